@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/db/Dialect.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace korva::db {
+
+// One open connection to a server. The host opens it and passes a pointer to it as the
+// handle that the module adopts; whoever opened it closes it (destroying the Session).
+//
+// Server addresses:
+//   "sqlite:<folder>"           the stand-in: one file per schema (<schema>.db) attached
+//                               under the schema's name
+//   "postgresql://[user[:pw]@][host][:port]/dbname[?host=/socket/dir]"
+//   "oracle:<connect string>"   through QOCI
+//   "odbc:<dsn>"                through QODBC
+class Session {
+public:
+    // Runs on every connection right after it opened (SQLite functions, for one, have to be
+    // registered on each connection). Hooks are process-wide and run in the order added.
+    using ConnectHook = std::function<void(Session &)>;
+    static void addConnectHook(ConnectHook hook);
+
+    // Throws DatabaseError with the server's text; the password never appears in it.
+    static std::unique_ptr<Session> open(const QString &server, const QString &user, const QString &password,
+                                         const QString &name = QStringLiteral("Default"));
+    ~Session();
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
+
+    const QString &name() const { return m_name; }
+    const QString &server() const { return m_server; }
+    const QString &userName() const { return m_user; }
+    Dialect dialect() const { return m_dialect; }
+
+    // The Qt connection; queries of the database layer run on it.
+    QSqlDatabase connection() const;
+    // sqlite3* for SQLite, PGconn* for PostgreSQL, as the driver hands it out.
+    void *nativeHandle() const;
+
+    // Runs Oracle text through the dialect adapter, statement by statement, without result.
+    void exec(const QString &oracleSql);
+    // Runs engine text as it stands (set-up scripts of the stand-in, for one).
+    void execNative(const QString &sql);
+
+private:
+    Session(QString server, QString user, QString name, Dialect dialect, QString connectionName);
+
+    QString m_server;
+    QString m_user;
+    QString m_name;
+    Dialect m_dialect;
+    QString m_connectionName;
+};
+
+} // namespace korva::db

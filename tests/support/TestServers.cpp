@@ -1,0 +1,56 @@
+#include "support/TestServers.h"
+
+#include "platform/core/Error.h"
+#include "platform/db/Session.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
+#include <memory>
+#include <vector>
+
+namespace korva::test {
+
+std::string engineName(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
+
+namespace {
+
+TestServer freshSqlite()
+{
+    static std::vector<std::unique_ptr<QTemporaryDir>> folders;
+    auto dir = std::make_unique<QTemporaryDir>();
+    if (!dir->isValid())
+        throw Error(QStringLiteral("cannot create a temporary folder"));
+    TestServer server{QStringLiteral("sqlite:") + dir->path(), QStringLiteral("ADMIN"), QString()};
+    folders.push_back(std::move(dir));
+    return server;
+}
+
+TestServer freshPostgres()
+{
+    const QString admin = qEnvironmentVariable("KORVA_TEST_PG");
+    if (admin.isEmpty())
+        throw Error(QStringLiteral("KORVA_TEST_PG is not set: run the tests through scripts/test"));
+    const QString password = qEnvironmentVariable("KORVA_TEST_PG_PASSWORD");
+    QUrl url(admin);
+    const QString user = url.userName();
+
+    static int counter = 0;
+    const QString dbName = QStringLiteral("korva_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+    {
+        auto session = db::Session::open(admin, user, password, QStringLiteral("admin"));
+        session->execNative(QStringLiteral("CREATE DATABASE ") + dbName);
+    }
+    url.setPath(QLatin1Char('/') + dbName);
+    return TestServer{url.toString(), user, password};
+}
+
+} // namespace
+
+TestServer freshServer(Engine engine)
+{
+    return engine == Engine::SQLite ? freshSqlite() : freshPostgres();
+}
+
+} // namespace korva::test
