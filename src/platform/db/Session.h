@@ -5,7 +5,11 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <functional>
+#include <list>
 #include <memory>
+#include <utility>
+
+class QSqlQuery;
 
 namespace korva::db {
 
@@ -47,6 +51,13 @@ public:
     // Runs engine text as it stands (set-up scripts of the stand-in, for one).
     void execNative(const QString &sql);
 
+    // A statement prepared on this connection (forward-only), kept for reuse: the texts of
+    // the most recent statements stay prepared.
+    QSqlQuery &prepared(const QString &text);
+
+    // Expires when the session is destroyed, so that whoever adopted it can tell.
+    std::weak_ptr<const void> liveness() const { return m_alive; }
+
 private:
     Session(QString server, QString user, QString name, Dialect dialect, QString connectionName);
 
@@ -55,6 +66,9 @@ private:
     QString m_name;
     Dialect m_dialect;
     QString m_connectionName;
+    // Most recently used first; destroyed before the connection is removed.
+    std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
+    std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace korva::db

@@ -1,0 +1,503 @@
+#include "platform/db/Query.h"
+
+#include "platform/core/Error.h"
+#include "platform/db/Database.h"
+#include "platform/db/OracleDialect.h"
+#include "platform/db/Session.h"
+#include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
+
+#include <QSqlQuery>
+#include <QSqlField>
+#include <QSqlRecord>
+
+namespace korva::db {
+
+namespace {
+
+const QString kDateStorage = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// SQLite keeps dates as text in one form; a text in exactly that form is a date.
+bool looksLikeStoredDate(const QString &s)
+{
+    if (s.size() != 19 && s.size() != 10)
+        return false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        const bool sep = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (sep) {
+            const char want = i < 10 ? '-' : (i == 10 ? ' ' : ':');
+            if (c != QLatin1Char(want))
+                return false;
+        } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+QDateTime storedDate(const QString &s)
+{
+    return s.size() == 10 ? QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).startOfDay()
+                          : QDateTime::fromString(s, kDateStorage);
+}
+
+FieldType typeOfMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Bool:
+        return FieldType::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FieldType::Float;
+    case QMetaType::QString:
+        return FieldType::String;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        return FieldType::DateTime;
+    case QMetaType::QByteArray:
+        return FieldType::Blob;
+    default:
+        return FieldType::Unknown;
+    }
+}
+
+// Oracle names unquoted columns in capitals; the other engines do not.
+QString oracleFieldName(const QString &name, Dialect dialect)
+{
+    if (dialect == Dialect::Oracle)
+        return name;
+    for (const QChar c : name)
+        if (c.isUpper())
+            return name;
+    return name.toUpper();
+}
+
+QString placeholderFor(Dialect dialect, Param::Type type)
+{
+    if (dialect != Dialect::PostgreSQL)
+        return QStringLiteral("?");
+    // PostgreSQL fixes a parameter's type when it prepares; say what the value is where
+    // the text alone leaves it open. Text stays untyped so that the server converts it
+    // to whatever it is compared with, as Oracle does.
+    switch (type) {
+    case Param::Type::Integer:
+        return QStringLiteral("CAST(? AS bigint)");
+    case Param::Type::Float:
+        return QStringLiteral("CAST(? AS numeric)");
+    case Param::Type::Date:
+        return QStringLiteral("CAST(? AS timestamp)");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+QVariant bindValue(const Param &p, Dialect dialect)
+{
+    switch (p.type()) {
+    case Param::Type::Integer:
+        return p.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : p.value();
+    case Param::Type::Float:
+        return p.isNull() ? QVariant(QMetaType::fromType<double>()) : p.value();
+    case Param::Type::Date:
+        if (p.isNull())
+            return QVariant(QMetaType::fromType<QString>());
+        if (dialect == Dialect::SQLite)
+            return p.value().toDateTime().toString(kDateStorage);
+        return p.value();
+    default:
+        return p.isNull() ? QVariant(QMetaType::fromType<QString>()) : p.value();
+    }
+}
+
+} // namespace
+
+struct Query::Prepared {
+    Dialect dialect;
+    QString source;
+    std::vector<Param::Type> types;
+    std::vector<PositionalText> statements;
+};
+
+Query::Query(const QString &databaseName) : m_databaseName(databaseName) {}
+
+Query::~Query() { close(); }
+
+void Query::setDatabaseName(const QString &name)
+{
+    close();
+    m_databaseName = name;
+}
+
+void Query::setSql(const QStringList &lines)
+{
+    m_lines = lines;
+    textChanged();
+}
+
+void Query::addLine(const QString &line)
+{
+    m_lines.append(line);
+    textChanged();
+}
+
+void Query::insertLine(int index, const QString &line)
+{
+    m_lines.insert(index, line);
+    textChanged();
+}
+
+void Query::removeLine(int index)
+{
+    m_lines.removeAt(index);
+    textChanged();
+}
+
+void Query::clearSql()
+{
+    m_lines.clear();
+    textChanged();
+}
+
+QString Query::text() const
+{
+    QString out;
+    for (const QString &line : m_lines)
+        out += line + QStringLiteral("\r\n");
+    return out;
+}
+
+void Query::textChanged()
+{
+    close();
+    m_prepared.reset();
+    std::vector<Param> params;
+    for (const QString &name : parameterNames(text())) {
+        if (Param *old = findParam(name))
+            params.push_back(*old);
+        else
+            params.emplace_back(name);
+    }
+    m_params = std::move(params);
+}
+
+Param *Query::findParam(const QString &name)
+{
+    for (Param &p : m_params)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param &Query::paramByName(const QString &name)
+{
+    if (Param *p = findParam(name))
+        return *p;
+    throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+}
+
+Database &Query::database() const
+{
+    Database *db = Database::find(m_databaseName);
+    if (!db)
+        throw DatabaseError(QStringLiteral("Unknown database: %1").arg(m_databaseName));
+    return *db;
+}
+
+const std::vector<PositionalText> &Query::adapted(Session &session)
+{
+    std::vector<Param::Type> types;
+    types.reserve(m_params.size());
+    for (const Param &p : m_params) {
+        if (!p.isBound())
+            throw DatabaseError(QStringLiteral("No value for parameter '%1'").arg(p.name()));
+        types.push_back(p.type());
+    }
+    const QString source = text();
+    if (!m_prepared || m_prepared->dialect != session.dialect() || m_prepared->types != types) {
+        auto prepared = std::make_unique<Prepared>();
+        prepared->dialect = session.dialect();
+        prepared->source = source;
+        prepared->types = types;
+        for (const QString &statement : adaptToDialect(source, session.dialect())) {
+            prepared->statements.push_back(toPositional(statement, [this, &session](const QString &name) {
+                return placeholderFor(session.dialect(), paramByName(name).type());
+            }));
+        }
+        m_prepared = std::move(prepared);
+    }
+    return m_prepared->statements;
+}
+
+void Query::bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session)
+{
+    bool ok;
+    if (names.isEmpty()) {
+        ok = q.exec(text);
+    } else {
+        for (int i = 0; i < names.size(); ++i)
+            q.bindValue(i, bindValue(paramByName(names[i]), session.dialect()));
+        ok = q.exec();
+    }
+    if (!ok) {
+        const QSqlError error = q.lastError();
+        q.finish();
+        throw sqlErrorToException(error);
+    }
+}
+
+void Query::open()
+{
+    if (m_active)
+        return;
+    Database &db = database();
+    Session &session = db.session();
+    const std::vector<PositionalText> &statements = adapted(session);
+    if (statements.size() != 1)
+        throw DatabaseError(QStringLiteral("A query opens one statement; this text holds %1").arg(statements.size()));
+    const PositionalText &statement = statements.front();
+    if (statement.names.isEmpty()) {
+        QSqlQuery q(session.connection());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        bindAndRun(q, statement.text, statement.names, session);
+        fetch(q, session);
+    } else {
+        QSqlQuery &q = session.prepared(statement.text);
+        bindAndRun(q, statement.text, statement.names, session);
+        fetch(q, session);
+    }
+    m_active = true;
+    m_attachedTo = &db;
+    db.attachQuery(this);
+    first();
+}
+
+void Query::fetch(QSqlQuery &q, Session &session)
+{
+    if (!q.isSelect()) {
+        q.finish();
+        throw DatabaseError(QStringLiteral("The statement does not return a result set"));
+    }
+    const QSqlRecord record = q.record();
+    std::vector<RowStore::Column> columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.push_back({oracleFieldName(record.fieldName(i), session.dialect()), typeOfMeta(record.field(i).metaType().id())});
+    const bool sqlite = session.dialect() == Dialect::SQLite;
+    std::vector<bool> typed(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        typed[i] = columns[i].type != FieldType::Unknown && !(sqlite && columns[i].type == FieldType::String);
+    m_rows.reset(columns);
+    const int n = int(columns.size());
+    while (q.next()) {
+        m_rows.beginRow();
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (!typed[size_t(i)] && !v.isNull()) {
+                // The driver could not tell the type: the first value decides.
+                FieldType t = typeOfMeta(v.typeId());
+                if (sqlite && t == FieldType::String && looksLikeStoredDate(v.toString()))
+                    t = FieldType::DateTime;
+                m_rows.setColumnType(i, t);
+                typed[size_t(i)] = true;
+            }
+            if (sqlite && v.typeId() == QMetaType::QString && m_rows.columns()[size_t(i)].type == FieldType::DateTime
+                && looksLikeStoredDate(v.toString()))
+                v = storedDate(v.toString());
+            m_rows.append(v);
+        }
+        m_rows.endRow();
+    }
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (error.isValid()) {
+        m_rows.reset({});
+        throw sqlErrorToException(error);
+    }
+    for (int i = 0; i < n; ++i)
+        if (m_rows.columns()[size_t(i)].type == FieldType::Unknown)
+            m_rows.setColumnType(i, FieldType::String);
+}
+
+void Query::execSql()
+{
+    close();
+    Session &session = database().session();
+    for (const PositionalText &statement : adapted(session)) {
+        if (statement.names.isEmpty()) {
+            QSqlQuery q(session.connection());
+            bindAndRun(q, statement.text, statement.names, session);
+        } else {
+            QSqlQuery &q = session.prepared(statement.text);
+            bindAndRun(q, statement.text, statement.names, session);
+            q.finish();
+        }
+    }
+}
+
+void Query::close()
+{
+    if (m_attachedTo) {
+        m_attachedTo->detachQuery(this);
+        m_attachedTo = nullptr;
+    }
+    m_active = false;
+    m_eof = m_bof = true;
+    m_row = 0;
+    m_editing = false;
+    m_pending.clear();
+    m_cached.clear();
+    m_rows.reset({});
+}
+
+qsizetype Query::recordCount() const { return m_active ? m_rows.rowCount() : 0; }
+
+void Query::requireActive() const
+{
+    if (!m_active)
+        throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void Query::moveTo(qsizetype row)
+{
+    requireActive();
+    if (m_editing)
+        post();
+    const qsizetype count = recordCount();
+    m_row = count == 0 ? 0 : std::clamp<qsizetype>(row, 0, count - 1);
+    m_bof = m_row == 0;
+    m_eof = count == 0;
+}
+
+void Query::first() { moveTo(0); }
+
+void Query::next()
+{
+    requireActive();
+    if (m_row + 1 >= recordCount()) {
+        if (m_editing)
+            post();
+        m_eof = true;
+        return;
+    }
+    moveTo(m_row + 1);
+}
+
+void Query::prior()
+{
+    requireActive();
+    if (m_row == 0) {
+        if (m_editing)
+            post();
+        m_bof = true;
+        m_eof = recordCount() == 0;
+        return;
+    }
+    moveTo(m_row - 1);
+    m_bof = false;
+}
+
+void Query::last()
+{
+    moveTo(recordCount() - 1);
+    m_eof = true;
+}
+
+int Query::fieldCount() const { return m_active ? m_rows.columnCount() : 0; }
+
+QStringList Query::fieldNames() const
+{
+    QStringList names;
+    if (m_active)
+        for (const RowStore::Column &c : m_rows.columns())
+            names << c.name;
+    return names;
+}
+
+const RowStore::Column &Query::column(int index) const
+{
+    requireActive();
+    if (index < 0 || index >= m_rows.columnCount())
+        throw DatabaseError(QStringLiteral("Field index out of range: %1").arg(index));
+    return m_rows.columns()[size_t(index)];
+}
+
+Field Query::field(int index)
+{
+    column(index);
+    return Field(this, index);
+}
+
+std::optional<Field> Query::findField(const QString &name)
+{
+    requireActive();
+    const auto &columns = m_rows.columns();
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return Field(this, int(i));
+    return std::nullopt;
+}
+
+Field Query::fieldByName(const QString &name)
+{
+    if (auto f = findField(name))
+        return *f;
+    throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
+QVariant Query::cellValue(int col) const
+{
+    column(col);
+    if (m_rows.rowCount() == 0)
+        return QVariant();
+    if (m_editing) {
+        if (const auto it = m_pending.find(col); it != m_pending.end())
+            return it->second;
+    }
+    if (!m_cached.empty()) {
+        if (const auto it = m_cached.find({m_row, col}); it != m_cached.end())
+            return it->second;
+    }
+    return m_rows.value(m_row, col);
+}
+
+void Query::setCellValue(int col, const QVariant &value)
+{
+    column(col);
+    if (!m_editing)
+        throw DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    m_pending[col] = value;
+}
+
+void Query::edit()
+{
+    requireActive();
+    if (isEmpty())
+        throw DatabaseError(QStringLiteral("Cannot edit an empty dataset"));
+    m_editing = true;
+}
+
+void Query::post()
+{
+    if (!m_editing)
+        return;
+    for (auto &[col, value] : m_pending)
+        m_cached[{m_row, col}] = value;
+    m_pending.clear();
+    m_editing = false;
+}
+
+void Query::cancel()
+{
+    m_pending.clear();
+    m_editing = false;
+}
+
+} // namespace korva::db

@@ -1,0 +1,127 @@
+#pragma once
+
+#include "platform/db/Field.h"
+#include "platform/db/Param.h"
+#include "platform/db/RowStore.h"
+
+#include <QString>
+#include <QStringList>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QSqlQuery;
+
+namespace korva::db {
+
+struct PositionalText;
+class Database;
+class Session;
+
+// A query on a database component named by its alias. Its SQL is a list of lines (the
+// text is the lines, each ended by CR LF); its parameters are read from that text. Opening
+// runs the text (through the dialect adapter off Oracle) and keeps every row, compactly,
+// so the query can move back and forth, count, bookmark and hold cached edits, which are
+// never written to the database.
+class Query {
+public:
+    explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
+    ~Query();
+    Query(const Query &) = delete;
+    Query &operator=(const Query &) = delete;
+
+    const QString &databaseName() const { return m_databaseName; }
+    void setDatabaseName(const QString &name);
+
+    // SQL lines. Every change closes an open query and reads the parameters anew; a
+    // parameter that is still named keeps its value.
+    const QStringList &sql() const { return m_lines; }
+    void setSql(const QStringList &lines);
+    void addLine(const QString &line);
+    void insertLine(int index, const QString &line);
+    void removeLine(int index);
+    void clearSql();
+    int lineCount() const { return int(m_lines.size()); }
+    QString text() const;
+
+    int paramCount() const { return int(m_params.size()); }
+    Param &param(int index) { return m_params[size_t(index)]; }
+    // Throws DatabaseError when the text has no such parameter.
+    Param &paramByName(const QString &name);
+    Param *findParam(const QString &name);
+
+    void open();
+    void close();
+    bool isActive() const { return m_active; }
+    // Runs the text without a result (every statement of an anonymous block in turn).
+    void execSql();
+
+    // Navigation over the rows held. After open the query stands on the first row.
+    void first();
+    void next();
+    void prior();
+    void last();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    bool isEmpty() const { return recordCount() == 0; }
+    qsizetype recordCount() const;
+    // 0-based current row; -1 when there is none.
+    qsizetype recNo() const { return m_active && recordCount() > 0 ? m_row : -1; }
+    void moveTo(qsizetype row);
+
+    int fieldCount() const;
+    QStringList fieldNames() const;
+    Field field(int index);
+    // Without regard to case; throws DatabaseError when the query has no such field.
+    Field fieldByName(const QString &name);
+    std::optional<Field> findField(const QString &name);
+
+    using Bookmark = qsizetype;
+    Bookmark bookmark() const { return m_row; }
+    void gotoBookmark(Bookmark mark) { moveTo(mark); }
+    void freeBookmark(Bookmark) {}
+
+    // Cached edits of the current row: edit, set fields, post (or cancel).
+    void edit();
+    void post();
+    void cancel();
+    bool isEditing() const { return m_editing; }
+
+    // Bytes held by the rows (for measurements).
+    size_t memoryUsage() const { return m_rows.memoryUsage(); }
+
+private:
+    friend class Field;
+    const RowStore::Column &column(int index) const;
+    QVariant cellValue(int column) const;
+    void setCellValue(int column, const QVariant &value);
+    void textChanged();
+    void requireActive() const;
+    Database &database() const;
+    const std::vector<PositionalText> &adapted(Session &session);
+    void bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session);
+    void fetch(QSqlQuery &q, Session &session);
+
+    QString m_databaseName;
+    QStringList m_lines;
+    std::vector<Param> m_params;
+    Database *m_attachedTo = nullptr;
+
+    bool m_active = false;
+    bool m_eof = true;
+    bool m_bof = true;
+    qsizetype m_row = 0;
+    RowStore m_rows;
+
+    bool m_editing = false;
+    std::map<int, QVariant> m_pending;                      // edits of the current row
+    std::map<std::pair<qsizetype, int>, QVariant> m_cached; // posted edits
+
+    // What was sent last time, so reopening the same text skips the adapter and reuses
+    // the prepared statement.
+    struct Prepared;
+    std::unique_ptr<Prepared> m_prepared;
+};
+
+} // namespace korva::db

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/db/FieldType.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace korva::db {
+
+// The rows of an open query, held compactly: each row is a run of bytes in one buffer
+// (a tag per cell, integers as varints, amounts in cents when exact, repeated texts of a
+// column as an index into that column's dictionary), so a million rows cost no heap
+// object per value.
+class RowStore {
+public:
+    struct Column {
+        QString name;
+        FieldType type = FieldType::Unknown;
+    };
+
+    void reset(std::vector<Column> columns);
+    const std::vector<Column> &columns() const { return m_columns; }
+    int columnCount() const { return int(m_columns.size()); }
+    qsizetype rowCount() const { return qsizetype(m_rowStart.size()); }
+
+    // Appends a row cell by cell: beginRow, one append per column, endRow.
+    void beginRow();
+    void append(const QVariant &value);
+    void endRow();
+
+    // Refines a column's type from its values where the driver could not tell.
+    void setColumnType(int column, FieldType type) { m_columns[size_t(column)].type = type; }
+
+    QVariant value(qsizetype row, int column) const;
+    bool isNull(qsizetype row, int column) const;
+
+    // Bytes held by the rows and dictionaries (for measurements).
+    size_t memoryUsage() const;
+
+private:
+    enum Tag : uint8_t { Null, Int, Double, Cents, DictText, InlineText, DateTime, Bytes };
+    struct Dictionary {
+        QHash<QString, uint32_t> index;
+        std::vector<QString> texts;
+        bool open = true;
+    };
+
+    const uint8_t *rowData(qsizetype row) const;
+    const uint8_t *cell(qsizetype row, int column) const;
+    void appendText(const QString &text, Dictionary &dict);
+    void putVarint(uint64_t v);
+
+    std::vector<Column> m_columns;
+    std::vector<Dictionary> m_dicts;
+    // Rows live in chunks that never move, so growth costs no copy of what is held.
+    std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
+    size_t m_chunkCapacity = 0;
+    size_t m_chunkUsed = 0;
+    size_t m_chunkBytes = 0;
+    std::vector<uint8_t> m_row;            // the row being appended
+    std::vector<uint64_t> m_rowStart;      // chunk << 40 | offset
+    int m_appendColumn = 0;
+    // Cell offsets of the last row read, so reading a whole row is linear.
+    mutable qsizetype m_cachedRow = -1;
+    mutable std::vector<uint32_t> m_cachedOffsets;
+};
+
+} // namespace korva::db
