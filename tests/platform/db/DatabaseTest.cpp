@@ -1,0 +1,161 @@
+#include "platform/core/Error.h"
+#include "platform/db/Query.h"
+#include "support/EngineTest.h"
+
+#include <QTemporaryDir>
+
+using namespace korva;
+using namespace korva::db;
+using korva::test::EngineTest;
+
+namespace {
+
+class DatabaseTest : public EngineTest {
+protected:
+    // The parameters of an own login on the test server.
+    ParamList loginParams() const
+    {
+        return ParamList({"SERVER NAME=" + server.address, "USER NAME=" + server.adminUser,
+                          "PASSWORD=" + server.adminPassword, "DEFAULT COMPANY=1"});
+    }
+    static qint64 one(Query &q)
+    {
+        q.open();
+        const qint64 v = q.field(0).asInteger();
+        q.close();
+        return v;
+    }
+};
+
+TEST_P(DatabaseTest, HandleOfAnotherSessionIsRefusedAndLeavesTheComponentClosed)
+{
+    auto other = Session::open(server.address, server.adminUser, server.adminPassword, QStringLiteral("Outra"));
+    database->setHandle(nullptr);
+    try {
+        database->setHandle(other.get());
+        FAIL() << "adopted";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), "Database handle owned by a different session");
+    }
+    EXPECT_FALSE(database->connected());
+    database->setSessionName(QStringLiteral("outra"));
+    database->setHandle(other.get());
+    EXPECT_EQ(database->handle(), other.get());
+}
+
+TEST_P(DatabaseTest, ParametersCannotChangeWhileASessionIsAttached)
+{
+    try {
+        database->setParams(ParamList({"LANGUAGE=3"}));
+        FAIL() << "changed";
+    } catch (const DatabaseError &e) {
+        EXPECT_EQ(e.message(), "Cannot perform this operation on an open database");
+    }
+    database->setHandle(nullptr);
+    database->setParams(ParamList::fromText("LANGUAGE=3\r\nServer Name=X\r\n"));
+    EXPECT_EQ(database->params().value("server name"), "X");
+    EXPECT_EQ(database->params().value("language"), "3");
+    EXPECT_FALSE(database->params().value("USER NAME").has_value());
+}
+
+TEST_P(DatabaseTest, ClosingDropsAnAdoptedSessionWithoutClosingIt)
+{
+    native("CREATE TABLE t (n INTEGER)", "CREATE TABLE t (n integer)");
+    Query q;
+    q.setSql({"select count(*) from t"});
+    q.open();
+    database->close();
+    EXPECT_FALSE(q.isActive()); // the component closed its queries first
+    EXPECT_FALSE(database->connected());
+    database.reset();
+    session->exec(QStringLiteral("insert into t (n) values (1)")); // the host's session still works
+}
+
+TEST_P(DatabaseTest, OwnLoginRunsAfterConnectOnceAndAdoptingNever)
+{
+    int afterConnect = 0;
+    database->afterConnect = [&](Database &) { ++afterConnect; };
+    Query q;
+    q.setSql({"select 1 from dual"});
+    EXPECT_EQ(one(q), 1);
+    EXPECT_EQ(afterConnect, 0); // adopted
+
+    database->setHandle(nullptr);
+    database->setParams(loginParams());
+    EXPECT_EQ(one(q), 1);
+    EXPECT_EQ(one(q), 1);
+    EXPECT_EQ(afterConnect, 1);
+    EXPECT_NE(database->handle(), session.get());
+    database->close();
+    EXPECT_FALSE(database->connected());
+}
+
+TEST_P(DatabaseTest, FailingAfterConnectFailsTheQueryAndKeepsTheLogin)
+{
+    database->setHandle(nullptr);
+    database->setParams(loginParams());
+    database->afterConnect = [](Database &db) {
+        Query set(db.databaseName());
+        set.setSql({"select nada from tabela_inexistente"});
+        set.open();
+    };
+    Query q;
+    q.setSql({"select 1 from dual"});
+    EXPECT_THROW(q.open(), DatabaseError);
+    EXPECT_TRUE(database->connected());
+    EXPECT_EQ(one(q), 1); // already logged in: no second set-up
+}
+
+TEST_P(DatabaseTest, UnreachableServerIsADatabaseErrorWithoutThePassword)
+{
+    const QString secret = QStringLiteral("SEGREDO123");
+    const QString address = isSqlite() ? QStringLiteral("sqlite:/nao/existe/pasta")
+                                       : QStringLiteral("postgresql:///nao_existe?host=/nao/existe");
+    try {
+        Session::open(address, QStringLiteral("ninguem"), secret);
+        FAIL() << "opened";
+    } catch (const DatabaseError &e) {
+        EXPECT_FALSE(e.message().isEmpty());
+        EXPECT_FALSE(e.message().contains(secret));
+    }
+}
+
+TEST_P(DatabaseTest, SessionClosedByItsOwnerFailsQueriesInsteadOfCrashing)
+{
+    session.reset();
+    Query q;
+    q.setSql({"select 1 from dual"});
+    EXPECT_THROW(q.open(), DatabaseError);
+}
+
+KORVA_INSTANTIATE_ENGINES(DatabaseTest);
+
+TEST(PostgreSQLSessionTest, WrongPasswordAndLostConnectionRaiseTheServersText)
+{
+    const auto server = korva::test::freshServer(korva::test::Engine::PostgreSQL);
+    const QString wrong = QStringLiteral("senha-errada-XYZ");
+    try {
+        Session::open(server.address, server.adminUser, wrong);
+        FAIL() << "logged in with a wrong password";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("password authentication failed")) << e.what();
+        EXPECT_FALSE(e.message().contains(wrong));
+    }
+
+    auto victim = Session::open(server.address, server.adminUser, server.adminPassword);
+    Database db(QStringLiteral("Data_Base"));
+    db.setHandle(victim.get());
+    Query pid;
+    pid.setSql({"select pg_backend_pid()"});
+    pid.open();
+    const qint64 backend = pid.field(0).asInteger();
+    pid.close();
+
+    auto admin = Session::open(server.address, server.adminUser, server.adminPassword, QStringLiteral("admin"));
+    admin->execNative(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+    Query after;
+    after.setSql({"select 1 from dual"});
+    EXPECT_THROW(after.open(), DatabaseError);
+}
+
+} // namespace
