@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace korva::db {
+class Session;
+}
+
+namespace korva::standin {
+
+// What `create` puts into the new database besides its schemas, tables and server objects.
+enum class Content {
+    Empty, // no rows (korva.papel still gets the role password, when the settings hold one)
+    Demo,  // the generator's data at demo size (kDemoItemRows item rows)
+    Scale, // the generator's data with exactly `rows` item rows
+};
+
+inline constexpr qint64 kDemoItemRows = 3000;
+
+// The database role that the module enables after a login of its own.
+inline constexpr const char *kModuleRole = "KORVA_USER";
+
+// The PostgreSQL group role that holds the grants the module needs; `createUser` makes its
+// login roles members of it.
+inline constexpr const char *kPostgresGroupRole = "korva_usuario";
+
+struct CreateSummary {
+    // False when the installation settings hold no role password: korva.papel stays empty
+    // and enabling the role fails.
+    bool rolePasswordSet = false;
+};
+
+// Registers the SQLite server objects on every connection that opens from now on (a
+// connect hook of the database layer). Idempotent; hosts and tests call it once before
+// opening sessions on a stand-in.
+void install();
+
+// Creates the stand-in suite database on the server of `admin`: schemas, tables, server
+// objects, then the content and the indexes. SQLite: `admin` is a session on the folder
+// ("sqlite:<folder>"). PostgreSQL: `admin` may create schemas and roles; the group role
+// is created when missing. The role password comes from the installation settings.
+// Throws DatabaseError when an object already exists or the server refuses a step.
+CreateSummary create(db::Session &admin, Content content, qint64 rows = 0);
+
+// Stores the password of the module's role (its SHA-256, never the text) in korva.papel,
+// replacing the one there; an empty password leaves the role without a row.
+void setRolePassword(db::Session &admin, const QString &rolePassword);
+
+// Makes `name` a user of the stand-in with the company and receipt-category permissions
+// that the demo data gives that name (none for a name the demo does not know).
+// PostgreSQL: also creates or updates the LOGIN role `name`, spelt in upper case as the
+// suite's users are, with `password`, as a member of the group role; tolerates a role
+// that already exists. SQLite: a user is just a connection's user name.
+void createUser(db::Session &admin, const QString &name, const QString &password);
+
+struct TableCount {
+    QString table; // schema.table, lower case
+    qint64 rows = 0;
+};
+
+// Every table of the stand-in with its row count: korva.korva_session (only the rows of
+// `session`) first, then the others in creation order.
+QList<TableCount> tableCounts(db::Session &session);
+
+} // namespace korva::standin
