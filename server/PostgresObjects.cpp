@@ -9,6 +9,7 @@
 
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 
 namespace korva::standin {
 
@@ -108,24 +109,41 @@ QStringList postgresGrantStatements()
 
 namespace {
 
-bool roleExists(db::Session &admin, const QString &name)
+bool exists(db::Session &admin, const QString &sql, const QStringList &values)
 {
     QSqlQuery query(admin.connection());
-    query.prepare(QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"));
-    query.addBindValue(name);
+    query.prepare(sql);
+    for (const QString &value : values)
+        query.addBindValue(value);
     if (!query.exec())
         throw db::sqlErrorToException(query.lastError());
     return query.next();
 }
 
+bool roleExists(db::Session &admin, const QString &name)
+{
+    return exists(admin, QStringLiteral("SELECT 1 FROM pg_catalog.pg_roles WHERE rolname = ?"), {name});
+}
+
+bool isMember(db::Session &admin, const QString &member, const QString &group)
+{
+    return exists(admin,
+                  QStringLiteral("SELECT 1 FROM pg_catalog.pg_auth_members m"
+                                 " JOIN pg_catalog.pg_roles g ON g.oid = m.roleid"
+                                 " JOIN pg_catalog.pg_roles r ON r.oid = m.member"
+                                 " WHERE r.rolname = ? AND g.rolname = ?"),
+                  {member, group});
+}
+
 // Another session may create or change the same role between our check and our statement
 // ("already exists", "tuple concurrently updated"): look again and redo.
-void ensureRole(db::Session &admin, const QString &name, const QStringList &create, const QStringList &update)
+void ensureRole(db::Session &admin, const QString &name, const QStringList &create,
+                const std::function<QStringList()> &update)
 {
     constexpr int kAttempts = 3;
     for (int attempt = 1;; ++attempt) {
         try {
-            for (const QString &statement : roleExists(admin, name) ? update : create)
+            for (const QString &statement : roleExists(admin, name) ? update() : create)
                 admin.execNative(statement);
             return;
         } catch (const DatabaseError &) {
@@ -140,7 +158,7 @@ void ensureRole(db::Session &admin, const QString &name, const QStringList &crea
 void ensurePostgresGroupRole(db::Session &admin)
 {
     const QString group = QLatin1String(kPostgresGroupRole);
-    ensureRole(admin, group, {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group)}, {});
+    ensureRole(admin, group, {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group)}, [] { return QStringList(); });
 }
 
 void ensurePostgresLoginRole(db::Session &admin, const QString &name, const QString &password)
@@ -150,8 +168,12 @@ void ensurePostgresLoginRole(db::Session &admin, const QString &name, const QStr
     const QString group = QLatin1String(kPostgresGroupRole);
     ensureRole(admin, name,
                {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3").arg(role, secret, group)},
-               {QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(role, secret),
-                QStringLiteral("GRANT %1 TO %2").arg(group, role)});
+               [&] {
+                   QStringList update{QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(role, secret)};
+                   if (!isMember(admin, name, group))
+                       update << QStringLiteral("GRANT %1 TO %2").arg(group, role);
+                   return update;
+               });
 }
 
 } // namespace korva::standin

@@ -1,0 +1,227 @@
+#include "StandInTest.h"
+
+#include "platform/core/Error.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+
+using namespace korva;
+using korva::standin::Content;
+using korva::test::StandInTest;
+
+namespace {
+
+class ServerObjectsTest : public StandInTest {
+protected:
+    void SetUp() override
+    {
+        StandInTest::SetUp();
+        createStandIn(Content::Empty);
+    }
+
+    qint64 permission(const QString &alias, int company)
+    {
+        return value(alias, {"select KORVA.PERMISSAO_EMPRESA(:c) P from dual"},
+                     [company](db::Query &q) { q.paramByName("c").setFloat(company); })
+            .toLongLong();
+    }
+    QVariant company(const QString &alias)
+    {
+        return value(alias, {"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"});
+    }
+    void setCompany(const QString &alias, double code)
+    {
+        exec(alias, {"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"},
+             [code](db::Query &q) { q.paramByName("empresa").setFloat(code); });
+    }
+    QStringList sessionRows(const QString &alias)
+    {
+        db::Query q(alias);
+        q.setSql({"select * from korva.korva_session where name like '*BDE*%' order by n_value"});
+        QStringList rows;
+        for (q.open(); !q.eof(); q.next())
+            rows << q.fieldByName("NAME").asString() + "=" + q.fieldByName("C_VALUE").asString();
+        return rows;
+    }
+    void writeSessionRow(const QString &alias, const QString &name, const QString &value, int order)
+    {
+        exec(alias, {"insert into korva.korva_session (name, c_value, n_value) values (:n, :c, :o)"},
+             [&](db::Query &q) {
+                 q.paramByName("n").setText(name);
+                 q.paramByName("c").setText(value);
+                 q.paramByName("o").setInteger(order);
+             });
+    }
+};
+
+TEST_P(ServerObjectsTest, UserIsTheLoginInCapitalsAndSeesTheCompaniesListedForIt)
+{
+    connect("maria", "MARIA");
+    connect("joao", "JOAO");
+    // After the users: making a user gives it the demo's permissions.
+    adminExec("DELETE FROM korva.usuario_empresa");
+    adminExec("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES ('MARIA', 1), ('MARIA', 3), "
+              "('JOAO', 2)");
+    EXPECT_EQ(value("maria", {"select USER from dual"}).toString(), "MARIA");
+    EXPECT_EQ(value("joao", {"select USER from dual"}).toString(), "JOAO");
+
+    const struct {
+        const char *alias;
+        int company;
+        qint64 expected;
+    } cases[] = {
+        {"maria", 1, 1}, {"maria", 2, 0}, {"maria", 3, 1}, {"maria", 0, 0}, {"joao", 2, 1}, {"joao", 1, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(permission(c.alias, c.company), c.expected) << c.alias << " " << c.company;
+}
+
+TEST_P(ServerObjectsTest, ErrorMessageIsThatOfTheLongestExcerptFoundElseTheTextItself)
+{
+    adminExec("INSERT INTO korva.mensagem_erro (trecho, mensagem) VALUES (?, ?), (?, ?), (?, ?), (?, ?)",
+              {"ORA-00001", QString::fromUtf8("Registro já cadastrado."),
+               "ORA-00001: unique constraint (KORVA_MAT.PK_NOTA)", QString::fromUtf8("Nota já existe."), "ORA-20001",
+               QVariant(), "", "nunca"});
+    connect("maria", "MARIA");
+    const struct {
+        const char *failure;
+        QVariant expected;
+    } cases[] = {
+        {"ORA-00001: unique constraint (KORVA_MAT.PK_NOTA) violated", QString::fromUtf8("Nota já existe.")},
+        {"ORA-00001: unique constraint (KORVA_MAT.PK_ITEM) violated", QString::fromUtf8("Registro já cadastrado.")},
+        {"Linha 1\nerro ORA-00001 na linha 2", QString::fromUtf8("Registro já cadastrado.")},
+        {"ora-00001 em minúsculas", QString::fromUtf8("ora-00001 em minúsculas")},
+        {"Falha sem trecho conhecido", "Falha sem trecho conhecido"},
+        {"ORA-20001: período fechado", QVariant()}, // an excerpt whose message is null
+    };
+    for (const auto &c : cases) {
+        const QString failure = QString::fromUtf8(c.failure);
+        const QVariant shown = value("maria", {"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"},
+                                     [&](db::Query &q) { q.paramByName("1").setText(failure); });
+        EXPECT_EQ(shown.isNull(), c.expected.isNull()) << c.failure;
+        EXPECT_EQ(shown.toString(), c.expected.toString()) << c.failure;
+    }
+}
+
+TEST_P(ServerObjectsTest, GravaCopiesThePendingInconsistenciesAndZeraEmptiesThem)
+{
+    adminExec("INSERT INTO korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, especie, documento, "
+              "descricao_erro) VALUES (1, '2024-03-15 00:00:00', 7, 'NFE', '000123', 'Conta não informada'), "
+              "(2, '2024-03-15 00:00:00', 8, 'CTE', '000124', NULL)");
+    connect("maria", "MARIA");
+    const QStringList grava{"BEGIN"
+                            "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;"
+                            "END;"};
+    exec("maria", grava);
+
+    db::Query list("maria");
+    list.setSql({"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
+                 "  from korva_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie", " "});
+    list.open();
+    ASSERT_EQ(list.recordCount(), 2);
+    EXPECT_EQ(list.fieldByName("ESPECIE").asString(), "CTE");
+    EXPECT_TRUE(list.fieldByName("DESCRICAO_ERRO").isNull());
+    list.next();
+    EXPECT_EQ(list.fieldByName("CODIGO_EMPRESA").asInteger(), 1);
+    EXPECT_EQ(list.fieldByName("DATA").asDateTime(), QDateTime(QDate(2024, 3, 15), QTime(0, 0)));
+    EXPECT_EQ(list.fieldByName("CHAVE").asInteger(), 7);
+    EXPECT_EQ(list.fieldByName("DOCUMENTO").asString(), "000123");
+    EXPECT_EQ(list.fieldByName("DESCRICAO").asString(), QString::fromUtf8("Conta não informada"));
+    list.close();
+
+    // A copy: the pending rows stay until zera_inconsistencia.
+    exec("maria", grava);
+    EXPECT_EQ(adminCount("korva_fis.inconsistencia_contabilizacao"), 4);
+    EXPECT_EQ(adminCount("korva_fis.inconsistencia_pendente"), 2);
+    exec("maria", {"BEGIN"
+                   "  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;"
+                   "  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;"
+                   "END;"});
+    EXPECT_EQ(adminCount("korva_fis.inconsistencia_contabilizacao"), 0);
+    EXPECT_EQ(adminCount("korva_fis.inconsistencia_pendente"), 0);
+}
+
+TEST_P(ServerObjectsTest, SysdateIsTheLocalClockPlusTheOffsetInWholeSeconds)
+{
+    connect("maria", "MARIA");
+    const auto sysdate = [this] { return value("maria", {"SELECT SYSDATE \"Data\" FROM DUAL"}).toDateTime(); };
+    // Generous bounds: they only tell "now" from "three days on".
+    constexpr qint64 kSlack = 600;
+    const QDateTime plain = sysdate();
+    EXPECT_LE(std::abs(plain.secsTo(QDateTime::currentDateTime())), kSlack);
+    EXPECT_EQ(plain.time().msec(), 0);
+
+    adminExec("INSERT INTO korva.desvio_relogio (segundos) VALUES (259200)");
+    EXPECT_LE(std::abs(sysdate().secsTo(QDateTime::currentDateTime().addDays(3))), kSlack);
+}
+
+TEST_P(ServerObjectsTest, CurrentCompanyBelongsToEachSession)
+{
+    connect("a", "MARIA");
+    connect("b", "MARIA");
+    EXPECT_TRUE(company("a").isNull());
+    setCompany("a", 2);
+    setCompany("b", 5);
+    EXPECT_EQ(company("a").toDouble(), 2);
+    EXPECT_EQ(company("b").toDouble(), 5);
+    setCompany("a", 3.0);
+    EXPECT_EQ(company("a").toDouble(), 3);
+    EXPECT_EQ(company("b").toDouble(), 5);
+}
+
+TEST_P(ServerObjectsTest, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteThem)
+{
+    connect("a", "MARIA");
+    connect("b", "MARIA");
+    connect("c", "JOAO");
+    writeSessionRow("a", "*BDE*SERVER NAME", "X", 2);
+    writeSessionRow("a", "*BDE*LANGUAGE", "3", 1);
+    writeSessionRow("b", "*BDE*LANGUAGE", "2", 1);
+    writeSessionRow("a", "OUTRO", "fica", 3);
+
+    EXPECT_EQ(sessionRows("a"), QStringList({"*BDE*LANGUAGE=3", "*BDE*SERVER NAME=X"}));
+    EXPECT_EQ(sessionRows("b"), QStringList({"*BDE*LANGUAGE=2"}));
+    EXPECT_TRUE(sessionRows("c").isEmpty());
+
+    exec("a", {"delete korva.korva_session where name like '*BDE*%'"});
+    EXPECT_TRUE(sessionRows("a").isEmpty());
+    EXPECT_EQ(value("a", {"select c_value from korva.korva_session"}).toString(), "fica");
+    EXPECT_EQ(sessionRows("b"), QStringList({"*BDE*LANGUAGE=2"}));
+
+    exec("b", {"update korva.korva_session set c_value = '1' where name = '*BDE*LANGUAGE'"});
+    EXPECT_EQ(sessionRows("b"), QStringList({"*BDE*LANGUAGE=1"}));
+}
+
+TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
+{
+    const QString password = "S3GR3D0" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    standin::setRolePassword(*admin, password);
+    db::Session &maria = connect("maria", "MARIA");
+    EXPECT_NO_THROW(maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + password));
+
+    const QString wrong = password + "X";
+    try {
+        maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + wrong);
+        FAIL() << "a wrong password enabled the role";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("ORA-01979: missing or invalid password for role 'KORVA_USER'"))
+            << e.what();
+        EXPECT_FALSE(e.message().contains(password)) << "the message shows the password";
+    }
+    try {
+        maria.exec("SET ROLE OUTRO_PAPEL IDENTIFIED BY " + password);
+        FAIL() << "an unknown role was enabled";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("ORA-01924: role 'OUTRO_PAPEL' not granted or does not exist")) << e.what();
+    }
+    // The table keeps the digest, never the password; on PostgreSQL only its owner reads it.
+    EXPECT_EQ(adminValue("SELECT senha_sha256 FROM korva.papel WHERE nome = 'KORVA_USER'").toString(),
+              QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+    if (!isSqlite()) {
+        EXPECT_THROW(value("maria", {"select nome from korva.papel"}), DatabaseError);
+    }
+}
+
+KORVA_STANDIN_ENGINES(ServerObjectsTest);
+
+} // namespace
