@@ -1,0 +1,317 @@
+#include "StandInTest.h"
+
+#include "platform/core/Error.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QSet>
+#include <QSettings>
+#include <QTemporaryDir>
+
+using namespace korva;
+using korva::standin::Content;
+using korva::test::StandInTest;
+
+namespace {
+
+// Points the installation settings at a file of the test's own for as long as it lives.
+class SettingsFile {
+public:
+    explicit SettingsFile(const QString &rolePassword)
+    {
+        m_path = m_dir.filePath("korva.ini");
+        if (!rolePassword.isEmpty()) {
+            QSettings ini(m_path, QSettings::IniFormat);
+            ini.setValue("database/role_password", rolePassword);
+        }
+        qputenv("KORVA_SETTINGS", m_path.toLocal8Bit());
+    }
+    ~SettingsFile() { qunsetenv("KORVA_SETTINGS"); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+};
+
+class CreateTest : public StandInTest {};
+
+TEST_P(CreateTest, EmptyStandInHasEveryTableWithoutRows)
+{
+    SettingsFile settings{QString()};
+    createStandIn(Content::Empty);
+    QStringList names;
+    for (const standin::TableCount &count : standin::tableCounts(*admin)) {
+        names << count.table;
+        EXPECT_EQ(count.rows, 0) << count.table.toStdString();
+    }
+    EXPECT_EQ(names, QStringList({"korva.korva_session",
+                                  "korva.config_korva",
+                                  "korva.usuario_empresa",
+                                  "korva.mensagem_erro",
+                                  "korva.desvio_relogio",
+                                  "korva.papel",
+                                  "korva_fis.empresa",
+                                  "korva_fis.modelo_documento_efd",
+                                  "korva_fis.inconsistencia_contabilizacao",
+                                  "korva_fis.inconsistencia_pendente",
+                                  "korva_fin.indice",
+                                  "korva_mat.fornecedor",
+                                  "korva_mat.familia",
+                                  "korva_mat.grupo",
+                                  "korva_mat.material",
+                                  "korva_mat.categoria_nota_entrada",
+                                  "korva_mat.categoria_entrada_usuario",
+                                  "korva_mat.nota_entrada",
+                                  "korva_mat.item_entrada",
+                                  "korva_mat.objeto_custo_item_entrada"}));
+}
+
+TEST_P(CreateTest, RolePasswordComesFromTheInstallationSettingsAsADigest)
+{
+    const QString password = "PAPEL" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    SettingsFile settings(password);
+    server = korva::test::freshServer(GetParam());
+    admin = db::Session::open(server.address, server.adminUser, server.adminPassword, "admin");
+    EXPECT_TRUE(standin::create(*admin, Content::Empty).rolePasswordSet);
+    EXPECT_EQ(adminValue("SELECT senha_sha256 FROM korva.papel WHERE nome = 'KORVA_USER'").toString(),
+              QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
+    db::Session &maria = connect("maria", "MARIA");
+    EXPECT_NO_THROW(maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + password));
+}
+
+TEST_P(CreateTest, WithoutARolePasswordThePapelTableStaysEmpty)
+{
+    SettingsFile settings{QString()};
+    server = korva::test::freshServer(GetParam());
+    admin = db::Session::open(server.address, server.adminUser, server.adminPassword, "admin");
+    EXPECT_FALSE(standin::create(*admin, Content::Empty).rolePasswordSet);
+    EXPECT_EQ(adminCount("korva.papel"), 0);
+}
+
+TEST_P(CreateTest, CreatingAgainFailsAndKeepsWhatIsThere)
+{
+    createStandIn(Content::Scale, 50);
+    EXPECT_THROW(standin::create(*admin, Content::Empty), DatabaseError);
+    EXPECT_EQ(adminCount("korva_mat.item_entrada"), 50);
+    EXPECT_EQ(adminCount("korva.usuario_empresa"), 9);
+}
+
+// The module's own statements (its Oracle text, through the adapter), run by an ordinary
+// user on the demo: every table, column and server object they name must be there, and the
+// user must be allowed to use them.
+TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
+{
+    createStandIn(Content::Demo);
+    connect("maria", "MARIA");
+    using Bind = std::function<void(db::Query &)>;
+    const Bind none;
+    const auto text = [](const char *name, const char *value) {
+        return [=](db::Query &q) { q.paramByName(name).setText(value); };
+    };
+    const auto number = [](const char *name, double value) {
+        return [=](db::Query &q) { q.paramByName(name).setFloat(value); };
+    };
+    const struct {
+        QStringList sql;
+        Bind bind;
+        bool select;
+    } statements[] = {
+        {{"select * from korva.korva_session where name like '*BDE*%' order by n_value"}, none, true},
+        {{"delete korva.korva_session where name like '*BDE*%'"}, none, false},
+        {{"BEGIN KORVA.SET_NLS_PARAMETERS; END;"}, none, false},
+        {{"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;"}, number("empresa", 1), false},
+        {{"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"}, number("empresa", 1), true},
+        {{"SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"}, none, true},
+        {{"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"}, none, true},
+        {{"SELECT SYSDATE \"Data\" FROM DUAL"}, none, true},
+        {{" Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  ", "    FROM KORVA_MAT.Fornecedor",
+          "        WHERE Razao_Social like :wordsearch"},
+         text("wordsearch", "%A%"), true},
+        {{" Select Codigo_Familia \"Código\", Nome \"Família\"  ", "    FROM KORVA_MAT.Familia",
+          "        WHERE Nome like :wordsearch"},
+         text("wordsearch", "%"), true},
+        {{" Select Codigo_Grupo \"Código\", Nome \"Grupo\"", "   FROM KORVA_MAT.Grupo", " WHERE Nome like :wordsearch",
+          "   AND Codigo_Familia = Decode(:Familia, 0, Codigo_Familia, :Familia)  "},
+         [](db::Query &q) {
+             q.paramByName("wordsearch").setText("%");
+             q.paramByName("Familia").setFloat(0);
+         },
+         true},
+        {{" Select Codigo_Material \"Código\", Nome \"Material\"", "   FROM KORVA_MAT.Material",
+          " WHERE Nome like :wordsearch",
+          "   AND Codigo_Familia = Decode(:codigo_familia, 0, Codigo_Familia, :codigo_familia)  ",
+          "   AND Codigo_Grupo = Decode(:codigo_grupo, 0, Codigo_Grupo, :codigo_grupo) "},
+         [](db::Query &q) {
+             q.paramByName("wordsearch").setText("%");
+             q.paramByName("codigo_familia").setInteger(1);
+             q.paramByName("codigo_grupo").setInteger(0);
+         },
+         true},
+        {{" Select sequencial_categoria_entrada  \"Código\", Descricao \"Descrição\"",
+          "   FROM Korva_Mat.Categoria_Nota_Entrada", " WHERE Descricao like :wordsearch"},
+         text("wordsearch", "%"), true},
+        {{"SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        "},
+         none, true},
+        {{"SELECT UTILIZA_PERMISSAO_USUARIO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"},
+         text("1", "3"), true},
+        {{"SELECT Descricao FROM Korva_Mat.Categoria_Nota_Entrada WHERE sequencial_categoria_entrada  = :1"},
+         text("1", "3"), true},
+        {{"SELECT Nome FROM KORVA_MAT.Grupo WHERE Codigo_Grupo = :1",
+          "AND (codigo_familia = decode(0, 0, codigo_familia, 0))"},
+         text("1", "2"), true},
+        {{"SELECT DESCRICAO FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = :1"}, text("1", "2"), true},
+        {{"select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario ",
+          " where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = USER "},
+         number("sequencial_categoria_entrada", 3), true},
+        {{"SELECT C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CODIGO_PAIS_EMPRESA,",
+          "              IMN.CIFRA CIFRA_NACIONAL, IME1.CIFRA CIFRA_ESTRANGEIRA1, IME2.CIFRA CIFRA_ESTRANGEIRA2",
+          "  FROM KORVA.CONFIG_KORVA C", "       ,KORVA_FIN.INDICE IMN", "       ,KORVA_FIN.INDICE IME1",
+          "       ,KORVA_FIN.INDICE IME2", " WHERE C.MOEDA_NACIONAL = IMN.CODIGO_INDICE(+)",
+          "   AND C.MOEDA_ESTRANGEIRA1 = IME1.CODIGO_INDICE(+)", "   AND C.MOEDA_ESTRANGEIRA2 = IME2.CODIGO_INDICE(+)",
+          "   AND ROWNUM = 1"},
+         none, true},
+        {{"SELECT OCIE.CODIGO_EMPENHO CONTAS,", "       OCIE.SEQUENCIAL_NOTA_ENTRADA SQ_ITEM_NOTA,  ",
+          "       NE.SEQUENCIAL_NOTA_ENTRADA SQ_NOTA_ENTRADA,", "       NE.CODIGO_EMPRESA", "       ",
+          "FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA OCIE,", "     KORVA_MAT.NOTA_ENTRADA NE,",
+          "     KORVA_FIS.EMPRESA EMP", "     ", "     WHERE NE.CODIGO_EMPRESA = EMP.CODIGO_EMPRESA ",
+          "     AND   OCIE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA",
+          "     AND   NE.SEQUENCIAL_NOTA_ENTRADA   = :SQ_NOTA", "     AND   NE.CODIGO_EMPRESA = :EMPRESA"},
+         [](db::Query &q) {
+             q.paramByName("SQ_NOTA").setFloat(1);
+             q.paramByName("EMPRESA").setFloat(1);
+         },
+         true},
+        {{"select /*PRG# 6247*/ * from(", "select codigo_empresa,",
+          "       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social", "from korva_fis.empresa",
+          "where KORVA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1", "union all", "select 0, '<Todas>' from dual",
+          ")order by razao_social"},
+         none, true},
+        {{"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"}, text("1", "ORA-00001: x"), true},
+        {{"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"}, none, false},
+        {{"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
+          "  from korva_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie", " "},
+         none, true},
+        {{"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
+          "KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"},
+         none, false},
+    };
+    for (const auto &statement : statements) {
+        db::Query q("maria");
+        q.setSql(statement.sql);
+        if (statement.bind)
+            statement.bind(q);
+        try {
+            if (statement.select)
+                q.open();
+            else
+                q.execSql();
+        } catch (const Error &e) {
+            ADD_FAILURE() << statement.sql.join(" ").toStdString() << "\n  " << e.what();
+        }
+    }
+}
+
+// The report query's sources, joins, conditions and columns as the module words them.
+TEST_P(CreateTest, ReportQueryRunsOnTheDemoWithItsEdgeCases)
+{
+    createStandIn(Content::Demo);
+    connect("maria", "MARIA");
+    const QString bonus = "case when nvl(n.valor_desconto,0) <> 0 and nvl(n.valor_desconto,0) = "
+                          "nvl(i.valor_desconto_item,0) and nvl(i.desconto_nota,0) = 0 then n.valor_desconto else 0 end";
+    db::Query q("maria");
+    q.setSql({"select X.*,",
+              "       sum(X.total) over (partition by X.codigo_material) Total_P_Material,",
+              "       sum(X.total) over () Total_Geral,",
+              "       sum(X.total) over (partition by X.codigo_fornecedor) Total_P_Fornecedor,",
+              "       decode(X.codigo_indice, X.moeda_nacional, X.total, 0) v_moeda_nacional,",
+              "       decode(X.codigo_indice, X.moeda_estrangeira1, X.total, 0) v_moeda_estrangeira1,",
+              "       decode(X.codigo_indice, X.moeda_estrangeira2, X.total, 0) v_moeda_estrangeira2",
+              "from (select n.sequencial_nota_entrada, n.data_entrada, n.data_emissao, n.especie, n.serie,",
+              "       n.nota_entrada numero_nota,",
+              "       n.sequencial_categoria_entrada || ' - ' || c.descricao descricao_categoria,",
+              "       n.usuario usuario_nota, md.codigo modelo_documento, fn.codigo_fornecedor, fn.razao_social,",
+              "       i.codigo_material, m.nome Material, i.unidade_entrada, i.quantidade, i.valor_unitario_item,",
+              "       i.codigo_natureza_operacao CFOP, round(i.valor_unitario_item * i.quantidade, 2) valor_total_item,",
+              "       f.codigo_familia, f.nome familia, g.codigo_grupo, g.nome grupo, USER usuario, inf.cifra,",
+              "       n.codigo_indice, cs.moeda_nacional, cs.moeda_estrangeira1, cs.moeda_estrangeira2,",
+              "       nvl(i.valor_mercadoria,0) + " + bonus + " valor_mercadoria,",
+              "       nvl(i.valor_ipi,0) valor_ipi, nvl(i.valor_icms_st,0) valor_icms_st,",
+              "       nvl(i.valor_frete,0) valor_frete, nvl(i.despesas_acessorias,0) despesas_acessorias,",
+              "       nvl(i.valor_desconto_item,0) + nvl(i.desconto_nota,0) desconto,",
+              "       nvl(i.valor_mercadoria,0) + nvl(i.valor_ipi,0) + nvl(i.valor_icms_st,0) + nvl(i.valor_frete,0)",
+              "       + nvl(i.despesas_acessorias,0) + " + bonus,
+              "       - (nvl(i.valor_desconto_item,0) + nvl(i.desconto_nota,0)) total",
+              "  from korva_mat.nota_entrada n, korva_mat.categoria_nota_entrada c, korva_fis.modelo_documento_efd md,",
+              "       korva_mat.fornecedor fn, korva_mat.item_entrada i, korva_mat.material m, korva_mat.familia f,",
+              "       korva_mat.grupo g, korva_fis.empresa e, korva_fin.indice inf,",
+              "       (select * from KORVA.CONFIG_KORVA where ROWNUM = 1) cs",
+              " where fn.codigo_fornecedor = n.codigo_fornecedor",
+              "   and n.sequencial_nota_entrada = i.sequencial_nota_entrada",
+              "   and n.sequencial_categoria_entrada = c.sequencial_categoria_entrada",
+              "   and n.id_modelo_documento_efd = md.id_modelo_documento_efd(+)",
+              "   and m.codigo_material = i.codigo_material",
+              "   and m.codigo_familia = g.codigo_familia and m.codigo_grupo = g.codigo_grupo",
+              "   and g.codigo_familia = f.codigo_familia",
+              "   and n.codigo_empresa = e.codigo_empresa",
+              "   and n.codigo_indice = inf.codigo_indice(+)",
+              "   and n.data_entrada between :dt_inicial and :dt_final",
+              "   and e.codigo_empresa = decode(:codigo_empresa, 0, e.codigo_empresa, :codigo_empresa)",
+              "   and KORVA.PERMISSAO_EMPRESA(e.codigo_empresa) = 1",
+              "   and m.codigo_material = decode(:material, 0, m.codigo_material, :material)",
+              "   and m.codigo_familia = decode(:familia, 0, m.codigo_familia, :familia)",
+              "   and m.codigo_grupo = decode(:grupo, 0, m.codigo_grupo, :grupo)",
+              "   and fn.codigo_fornecedor = decode(:codigo_fornecedor, 0, fn.codigo_fornecedor, :codigo_fornecedor)",
+              "   and c.sequencial_categoria_entrada = decode(:sequencial_categoria_entrada, 0,",
+              "       c.sequencial_categoria_entrada, :sequencial_categoria_entrada)",
+              "   and n.codigo_indice = decode(:codigo_indice, 0, n.codigo_indice, :codigo_indice)",
+              "   and (:aplicacao_direta = 2 or (:aplicacao_direta <> 2 and i.aplicacao_direta = :aplicacao_direta))",
+              "   and (c.UTILIZA_PERMISSAO_USUARIO = 0 or (c.UTILIZA_PERMISSAO_USUARIO = 1 and exists",
+              "       (select 1 from KORVA_MAT.CATEGORIA_ENTRADA_USUARIO ceu",
+              "         where ceu.SEQUENCIAL_CATEGORIA_ENTRADA = n.sequencial_categoria_entrada",
+              "           and ceu.USUARIO = USER)))",
+              ") X",
+              "order by data_entrada, sequencial_nota_entrada, Razao_Social"});
+    q.paramByName("dt_inicial").setDate(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
+    q.paramByName("dt_final").setDate(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
+    for (const char *code : {"codigo_empresa", "material", "familia", "grupo", "codigo_fornecedor",
+                             "sequencial_categoria_entrada", "codigo_indice"})
+        q.paramByName(code).setFloat(0);
+    q.paramByName("aplicacao_direta").setInteger(2);
+    q.open();
+    ASSERT_GT(q.recordCount(), 100);
+
+    // MARIA: companies 1, 2 and 4; the per-user category 3 but not 4; never category 5.
+    QSet<qint64> notes, categories;
+    bool noSymbol = false;
+    bool ruleCase = false;
+    double total = 0;
+    for (; !q.eof(); q.next()) {
+        notes.insert(q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger());
+        categories.insert(q.fieldByName("DESCRICAO_CATEGORIA").asString().section(' ', 0, 0).toLongLong());
+        EXPECT_FALSE(q.fieldByName("CODIGO_INDICE").isNull());
+        noSymbol = noSymbol || q.fieldByName("CIFRA").isNull();
+        total += q.fieldByName("TOTAL").asFloat();
+        // Off the rule's case the goods value is the stored one, unit price times quantity.
+        ruleCase = ruleCase
+            || std::abs(q.fieldByName("VALOR_MERCADORIA").asFloat() - q.fieldByName("VALOR_TOTAL_ITEM").asFloat()) > 0.5;
+    }
+    EXPECT_EQ(categories, QSet<qint64>({1, 2, 3}));
+    EXPECT_TRUE(noSymbol) << "no note of an index without a symbol or without a row";
+    EXPECT_TRUE(ruleCase) << "no item where the note's discount equals its own";
+    q.first();
+    EXPECT_NEAR(q.fieldByName("TOTAL_GERAL").asFloat(), total, 0.01);
+
+    const QVariant companies =
+        adminValue("SELECT COUNT(DISTINCT codigo_empresa) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada IN (" +
+                   [&] {
+                       QStringList list;
+                       for (qint64 n : notes)
+                           list << QString::number(n);
+                       return list.join(',');
+                   }() + ")");
+    EXPECT_EQ(companies.toLongLong(), 3);
+}
+
+KORVA_STANDIN_ENGINES(CreateTest);
+
+} // namespace
