@@ -16,7 +16,7 @@ QDateTime parseDateTimeText(const QString &text)
     for (const char *format : {"dd/MM/yyyy", "dd/MM/yyyy HH:mm", "dd/MM/yyyy HH:mm:ss", "d/M/yyyy", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(t, QLatin1String(format));
         if (dt.isValid())
-            return dt;
+            return text::dateTime(dt.date(), dt.time());
     }
     throw ConversionError(QStringLiteral("'%1' is not a valid date and time").arg(text));
 }

@@ -22,6 +22,8 @@ public:
 
     bool isNull() const;
     // Null gives an invalid QVariant; integers qlonglong, numbers double, dates QDateTime.
+    // Dates carry no time zone: they come with the UTC spec, so that no conversion ever
+    // shifts them (compare them with other such values, see text::dateTime).
     QVariant value() const;
     // Text form with the module's format settings: numbers with the decimal comma and no
     // thousands separators, dates as "dd/mm/yyyy" (with the time when it is not midnight).

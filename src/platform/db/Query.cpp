@@ -15,8 +15,6 @@ namespace korva::db {
 
 namespace {
 
-const QString kDateStorage = QStringLiteral("yyyy-MM-dd HH:mm:ss");
-
 // SQLite keeps dates as text in one form; a text in exactly that form is a date.
 bool looksLikeStoredDate(const QString &s)
 {
@@ -36,10 +34,18 @@ bool looksLikeStoredDate(const QString &s)
     return true;
 }
 
+// Read by hand: the general parsers and local time both cost a time-zone look-up per value.
 QDateTime storedDate(const QString &s)
 {
-    return s.size() == 10 ? QDate::fromString(s, QStringLiteral("yyyy-MM-dd")).startOfDay()
-                          : QDateTime::fromString(s, kDateStorage);
+    auto num = [&s](int at, int len) {
+        int v = 0;
+        for (int i = at; i < at + len; ++i)
+            v = v * 10 + (s[i].unicode() - '0');
+        return v;
+    };
+    const QDate date(num(0, 4), num(5, 2), num(8, 2));
+    const QTime time = s.size() == 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
+    return QDateTime(date, time, Qt::UTC);
 }
 
 FieldType typeOfMeta(int typeId)
@@ -106,12 +112,17 @@ QVariant bindValue(const Param &p, Dialect dialect)
         return p.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : p.value();
     case Param::Type::Float:
         return p.isNull() ? QVariant(QMetaType::fromType<double>()) : p.value();
-    case Param::Type::Date:
+    case Param::Type::Date: {
         if (p.isNull())
             return QVariant(QMetaType::fromType<QString>());
-        if (dialect == Dialect::SQLite)
-            return p.value().toDateTime().toString(kDateStorage);
-        return p.value();
+        // Dates carry no time zone: off Oracle they travel as text, which the statement
+        // casts where the engine needs a type, so no driver shifts them by an offset.
+        const QDateTime dt = p.value().toDateTime();
+        if (dialect == Dialect::Oracle)
+            return QDateTime(dt.date(), dt.time());
+        return QString(dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
+                       + dt.time().toString(QStringLiteral("HH:mm:ss")));
+    }
     default:
         return p.isNull() ? QVariant(QMetaType::fromType<QString>()) : p.value();
     }

@@ -221,7 +221,7 @@ QVariant RowStore::value(qsizetype row, int column) const
     case DateTime: {
         const int64_t v = unzigzag(readVarint(p));
         const int64_t day = v >= 0 ? v / 86400000LL : (v - 86399999LL) / 86400000LL;
-        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(v - day * 86400000LL))));
+        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(v - day * 86400000LL)), Qt::UTC));
     }
     case Bytes: {
         const auto len = qsizetype(readVarint(p));

@@ -149,6 +149,14 @@ QString floatToText(double value, const FormatSettings &fs)
     return s;
 }
 
+QDateTime dateTime(QDate date, QTime time) { return QDateTime(date, time, Qt::UTC); }
+
+QDateTime currentDateTime()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return dateTime(now.date(), now.time());
+}
+
 QString formatDateTime(QStringView format, const QDateTime &value)
 {
     const QDate d = value.date();

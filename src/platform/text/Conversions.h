@@ -22,6 +22,12 @@ double parseFloat(QStringView text, const FormatSettings &fs = FormatSettings::m
 // General form of a number: up to 15 significant digits, no thousands separators.
 QString floatToText(double value, const FormatSettings &fs = FormatSettings::module());
 
+// The module's date-times are wall-clock values without a time zone, carried with the UTC
+// spec so that nothing converts them (and no time-zone look-up is paid per value).
+QDateTime dateTime(QDate date, QTime time = QTime(0, 0));
+// The local clock as such a value.
+QDateTime currentDateTime();
+
 // Date and time by a format of d, dd, m, mm, yy, yyyy, h, hh, n, nn, s, ss; "/" and ":"
 // are written as they stand, and text between double or single quotes is literal.
 QString formatDateTime(QStringView format, const QDateTime &value);

@@ -1,5 +1,6 @@
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
+#include "platform/text/Conversions.h"
 #include "support/EngineTest.h"
 
 using namespace korva;
@@ -73,7 +74,7 @@ TEST_P(QueryTest, FieldsReadByTypeAndByNameWithoutRegardToCase)
     EXPECT_EQ(q.fieldByName("nome do item").asString(), QString::fromUtf8("D'ÁVILA -- não é comentário"));
     EXPECT_DOUBLE_EQ(q.fieldByName("VALOR").asFloat(), -0.25);
     EXPECT_EQ(q.fieldByName("dia").asString(), "02/03/2026 14:30:05");
-    EXPECT_EQ(q.fieldByName("dia").asDateTime(), QDateTime(QDate(2026, 3, 2), QTime(14, 30, 5)));
+    EXPECT_EQ(q.fieldByName("dia").asDateTime(), text::dateTime(QDate(2026, 3, 2), QTime(14, 30, 5)));
     q.next();
     EXPECT_EQ(q.fieldByName("valor").asString(), "10");
     EXPECT_EQ(q.fieldByName("valor").value().typeId(), QMetaType::Double);
