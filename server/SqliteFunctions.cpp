@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sqlite3.h>
@@ -22,6 +23,14 @@ struct ConnectionState {
     QString user;
     QString sessionId;
     std::optional<double> company;
+    // PERMISSAO_EMPRESA runs once per row of the report: its answers are kept while neither
+    // this connection changed a row (total changes) nor anyone changed korva's file (data
+    // version, current only while a read transaction on korva is open).
+    struct {
+        sqlite3_int64 changes = -1;
+        unsigned int dataVersion = 0;
+        std::map<double, int> answers;
+    } permissions;
 };
 
 using SharedState = std::shared_ptr<ConnectionState>;
@@ -130,14 +139,49 @@ void getEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
         sqlite3_result_double(ctx, *company);
 }
 
+// The cached answers of `state`, emptied first when they may be out of date; nullptr when
+// the data version tells nothing yet (no read transaction on korva: another connection
+// may have committed since) or cannot be read.
+std::map<double, int> *permissionCache(sqlite3 *db, ConnectionState &state)
+{
+    unsigned int version = 0;
+    if (sqlite3_txn_state(db, "korva") == SQLITE_TXN_NONE
+        || sqlite3_file_control(db, "korva", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+        return nullptr;
+    const sqlite3_int64 changes = sqlite3_total_changes64(db);
+    auto &cache = state.permissions;
+    if (cache.changes != changes || cache.dataVersion != version) {
+        cache.answers.clear();
+        cache.changes = changes;
+        cache.dataVersion = version;
+    }
+    return &cache.answers;
+}
+
 void permissaoEmpresa(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     guarded(ctx, [ctx, argv] {
+        ConnectionState &state = stateOf(ctx);
+        const int type = sqlite3_value_numeric_type(argv[0]);
+        const bool cacheable = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
+        const double company = sqlite3_value_double(argv[0]);
+        if (std::map<double, int> *cache = cacheable ? permissionCache(dbOf(ctx), state) : nullptr) {
+            const auto found = cache->find(company);
+            if (found != cache->end()) {
+                sqlite3_result_int(ctx, found->second);
+                return;
+            }
+        }
         SqliteStatement permission(dbOf(ctx),
                                    "SELECT 1 FROM korva.usuario_empresa WHERE usuario = ?1 AND codigo_empresa = ?2");
-        permission.bind(1, stateOf(ctx).user);
+        permission.bind(1, state.user);
         permission.bindValueOf(2, argv[0]);
-        sqlite3_result_int(ctx, permission.step() ? 1 : 0);
+        const int answer = permission.step() ? 1 : 0;
+        // Reading korva opened its read transaction, which lasts while the calling statement
+        // runs: from here on the data version is that of what we read.
+        if (std::map<double, int> *cache = cacheable ? permissionCache(dbOf(ctx), state) : nullptr)
+            cache->emplace(company, answer);
+        sqlite3_result_int(ctx, answer);
     });
 }
 

@@ -74,6 +74,33 @@ TEST_P(ServerObjectsTest, UserIsTheLoginInCapitalsAndSeesTheCompaniesListedForIt
     };
     for (const auto &c : cases)
         EXPECT_EQ(permission(c.alias, c.company), c.expected) << c.alias << " " << c.company;
+
+    // Answers follow changes at once, also in a statement that asks row after row (SQLite
+    // keeps answers per connection): another session's, and the session's own before it
+    // commits.
+    adminExec("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'A'), (2, 'B'), (3, 'C')");
+    const auto listed = [this] {
+        db::Query q("maria");
+        q.setSql({"select codigo_empresa from korva_fis.empresa where KORVA.PERMISSAO_EMPRESA(codigo_empresa) = 1",
+                  "order by codigo_empresa"});
+        QList<qint64> codes;
+        for (q.open(); !q.eof(); q.next())
+            codes << q.field(0).asInteger();
+        return codes;
+    };
+    EXPECT_EQ(listed(), QList<qint64>({1, 3}));
+    adminExec("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) VALUES ('MARIA', 2)");
+    EXPECT_EQ(listed(), QList<qint64>({1, 2, 3}));
+    EXPECT_EQ(permission("maria", 2), 1);
+    if (isSqlite()) {
+        exec("maria", {"savepoint antes"});
+        exec("maria", {"delete from korva.usuario_empresa where usuario = 'MARIA' and codigo_empresa = 3"});
+        EXPECT_EQ(permission("maria", 3), 0);
+        EXPECT_EQ(listed(), QList<qint64>({1, 2}));
+        exec("maria", {"rollback to antes"});
+        exec("maria", {"release antes"});
+        EXPECT_EQ(permission("maria", 3), 1);
+    }
 }
 
 TEST_P(ServerObjectsTest, ErrorMessageIsThatOfTheLongestExcerptFoundElseTheTextItself)
