@@ -21,8 +21,6 @@ QString Literal::decimal(qint64 units, int scale)
         + QStringLiteral("%1").arg(magnitude % divisor, scale, 10, QLatin1Char('0'));
 }
 
-QString Literal::centsOrNull(qint64 cents) { return cents == 0 ? null() : decimal(cents, 2); }
-
 QString Literal::text(const QString &value) { return db::quoteLiteral(value); }
 
 QString Literal::date(const QDateTime &value)

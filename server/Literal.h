@@ -15,8 +15,6 @@ public:
     static QString integer(qint64 value);
     // A fixed-point value: `units` of 10^-scale (cents with scale 2).
     static QString decimal(qint64 units, int scale);
-    // An optional amount in cents: 0 stands for a missing (NULL) amount.
-    static QString centsOrNull(qint64 cents);
     static QString text(const QString &value);
     // 'YYYY-MM-DD HH:MM:SS', the one date form of the stand-in.
     static QString date(const QDateTime &value);

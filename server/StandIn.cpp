@@ -65,6 +65,16 @@ private:
     QStringList m_saved;
 };
 
+// The failure that got us here is the one to report: SQLite may have rolled back already,
+// and then ROLLBACK itself fails.
+void rollbackAfterFailure(Session &session)
+{
+    try {
+        session.execNative(QStringLiteral("ROLLBACK"));
+    } catch (const DatabaseError &) {
+    }
+}
+
 void createObjects(Session &admin, Content content, qint64 rows)
 {
     const Dialect dialect = admin.dialect();
@@ -118,7 +128,9 @@ CreateSummary create(Session &admin, Content content, qint64 rows)
         summary.rolePasswordSet = !rolePassword.isEmpty();
         admin.execNative(QStringLiteral("COMMIT"));
     } catch (...) {
-        admin.execNative(QStringLiteral("ROLLBACK"));
+        rollbackAfterFailure(admin);
+        if (sqliteSettings)
+            sqliteSettings->restore();
         throw;
     }
     if (sqliteSettings)
