@@ -1,4 +1,4 @@
-// korva-standin: creates the stand-in suite database at a server address.
+// korva-standin: creates the stand-in suite database at a server address, or counts its rows.
 #include "platform/core/Error.h"
 #include "platform/db/InstallationSettings.h"
 #include "platform/db/Session.h"
@@ -19,13 +19,17 @@ constexpr int kUsageError = 2;
 
 const char kUsage[] =
     "Usage: korva-standin create ADDR [--empty | --demo | --rows N] [--user U] [--password P]\n"
+    "       korva-standin count ADDR [--user U] [--password P]\n"
     "  ADDR  sqlite:<folder> (one <schema>.db file per schema) or postgresql://[user[:password]@][host][:port]/db\n"
+    "  create      makes the stand-in and prints the row count of each table\n"
+    "  count       prints the row count of each table of an existing stand-in\n"
     "  --empty     schemas, tables and server objects only\n"
     "  --demo      plus the demo data (the default)\n"
     "  --rows N    plus generated data with N item rows\n"
     "  --user U, --password P  PostgreSQL login (else the address's own)\n";
 
 struct Options {
+    bool create = true;
     QString address;
     QString user;
     QString password;
@@ -36,11 +40,12 @@ struct Options {
 // nullopt with a message on `err` when the arguments do not make sense.
 std::optional<Options> parse(const QStringList &args, QTextStream &err)
 {
-    if (args.size() < 3 || args.at(1) != QLatin1String("create")) {
+    if (args.size() < 3 || (args.at(1) != QLatin1String("create") && args.at(1) != QLatin1String("count"))) {
         err << kUsage;
         return std::nullopt;
     }
     Options options;
+    options.create = args.at(1) == QLatin1String("create");
     options.address = args.at(2);
     int contentOptions = 0;
     for (int i = 3; i < args.size(); ++i) {
@@ -74,6 +79,10 @@ std::optional<Options> parse(const QStringList &args, QTextStream &err)
         err << "korva-standin: give only one of --empty, --demo and --rows\n";
         return std::nullopt;
     }
+    if (contentOptions > 0 && !options.create) {
+        err << "korva-standin: count takes no --empty, --demo or --rows\n";
+        return std::nullopt;
+    }
     return options;
 }
 
@@ -90,7 +99,7 @@ int run(const Options &options, QTextStream &out, QTextStream &err)
     QString user = options.user;
     if (options.address.startsWith(QLatin1String("sqlite:"))) {
         const QString folder = options.address.mid(7);
-        if (folder.isEmpty() || !QDir().mkpath(folder)) {
+        if (options.create && (folder.isEmpty() || !QDir().mkpath(folder))) {
             err << "korva-standin: cannot create the folder \"" << folder << "\"\n";
             return 1;
         }
@@ -99,13 +108,14 @@ int run(const Options &options, QTextStream &out, QTextStream &err)
     }
     standin::install();
     auto admin = db::Session::open(options.address, user, options.password, QStringLiteral("standin"));
-    const standin::CreateSummary summary =
-        standin::create(*admin, options.content, options.rows);
-    out << "Created the stand-in suite database at " << shownAddress(options.address) << "\n";
-    if (!summary.rolePasswordSet)
-        out << "No role password in the installation settings (role_password in "
-            << db::InstallationSettings::defaultPath() << "): korva.papel is empty, so enabling the role "
-            << standin::kModuleRole << " fails.\n";
+    if (options.create) {
+        const standin::CreateSummary summary = standin::create(*admin, options.content, options.rows);
+        out << "Created the stand-in suite database at " << shownAddress(options.address) << "\n";
+        if (!summary.rolePasswordSet)
+            out << "No role password in the installation settings (role_password in "
+                << db::InstallationSettings::defaultPath() << "): korva.papel is empty, so enabling the role "
+                << standin::kModuleRole << " fails.\n";
+    }
     for (const standin::TableCount &count : standin::tableCounts(*admin))
         out << QStringLiteral("%1 %2\n").arg(count.table, -40).arg(count.rows, 10);
     return 0;

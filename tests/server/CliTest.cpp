@@ -54,6 +54,14 @@ TEST(StandInCliTest, CreatesAnSqliteStandInInANewFolderAndPrintsItsRowCounts)
     const Result again = standin({"create", "sqlite:" + folder, "--empty"});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.err.startsWith("korva-standin: ")) << again.err.toStdString();
+    const Result count = standin({"count", "sqlite:" + folder});
+    ASSERT_EQ(count.exitCode, 0) << count.err.toStdString();
+    EXPECT_EQ(printedCount(count.out, "korva_mat.item_entrada"), 200);
+    EXPECT_FALSE(count.out.contains("No role password"));
+
+    // Counting where there is no stand-in fails without making one.
+    EXPECT_EQ(standin({"count", "sqlite:" + dir.filePath("nada")}).exitCode, 1);
+    EXPECT_FALSE(QDir(dir.filePath("nada")).exists());
 }
 
 TEST(StandInCliTest, CreatesThePostgresDemoWithTheAddresssLoginAndNeverShowsThePassword)
@@ -89,6 +97,7 @@ TEST(StandInCliTest, RefusesArgumentsItDoesNotKnow)
         {"create", address, "--rows", "dez"},
         {"create", address, "--empty", "--demo"},
         {"create", address, "--tudo"},
+        {"count", address, "--demo"},
     };
     for (const QStringList &args : cases) {
         const Result result = standin(args);
