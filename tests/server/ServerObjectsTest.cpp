@@ -79,7 +79,7 @@ TEST_P(ServerObjectsTest, UserIsTheLoginInCapitalsAndSeesTheCompaniesListedForIt
     // keeps answers per connection): another session's, and the session's own before it
     // commits.
     adminExec("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'A'), (2, 'B'), (3, 'C')");
-    const auto listed = [this] {
+    const auto listed = [] {
         db::Query q("maria");
         q.setSql({"select codigo_empresa from korva_fis.empresa where KORVA.PERMISSAO_EMPRESA(codigo_empresa) = 1",
                   "order by codigo_empresa"});
