@@ -1,0 +1,1 @@
+delete korva.korva_session where name like '*BDE*%'
