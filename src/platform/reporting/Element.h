@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/reporting/ReportFont.h"
+
+#include <QColor>
+#include <QRectF>
+#include <QString>
+#include <functional>
+
+namespace korva::reporting {
+
+// Something a band prints. Geometry is in millimetres from the band's top left corner.
+class Element {
+public:
+    enum class Kind { Label, DataText, Memo, Sum, Picture, Line, SystemVariable };
+
+    Element(Kind kind, QString name) : m_kind(kind), m_name(std::move(name)) {}
+    virtual ~Element() = default;
+    Element(const Element &) = delete;
+    Element &operator=(const Element &) = delete;
+
+    Kind kind() const { return m_kind; }
+    const QString &name() const { return m_name; }
+
+    QRectF geometry;
+    bool visible = true;
+    ReportFont font;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QColor background; // invalid: transparent
+    // Runs each time the element is about to print (after its band's handler).
+    std::function<void(Element &)> onPrint;
+
+private:
+    Kind m_kind;
+    QString m_name;
+};
+
+} // namespace korva::reporting

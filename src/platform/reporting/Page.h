@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+namespace korva::reporting {
+
+// One laid-out page: positioned single-line texts, rules, fills and images, in millimetres
+// from the paper's top left corner. Renderers draw it as it stands; nothing is measured again.
+class Page {
+public:
+    struct Text {
+        float x;       // left end of the text
+        float y;       // top of its line
+        float width;   // advance of the text
+        quint32 offset; // into the page's characters
+        quint16 length;
+        quint16 font;  // index into the document's fonts
+    };
+    struct Rule {
+        QLineF line;
+        float weightPoints;
+    };
+    struct Fill {
+        QRectF rect;
+        QColor color;
+    };
+    struct Image {
+        QRectF rect;
+        QImage image;
+    };
+
+    int number = 0;
+    QSizeF size;
+    std::vector<Fill> fills;
+    std::vector<Image> images;
+    std::vector<Rule> rules;
+    std::vector<Text> texts;
+
+    QStringView text(const Text &t) const { return QStringView(m_chars).mid(t.offset, t.length); }
+    void addText(float x, float y, float width, quint16 font, QStringView text)
+    {
+        texts.push_back({x, y, width, quint32(m_chars.size()), quint16(text.size()), font});
+        m_chars.append(text);
+    }
+    // Every text of the page in drawing order, one per line (for tests and extraction).
+    QStringList lines() const;
+    size_t memoryUsage() const;
+
+private:
+    QString m_chars;
+};
+
+} // namespace korva::reporting

@@ -1,0 +1,377 @@
+#include "platform/reporting/PageGenerator.h"
+
+#include "platform/core/Error.h"
+#include "platform/db/Query.h"
+#include "platform/reporting/DataText.h"
+#include "platform/reporting/Label.h"
+#include "platform/reporting/Line.h"
+#include "platform/reporting/Memo.h"
+#include "platform/reporting/Picture.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/Sum.h"
+#include "platform/reporting/SystemVariable.h"
+#include "platform/text/Conversions.h"
+#include "platform/text/DisplayFormat.h"
+
+#include <cmath>
+
+namespace korva::reporting {
+
+namespace {
+constexpr double kEpsilon = 1e-6;
+} // namespace
+
+struct PageGenerator::Placed {
+    struct Text {
+        double x, y, width;
+        quint16 font;
+        QString text;
+    };
+    double height = 0;
+    bool printed = false; // false: the band was hidden and takes no room
+    std::vector<Text> texts;
+    std::vector<Page::Rule> rules;
+    std::vector<Page::Fill> fills;
+    std::vector<Page::Image> images;
+};
+
+PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer) : m_report(report), m_measurer(measurer) { start(); }
+
+PageGenerator::~PageGenerator() = default;
+
+void PageGenerator::start()
+{
+    m_printTime = text::currentDateTime();
+    for (Band *band : m_report.bands())
+        for (const auto &element : band->elements())
+            if (element->kind() == Element::Kind::Sum)
+                static_cast<Sum &>(*element).m_value = 0;
+    if (m_report.beforePrint)
+        m_report.beforePrint(m_report);
+    m_query = m_report.dataset();
+    if (m_query) {
+        if (!m_query->isActive())
+            m_query->open();
+        m_query->first();
+        m_rowCount = m_query->recordCount();
+    }
+}
+
+int PageGenerator::fieldIndex(const QString &field)
+{
+    const auto it = m_fieldIndex.constFind(field);
+    if (it != m_fieldIndex.constEnd())
+        return it.value();
+    if (!m_query)
+        throw Error(QStringLiteral("Report %1 has no data to read field '%2' from").arg(m_report.name(), field));
+    const int index = m_query->fieldByName(field).index();
+    m_fieldIndex.insert(field, index);
+    return index;
+}
+
+const text::DisplayFormat &PageGenerator::displayFormat(const QString &format)
+{
+    auto it = m_formats.find(format);
+    if (it == m_formats.end())
+        it = m_formats.emplace(format, std::make_unique<text::DisplayFormat>(text::DisplayFormat::parse(format))).first;
+    return *it->second;
+}
+
+QString PageGenerator::fieldText(const Element &, const QString &field, const QString &format)
+{
+    const int index = fieldIndex(field);
+    if (m_rowCount == 0)
+        return QString();
+    return displayFormat(format).formatValue(m_query->field(index).value());
+}
+
+int PageGenerator::breakLevel(qsizetype from, qsizetype to)
+{
+    const auto &groups = m_report.groups();
+    if (groups.empty())
+        return -1;
+    std::vector<QVariant> before;
+    m_query->moveTo(from);
+    for (const auto &g : groups)
+        before.push_back(m_query->field(fieldIndex(g->breakField)).value());
+    m_query->moveTo(to);
+    int level = -1;
+    for (size_t i = 0; i < groups.size() && level < 0; ++i)
+        if (m_query->field(fieldIndex(groups[i]->breakField)).value() != before[i])
+            level = int(i);
+    m_query->moveTo(from);
+    return level;
+}
+
+void PageGenerator::queueMore()
+{
+    const auto &groups = m_report.groups();
+    const int inner = int(groups.size()) - 1;
+    auto footers = [&](int downTo) {
+        for (int i = inner; i >= downTo; --i)
+            m_events.push_back({Step::Band, &groups[size_t(i)]->footer});
+    };
+    auto headers = [&](int from) {
+        for (int i = from; i <= inner; ++i)
+            m_events.push_back({Step::Band, &groups[size_t(i)]->header});
+    };
+    auto row = [&](qsizetype r) {
+        m_events.push_back({Step::Move, nullptr, r});
+        m_events.push_back({Step::Accumulate});
+    };
+
+    if (m_lastQueued < 0 && m_rowCount == 0) {
+        m_events.push_back({Step::Band, &m_report.summary});
+        m_events.push_back({Step::Finish});
+        m_lastQueued = 0;
+        return;
+    }
+    if (m_lastQueued < 0) {
+        row(0);
+        headers(0);
+        m_events.push_back({Step::Band, &m_report.detail});
+        m_lastQueued = 0;
+        return;
+    }
+    if (m_lastQueued + 1 < m_rowCount) {
+        const int level = breakLevel(m_lastQueued, m_lastQueued + 1);
+        if (level >= 0) {
+            footers(level);
+            m_events.push_back({Step::Reset, nullptr, 0, level});
+        }
+        row(m_lastQueued + 1);
+        if (level >= 0)
+            headers(level);
+        m_events.push_back({Step::Band, &m_report.detail});
+        ++m_lastQueued;
+        return;
+    }
+    footers(0);
+    m_events.push_back({Step::Band, &m_report.summary});
+    m_events.push_back({Step::Finish});
+}
+
+void PageGenerator::accumulate()
+{
+    for (Band *band : m_report.bands())
+        for (const auto &element : band->elements())
+            if (element->kind() == Element::Kind::Sum) {
+                auto &sum = static_cast<Sum &>(*element);
+                sum.m_value += m_query->field(fieldIndex(sum.field)).asFloat();
+            }
+}
+
+void PageGenerator::resetFrom(int level)
+{
+    const auto &groups = m_report.groups();
+    auto broken = [&](const Group *g) {
+        for (size_t i = size_t(level); i < groups.size(); ++i)
+            if (groups[i].get() == g)
+                return true;
+        return false;
+    };
+    for (Band *band : m_report.bands())
+        for (const auto &element : band->elements()) {
+            if (element->kind() == Element::Kind::Sum) {
+                auto &sum = static_cast<Sum &>(*element);
+                if (sum.resetGroup && broken(sum.resetGroup))
+                    sum.m_value = 0;
+            } else if (element->kind() == Element::Kind::DataText) {
+                const auto &text = static_cast<const DataText &>(*element);
+                if (text.resetGroup && broken(text.resetGroup))
+                    m_printAgain[element.get()] = true;
+            }
+        }
+}
+
+PageGenerator::Placed PageGenerator::layOut(Band &band, int pageNumber)
+{
+    Placed placed;
+    if (band.beforePrint)
+        band.beforePrint(band);
+    if (!band.visible || band.isEmpty())
+        return placed;
+    placed.printed = true;
+    placed.height = band.height;
+
+    auto line = [&](const Element &e, QString text) {
+        const quint16 font = m_measurer.fontIndex(e.font);
+        double w = m_measurer.width(font, text);
+        const double available = e.geometry.width();
+        if (w > available + kEpsilon) {
+            text.truncate(m_measurer.fittingLength(font, text, available));
+            w = m_measurer.width(font, text);
+        }
+        double x = e.geometry.left();
+        if (e.alignment & Qt::AlignRight)
+            x = e.geometry.right() - w;
+        else if (e.alignment & Qt::AlignHCenter)
+            x = e.geometry.left() + (available - w) / 2;
+        if (!text.isEmpty())
+            placed.texts.push_back({x, e.geometry.top(), w, font, std::move(text)});
+    };
+
+    for (const auto &owned : band.elements()) {
+        Element &e = *owned;
+        if (!e.visible)
+            continue;
+        if (e.onPrint) {
+            e.onPrint(e);
+            if (!e.visible)
+                continue;
+        }
+        if (e.background.isValid())
+            placed.fills.push_back({e.geometry, e.background});
+        switch (e.kind()) {
+        case Element::Kind::Label:
+            line(e, static_cast<Label &>(e).text);
+            break;
+        case Element::Kind::DataText: {
+            const auto &d = static_cast<DataText &>(e);
+            QString text = fieldText(e, d.field, d.displayFormat);
+            if (d.suppressRepeated) {
+                bool &again = m_printAgain[&e];
+                const auto last = m_lastPrinted.find(&e);
+                const bool repeated = !m_freshPage && !again && last != m_lastPrinted.end() && last->second == text;
+                again = false;
+                m_lastPrinted[&e] = text;
+                if (repeated)
+                    break;
+            }
+            line(e, std::move(text));
+            break;
+        }
+        case Element::Kind::Memo: {
+            const auto &m = static_cast<Memo &>(e);
+            const QString text = m.field.isEmpty() ? m.text : fieldText(e, m.field, QString());
+            const quint16 font = m_measurer.fontIndex(e.font);
+            const double lineHeight = m_measurer.lineHeight(font);
+            QStringList lines = m_measurer.wrap(font, text, e.geometry.width());
+            if (text.isEmpty())
+                lines.clear();
+            if (m.stretch) {
+                placed.height = std::max(placed.height, e.geometry.top() + double(lines.size()) * lineHeight);
+            } else {
+                const auto fit = qsizetype(std::floor(e.geometry.height() / lineHeight + kEpsilon));
+                if (lines.size() > fit)
+                    lines.resize(fit);
+            }
+            for (qsizetype i = 0; i < lines.size(); ++i) {
+                if (lines[i].isEmpty())
+                    continue;
+                double x = e.geometry.left();
+                const double w = m_measurer.width(font, lines[i]);
+                if (e.alignment & Qt::AlignRight)
+                    x = e.geometry.right() - w;
+                else if (e.alignment & Qt::AlignHCenter)
+                    x = e.geometry.left() + (e.geometry.width() - w) / 2;
+                placed.texts.push_back({x, e.geometry.top() + double(i) * lineHeight, w, font, lines[i]});
+            }
+            break;
+        }
+        case Element::Kind::Sum: {
+            const auto &s = static_cast<Sum &>(e);
+            line(e, displayFormat(s.displayFormat).format(s.value()));
+            break;
+        }
+        case Element::Kind::Picture: {
+            const auto &p = static_cast<Picture &>(e);
+            if (!p.image.isNull())
+                placed.images.push_back({e.geometry, p.image});
+            break;
+        }
+        case Element::Kind::Line: {
+            const auto &l = static_cast<Line &>(e);
+            const QRectF g = e.geometry;
+            const QLineF segment = l.vertical ? QLineF(g.left(), g.top(), g.left(), g.bottom())
+                                              : QLineF(g.left(), g.top(), g.right(), g.top());
+            placed.rules.push_back({segment, float(l.weightPoints)});
+            break;
+        }
+        case Element::Kind::SystemVariable: {
+            const auto &v = static_cast<SystemVariable &>(e);
+            line(e, v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNumber)
+                                                                      : text::formatDateTime(v.format, m_printTime));
+            break;
+        }
+        }
+    }
+    return placed;
+}
+
+void PageGenerator::put(Page &page, const Placed &placed, double y)
+{
+    const QPointF origin(m_report.pageSetup.printable().left(), y);
+    for (const auto &f : placed.fills)
+        page.fills.push_back({f.rect.translated(origin), f.color});
+    for (const auto &i : placed.images)
+        page.images.push_back({i.rect.translated(origin), i.image});
+    for (const auto &r : placed.rules)
+        page.rules.push_back({r.line.translated(origin), r.weightPoints});
+    for (const auto &t : placed.texts)
+        page.addText(float(t.x + origin.x()), float(t.y + origin.y()), float(t.width), t.font, t.text);
+}
+
+std::unique_ptr<Page> PageGenerator::next()
+{
+    if (m_finished)
+        return nullptr;
+    auto page = std::make_unique<Page>();
+    page->number = m_pageNumber = m_pageNumber + 1;
+    page->size = m_report.pageSetup.pageSize();
+    const QRectF area = m_report.pageSetup.printable();
+    double y = area.top();
+    m_freshPage = true;
+
+    const Placed header = layOut(m_report.pageHeader, page->number);
+    if (header.printed) {
+        put(*page, header, y);
+        y += header.height;
+    }
+    const Band &footer = m_report.pageFooter;
+    const double bottom = area.bottom() - (footer.visible && !footer.isEmpty() ? footer.height : 0.0);
+
+    bool placedAny = false;
+    qsizetype lastRow = m_query && m_rowCount > 0 ? m_query->recNo() : -1;
+    while (!m_finished) {
+        if (m_events.empty())
+            queueMore();
+        const Event e = m_events.front();
+        if (e.step == Step::Move) {
+            m_query->moveTo(e.row);
+        } else if (e.step == Step::Accumulate) {
+            accumulate();
+        } else if (e.step == Step::Reset) {
+            resetFrom(e.level);
+        } else if (e.step == Step::Finish) {
+            m_finished = true;
+        } else {
+            const Placed placed = layOut(*e.band, page->number);
+            if (placed.printed) {
+                if (placedAny && y + placed.height > bottom + kEpsilon)
+                    break; // laid out again at the top of the next page
+                put(*page, placed, y);
+                y += placed.height;
+                placedAny = true;
+                if (e.band == &m_report.detail)
+                    m_freshPage = false;
+                if (m_query && m_rowCount > 0)
+                    lastRow = m_query->recNo();
+            }
+        }
+        m_events.pop_front();
+    }
+
+    // The footer reads the last row that this page shows.
+    const qsizetype current = lastRow >= 0 ? m_query->recNo() : -1;
+    if (lastRow >= 0)
+        m_query->moveTo(lastRow);
+    const Placed placed = layOut(m_report.pageFooter, page->number);
+    if (placed.printed)
+        put(*page, placed, area.bottom() - placed.height);
+    if (lastRow >= 0)
+        m_query->moveTo(current);
+    return page;
+}
+
+} // namespace korva::reporting

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/reporting/Band.h"
+#include "platform/reporting/Group.h"
+#include "platform/reporting/PageSetup.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace korva::db {
+class Query;
+}
+
+namespace korva::reporting {
+
+// A banded layout fed by the rows of a query, in their order. Its output goes to the device
+// named by `deviceType`: "Screen" (the viewer keeps the pages), "Printer" (the print dialog,
+// then the printer) or "PDFFile" (`textFileName`, no dialog).
+class Report {
+public:
+    explicit Report(QString name);
+    ~Report();
+    Report(const Report &) = delete;
+    Report &operator=(const Report &) = delete;
+
+    const QString &name() const { return m_name; }
+    PageSetup pageSetup;
+    Band pageHeader{Band::Kind::PageHeader};
+    Band detail{Band::Kind::Detail};
+    Band summary{Band::Kind::Summary};
+    Band pageFooter{Band::Kind::PageFooter};
+
+    // Groups, outermost first.
+    Group &addGroup(const QString &name, const QString &breakField);
+    const std::vector<std::unique_ptr<Group>> &groups() const { return m_groups; }
+
+    // The rows; the report opens the query when output starts if it is closed.
+    void setDataset(db::Query *query) { m_dataset = query; }
+    db::Query *dataset() const { return m_dataset; }
+
+    // Runs when output starts, before the first page.
+    std::function<void(Report &)> beforePrint;
+
+    QString deviceType = QStringLiteral("Screen");
+    QString textFileName;
+    bool showPrintDialog = true;
+
+    // Sends the report to its device ("Printer" or "PDFFile"); "Screen" output goes through
+    // the viewer. Returns false when the user cancelled.
+    bool print();
+
+    // Every band of the report and its groups, and the element with that name (nullptr
+    // when there is none).
+    std::vector<Band *> bands();
+    Element *findElement(const QString &name);
+    template <class T>
+    T *find(const QString &name)
+    {
+        return dynamic_cast<T *>(findElement(name));
+    }
+
+private:
+    QString m_name;
+    std::vector<std::unique_ptr<Group>> m_groups;
+    db::Query *m_dataset = nullptr;
+};
+
+} // namespace korva::reporting

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace korva::reporting {
+
+// A font of a layout in points. "Arial" resolves to Liberation Sans, which has its metrics.
+struct ReportFont {
+    QString family = QStringLiteral("Arial");
+    double pointSize = 8;
+    bool bold = false;
+    bool italic = false;
+    QColor color = Qt::black;
+
+    // The face used to measure and draw, at `pixelSize` pixels per em, unhinted so that
+    // widths scale linearly with the size.
+    QFont qfont(double pixelSize) const;
+
+    bool operator==(const ReportFont &o) const = default;
+};
+
+} // namespace korva::reporting

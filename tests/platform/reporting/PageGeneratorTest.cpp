@@ -1,0 +1,190 @@
+#include "platform/core/Error.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/reporting/DataText.h"
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Label.h"
+#include "platform/reporting/Line.h"
+#include "platform/reporting/Memo.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/Sum.h"
+#include "platform/reporting/SystemVariable.h"
+#include "support/TestServers.h"
+
+#include <gtest/gtest.h>
+
+using namespace korva;
+using namespace korva::reporting;
+
+namespace {
+
+// A supplier/note/item table and a layout over it: page header, a group per supplier with
+// header and footer total, a detail row, a summary total and a page footer.
+class PageGeneratorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto server = test::freshServer(test::Engine::SQLite);
+        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->setHandle(session.get());
+        session->execNative(QStringLiteral(
+            "CREATE TABLE item (fornecedor TEXT, nota INTEGER, material TEXT, total REAL, obs TEXT);"
+            "INSERT INTO item VALUES ('ACME', 1, 'Parafuso', 1234.5, NULL),"
+            " ('ACME', 1, 'Porca', -10, 'uma linha'),"
+            " ('ACME', 2, 'Arruela', 5, NULL),"
+            " ('BETA', 2, 'Prego', 100, NULL);"));
+        query.setSql({"select * from item order by fornecedor, nota, material"});
+        report.setDataset(&query);
+        report.pageSetup = PageSetup::a4Portrait();
+
+        report.pageHeader.height = 10;
+        report.pageHeader.add<Label>("titulo", "Relação de itens").geometry = QRectF(0, 0, 100, 5);
+        report.pageFooter.height = 6;
+        auto &page = report.pageFooter.add<SystemVariable>("pagina", SystemVariable::Variable::PageNumber);
+        page.geometry = QRectF(150, 0, 40, 4);
+        page.alignment = Qt::AlignRight;
+
+        Group &g = report.addGroup("grupoFornecedor", "FORNECEDOR");
+        g.header.height = 5;
+        g.header.add<DataText>("cabecalho", "FORNECEDOR").geometry = QRectF(0, 0, 60, 4);
+        g.footer.height = 5;
+        auto &groupTotal = g.footer.add<Sum>("totalFornecedor", "TOTAL");
+        groupTotal.geometry = QRectF(100, 0, 40, 4);
+        groupTotal.alignment = Qt::AlignRight;
+        groupTotal.displayFormat = "#,0.00;(#,0.00)";
+        groupTotal.resetGroup = &g;
+
+        report.detail.height = 4;
+        auto &nota = report.detail.add<DataText>("nota", "NOTA");
+        nota.geometry = QRectF(0, 0, 20, 4);
+        nota.resetGroup = &g;
+        report.detail.add<DataText>("material", "MATERIAL").geometry = QRectF(25, 0, 50, 4);
+        auto &total = report.detail.add<DataText>("total", "TOTAL");
+        total.geometry = QRectF(100, 0, 40, 4);
+        total.alignment = Qt::AlignRight;
+        total.displayFormat = "#,0.00;-#,0.00";
+
+        report.summary.height = 5;
+        auto &all = report.summary.add<Sum>("totalGeral", "TOTAL");
+        all.geometry = QRectF(100, 0, 40, 4);
+        all.alignment = Qt::AlignRight;
+        all.displayFormat = "#,0.00;(#,0.00)";
+    }
+
+    QStringList allLines()
+    {
+        Document doc(report);
+        doc.generateAll();
+        QStringList lines;
+        for (int i = 0; i < doc.pageCount(); ++i)
+            lines << doc.page(i)->lines();
+        return lines;
+    }
+
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<db::Database> database;
+    db::Query query;
+    Report report{QStringLiteral("itens")};
+};
+
+TEST_F(PageGeneratorTest, GroupsTotalsAndFootersInOrder)
+{
+    EXPECT_EQ(allLines(), QStringList({"Relação de itens", "ACME", "1", "Parafuso", "1.234,50", "1", "Porca", "-10,00",
+                                       "2", "Arruela", "5,00", "1.229,50", "BETA", "2", "Prego", "100,00", "100,00",
+                                       "1.329,50", "1"}));
+}
+
+TEST_F(PageGeneratorTest, RepeatedValuesAreSuppressedUntilTheirGroupBreaks)
+{
+    report.find<DataText>("nota")->suppressRepeated = true;
+    const QStringList lines = allLines();
+    // Note 1 once for its two items; note 2 prints again after the supplier changes.
+    EXPECT_EQ(lines.mid(2, 9), QStringList({"1", "Parafuso", "1.234,50", "Porca", "-10,00", "2", "Arruela", "5,00", "1.229,50"}));
+    EXPECT_EQ(lines.mid(12, 3), QStringList({"2", "Prego", "100,00"}));
+
+    report.find<DataText>("nota")->resetGroup = nullptr;
+    EXPECT_EQ(allLines().mid(12, 3), QStringList({"Prego", "100,00", "100,00"}));
+}
+
+TEST_F(PageGeneratorTest, NegativeTotalsInParenthesesAndHandlersSeeCurrentTotals)
+{
+    session->execNative(QStringLiteral("UPDATE item SET total = -total WHERE fornecedor = 'BETA' OR material = 'Parafuso'"));
+    double seen = 0;
+    report.groups()[0]->footer.beforePrint = [&](Band &) { seen = report.find<Sum>("totalFornecedor")->value(); };
+    const QStringList lines = allLines();
+    EXPECT_TRUE(lines.contains("(1.239,50)"));
+    EXPECT_TRUE(lines.contains("(100,00)"));
+    EXPECT_TRUE(lines.contains("(1.339,50)"));
+    EXPECT_DOUBLE_EQ(seen, -100.0);
+}
+
+TEST_F(PageGeneratorTest, PagesBreakBeforeARowThatDoesNotFitAndRepeatHeaderAndFooter)
+{
+    session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+                                       "INSERT INTO item SELECT 'ZETA', 100 + i, 'Item ' || i, 1, NULL FROM n"));
+    Document doc(report);
+    ASSERT_TRUE(doc.generateAll());
+    ASSERT_GE(doc.pageCount(), 2);
+    const double bottom = report.pageSetup.printable().bottom() - report.pageFooter.height;
+    for (int i = 0; i < doc.pageCount(); ++i) {
+        const Page *page = doc.page(i);
+        EXPECT_EQ(page->lines().first(), "Relação de itens");
+        EXPECT_EQ(page->lines().last(), QString::number(i + 1));
+        for (const Page::Text &t : page->texts) {
+            if (page->text(t) != QString::number(i + 1)) {
+                EXPECT_LE(t.y, bottom);
+            }
+        }
+    }
+    EXPECT_EQ(doc.page(doc.pageCount() - 1)->lines().mid(doc.page(doc.pageCount() - 1)->lines().size() - 3),
+              QStringList({"200,00", "1.529,50", QString::number(doc.pageCount())}));
+}
+
+TEST_F(PageGeneratorTest, MemoGrowsTheBandOrKeepsItsHeightAndCuts)
+{
+    session->execNative(QStringLiteral("UPDATE item SET obs = 'primeira linha' || char(10) || char(10) || 'terceira' WHERE material = 'Porca'"));
+    auto &memo = report.detail.add<Memo>("obs");
+    memo.field = "OBS";
+    memo.geometry = QRectF(145, 0, 40, 4);
+    auto heightOfPorca = [&](bool stretch) {
+        memo.stretch = stretch;
+        Document doc(report);
+        const Page *page = doc.page(0);
+        double porca = 0, next = 0;
+        for (const Page::Text &t : page->texts) {
+            if (page->text(t) == u"Porca")
+                porca = t.y;
+            if (page->text(t) == u"Arruela")
+                next = t.y;
+        }
+        return std::make_pair(next - porca, page->lines());
+    };
+    const auto [grown, grownLines] = heightOfPorca(true);
+    EXPECT_GT(grown, 3 * 3.0); // three lines, the empty one kept
+    EXPECT_TRUE(grownLines.contains("terceira"));
+    const auto [fixed, fixedLines] = heightOfPorca(false);
+    EXPECT_DOUBLE_EQ(fixed, 4.0);
+    EXPECT_TRUE(fixedLines.contains("primeira linha"));
+    EXPECT_FALSE(fixedLines.contains("terceira"));
+}
+
+TEST_F(PageGeneratorTest, EmptyDataGivesOnePageAndAMissingFieldAClearError)
+{
+    session->execNative(QStringLiteral("DELETE FROM item"));
+    EXPECT_EQ(allLines(), QStringList({"Relação de itens", "0,00", "1"}));
+
+    report.detail.add<DataText>("errado", "NAO_EXISTE").geometry = QRectF(0, 0, 10, 4);
+    query.close();
+    session->execNative(QStringLiteral("INSERT INTO item VALUES ('ACME', 1, 'x', 1, NULL)"));
+    Document doc(report);
+    try {
+        doc.page(0);
+        FAIL() << "laid out";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("NAO_EXISTE"));
+    }
+}
+
+} // namespace
