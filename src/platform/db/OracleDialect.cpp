@@ -81,7 +81,7 @@ private:
     void emitDecode(int open, QString &out);
     void emitToChar(int open, QString &out);
     void emitSelect(Range r, bool compound, QString &out);
-    void emitFromList(Range r, std::vector<FromItem> &items, const std::vector<Condition> &conditions,
+    void emitFromList(Range r, const std::vector<FromItem> &items, const std::vector<Condition> &conditions,
                       QString &out);
     void emitFromItem(const FromItem &item, QString &out);
     void appendWord(int i, QString &out) const;
@@ -487,6 +487,11 @@ int OracleDialect::emitWord(int i, int end, QString &out)
             return nameEnd;
         }
         if (isWord(i, QLatin1StringView("SYSDATE"))) {
+            // SQLite's clock is text: adding days to it would silently give a number.
+            const int before = prevSig(i);
+            const auto arithmetic = [this](int k) { return isOp(k, u'+') || isOp(k, u'-'); };
+            if (sqlite && ((before >= 0 && arithmetic(before)) || (next < end && arithmetic(next))))
+                unsupported(QStringLiteral("date arithmetic with SYSDATE"));
             out += sqlite ? QStringLiteral("ORA_SYSDATE()") : QStringLiteral("ora_sysdate()");
             return nameEnd;
         }
@@ -607,7 +612,11 @@ void OracleDialect::emitSelect(Range r, bool compound, QString &out)
              isWord(i, QLatin1StringView("WINDOW")) || isWord(i, QLatin1StringView("MODEL"))))
             boundary = i;
     }
-    const int fromEnd = where >= 0 ? where : boundary;
+    // Trailing blanks of the SELECT stay after a LIMIT that goes in: the clauses end before.
+    const int tail = lastSig(r.begin, r.end) + 1;
+    const auto clip = [tail](int i) { return std::min(i, tail); };
+    const int fromEnd = clip(where >= 0 ? where : boundary);
+    const int whereEnd = clip(boundary);
 
     // Conditions of the WHERE.
     bool hasTopLevelOr = false;
@@ -615,7 +624,7 @@ void OracleDialect::emitSelect(Range r, bool compound, QString &out)
     int rownum = -1;
     bool hasMarks = false;
     if (where >= 0) {
-        conditions = splitConditions({where + 1, boundary}, hasTopLevelOr);
+        conditions = splitConditions({where + 1, whereEnd}, hasTopLevelOr);
         for (std::size_t k = 0; k < conditions.size(); ++k) {
             if (conditions[k].isRownum && rownum < 0)
                 rownum = int(k);
@@ -631,11 +640,17 @@ void OracleDialect::emitSelect(Range r, bool compound, QString &out)
         unsupported(QStringLiteral("ROWNUM = 1 in a SELECT with ORDER BY, GROUP BY, aggregates or a set "
                                    "operator (the row would be picked in another order)"));
 
-    // FROM list: DUAL, outer joins.
+    std::vector<bool> removed(conditions.size(), false);
+    for (std::size_t k = 0; k < conditions.size(); ++k)
+        removed[k] = conditions[k].hasMark || conditions[k].isRownum;
+    const bool dropWhere = where >= 0 && std::all_of(removed.begin(), removed.end(), [](bool b) { return b; });
+
+    // FROM list: DUAL, outer joins. Without a WHERE after it, the blank before it goes too.
     std::vector<FromItem> items;
     bool dual = false;
+    const int listEnd = dropWhere ? dropBlankBefore(fromEnd, from + 1) : fromEnd;
     if (from >= 0) {
-        items = fromItems({from + 1, fromEnd});
+        items = fromItems({from + 1, listEnd});
         if (items.size() == 1 && items[0].range.begin < items[0].range.end &&
             isWord(items[0].range.begin, QLatin1StringView("DUAL"))) {
             const Range &dualItem = items[0].range;
@@ -662,27 +677,17 @@ void OracleDialect::emitSelect(Range r, bool compound, QString &out)
             unsupported(QStringLiteral("the (+) outer-join mark without an inner table"));
     }
 
-    // Emission. Trailing blanks of the SELECT stay after a LIMIT that goes in.
-    const int tail = lastSig(r.begin, r.end) + 1;
-    const auto clip = [tail](int i) { return std::min(i, tail); };
-    std::vector<bool> removed(conditions.size(), false);
-    for (std::size_t k = 0; k < conditions.size(); ++k)
-        removed[k] = conditions[k].hasMark || conditions[k].isRownum;
-    const bool dropWhere = where >= 0 && std::all_of(removed.begin(), removed.end(), [](bool b) { return b; });
-
+    // Emission.
     if (from < 0) {
         emitPlain({r.begin, tail}, out);
     } else if (dual) {
         emitPlain({r.begin, dropBlankBefore(from, r.begin)}, out);
-        const int afterDual = items[0].range.end;
-        emitPlain({afterDual, dropWhere ? dropBlankBefore(clip(fromEnd), afterDual) : clip(fromEnd)}, out);
+        emitPlain({items[0].range.end, listEnd}, out);
     } else {
         emitPlain({r.begin, from + 1}, out);
-        const int listEnd = dropWhere ? dropBlankBefore(clip(fromEnd), from + 1) : clip(fromEnd);
         emitFromList({from + 1, listEnd}, items, conditions, out);
     }
     if (where >= 0) {
-        const int whereEnd = clip(boundary);
         if (dropWhere) {
             emitPlain({conditions.back().range.end, whereEnd}, out);
         } else {
@@ -704,14 +709,14 @@ void OracleDialect::emitSelect(Range r, bool compound, QString &out)
         }
     }
     if (from >= 0)
-        emitPlain({clip(boundary), tail}, out);
+        emitPlain({whereEnd, tail}, out);
     if (rownum >= 0)
         out += QStringLiteral(" LIMIT 1");
     emitPlain({tail, r.end}, out);
 }
 
-void OracleDialect::emitFromList(Range r, std::vector<FromItem> &items, const std::vector<Condition> &conditions,
-                                 QString &out)
+void OracleDialect::emitFromList(Range r, const std::vector<FromItem> &items,
+                                 const std::vector<Condition> &conditions, QString &out)
 {
     emitPlain({r.begin, items.front().range.begin}, out);
     const bool outerJoins = std::any_of(items.begin(), items.end(), [](const FromItem &item) { return item.isOuter; });

@@ -606,9 +606,9 @@ TEST(OracleDialect, ExpressionRewrites)
          "SELECT A, 'decode(user)', \"user\", :sysdate /* nvl(x) */ -- rownum\n FROM T",
          "select a, 'decode(user)', \"user\", :sysdate /* nvl(x) */ -- rownum\n from t"},
         // USER and SYSDATE only when bare.
-        {"select user, t.user, user.x, \"T\".sysdate, sysdate - 1, nvl(x, sysdate) from t",
-         "SELECT ORA_USER(), T.USER, USER.X, \"T\".SYSDATE, ORA_SYSDATE() - 1, COALESCE(X, ORA_SYSDATE()) FROM T",
-         "select ora_user(), t.user, user.x, \"T\".sysdate, ora_sysdate() - 1, COALESCE(x, ora_sysdate()) from t"},
+        {"select user, t.user, user.x, \"T\".sysdate, sysdate d, nvl(x, sysdate) from t",
+         "SELECT ORA_USER(), T.USER, USER.X, \"T\".SYSDATE, ORA_SYSDATE() D, COALESCE(X, ORA_SYSDATE()) FROM T",
+         "select ora_user(), t.user, user.x, \"T\".sysdate, ora_sysdate() d, COALESCE(x, ora_sysdate()) from t"},
         // Package members with and without arguments, schema functions, plain column names.
         {"select s.p.m, s.p.m(1, s.f(2)), t.c from t",
          "SELECT S__P__M(), S__P__M(1, S__F(2)), T.C FROM T",
@@ -771,4 +771,12 @@ TEST(OracleDialect, ToCharOnlyWithTheModulesFormatOnSQLite)
     EXPECT_TRUE(refusal(sql, Dialect::SQLite).contains(QStringLiteral("TO_CHAR")));
     EXPECT_EQ(adaptToDialect(QString::fromUtf8(sql), Dialect::PostgreSQL), QStringList{QString::fromUtf8(sql)});
     EXPECT_TRUE(refusal("select to_char(n) from t", Dialect::SQLite).contains(QStringLiteral("TO_CHAR")));
+}
+
+TEST(OracleDialect, DateArithmeticWithSysdateIsRefusedOnSQLite)
+{
+    for (const char *sql : {"select sysdate - 1 from dual", "select 1 + sysdate from dual"}) {
+        EXPECT_TRUE(refusal(sql, Dialect::SQLite).contains(QStringLiteral("SYSDATE"))) << sql;
+        EXPECT_TRUE(refusal(sql, Dialect::PostgreSQL).isEmpty()) << sql;
+    }
 }
