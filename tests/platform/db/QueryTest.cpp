@@ -176,6 +176,17 @@ TEST_P(QueryTest, FailuresAreDatabaseErrors)
     EXPECT_THROW(exec.open(), DatabaseError); // no result set
 }
 
+TEST_P(QueryTest, UpperAndLikeBehaveAsOnOracle)
+{
+    Query q;
+    q.setSql({"select upper(nome) u, lower('ÁVILA') l,",
+              "       (select count(*) from item where nome like 'parafuso%') c from item where id = 2"});
+    q.open();
+    EXPECT_EQ(q.fieldByName("u").asString(), QString::fromUtf8("D'ÁVILA -- NÃO É COMENTÁRIO"));
+    EXPECT_EQ(q.fieldByName("l").asString(), QString::fromUtf8("ávila"));
+    EXPECT_EQ(q.fieldByName("c").asInteger(), 0);
+}
+
 TEST_P(QueryTest, AliasIsResolvedWhenTheQueryOpens)
 {
     database.reset();
