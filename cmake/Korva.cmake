@@ -8,7 +8,8 @@ set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
 set(KORVA_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
 if(KORVA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # fuzzer-no-link gives the fuzz targets coverage of the libraries they call.
+  add_compile_options(-fsanitize=address,undefined,fuzzer-no-link -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
