@@ -12,6 +12,8 @@
 #include "platform/reporting/SystemVariable.h"
 #include "support/TestServers.h"
 
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace korva;
@@ -185,6 +187,42 @@ TEST_F(PageGeneratorTest, EmptyDataGivesOnePageAndAMissingFieldAClearError)
     } catch (const DatabaseError &e) {
         EXPECT_TRUE(e.message().contains("NAO_EXISTE"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// Text of a PDF file, one entry per page, as pdftotext extracts it.
+QStringList pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+TEST_F(PageGeneratorTest, PdfFileHoldsEveryPageWithItsHeaderFooterAndTotals)
+{
+    session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+                                       "INSERT INTO item SELECT 'ZETA', 100 + i, 'Item ' || i, -1, NULL FROM n"));
+    QTemporaryDir dir;
+    report.deviceType = QStringLiteral("PDFFile");
+    report.textFileName = dir.filePath(QStringLiteral("itens.pdf"));
+    ASSERT_TRUE(report.print());
+    const QStringList pages = pdfPages(report.textFileName);
+    ASSERT_GE(pages.size(), 2) << "pdftotext is part of the test set-up";
+    for (qsizetype i = 0; i < pages.size(); ++i) {
+        EXPECT_TRUE(pages[i].contains(QString::fromUtf8("Relação de itens"))) << i;
+        EXPECT_TRUE(pages[i].trimmed().endsWith(QString::number(i + 1))) << i;
+    }
+    EXPECT_TRUE(pages.first().contains(QStringLiteral("1.234,50")));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("(150,00)"))); // the supplier's total
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("1.179,50"))); // the report's
 }
 
 } // namespace
