@@ -39,13 +39,38 @@ PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer) : m_report(
 
 PageGenerator::~PageGenerator() = default;
 
-void PageGenerator::start()
+std::vector<Sum *> PageGenerator::sums()
 {
-    m_printTime = text::currentDateTime();
+    std::vector<Sum *> list;
     for (Band *band : m_report.bands())
         for (const auto &element : band->elements())
             if (element->kind() == Element::Kind::Sum)
-                static_cast<Sum &>(*element).m_value = 0;
+                list.push_back(static_cast<Sum *>(element.get()));
+    return list;
+}
+
+void PageGenerator::saveState()
+{
+    m_savedRow = m_query && m_rowCount > 0 ? m_query->recNo() : -1;
+    m_savedSums.clear();
+    for (const Sum *sum : sums())
+        m_savedSums.push_back(sum->m_value);
+}
+
+void PageGenerator::restoreState()
+{
+    if (m_savedRow >= 0)
+        m_query->moveTo(m_savedRow);
+    const std::vector<Sum *> list = sums();
+    for (size_t i = 0; i < list.size() && i < m_savedSums.size(); ++i)
+        list[i]->m_value = m_savedSums[i];
+}
+
+void PageGenerator::start()
+{
+    m_printTime = text::currentDateTime();
+    for (Sum *sum : sums())
+        sum->m_value = 0;
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
     m_query = m_report.dataset();
@@ -153,12 +178,8 @@ void PageGenerator::queueMore()
 
 void PageGenerator::accumulate()
 {
-    for (Band *band : m_report.bands())
-        for (const auto &element : band->elements())
-            if (element->kind() == Element::Kind::Sum) {
-                auto &sum = static_cast<Sum &>(*element);
-                sum.m_value += m_query->field(fieldIndex(sum.field)).asFloat();
-            }
+    for (Sum *sum : sums())
+        sum->m_value += m_query->field(fieldIndex(sum->field)).asFloat();
 }
 
 void PageGenerator::resetFrom(int level)
@@ -316,6 +337,8 @@ std::unique_ptr<Page> PageGenerator::next()
 {
     if (m_finished)
         return nullptr;
+    if (m_pageNumber > 0)
+        restoreState();
     auto page = std::make_unique<Page>();
     page->number = m_pageNumber = m_pageNumber + 1;
     page->size = m_report.pageSetup.pageSize();
@@ -371,6 +394,7 @@ std::unique_ptr<Page> PageGenerator::next()
         put(*page, placed, area.bottom() - placed.height);
     if (lastRow >= 0)
         m_query->moveTo(current);
+    saveState();
     return page;
 }
 

@@ -23,6 +23,7 @@ class Band;
 class Element;
 class Group;
 class Report;
+class Sum;
 
 // Lays a report out page by page. Starting opens the report's query when it is closed, goes
 // to its first row and runs the report's start handler; each call of next() then lays out
@@ -47,6 +48,9 @@ private:
     };
 
     void start();
+    std::vector<Sum *> sums();
+    void saveState();
+    void restoreState();
     void queueMore();
     int breakLevel(qsizetype from, qsizetype to);
     void accumulate();
@@ -67,6 +71,10 @@ private:
     QDateTime m_printTime;
     bool m_freshPage = true;
     int m_pageNumber = 0;
+    // Where this output stands between pages: another output of the same report (a print
+    // while the preview is open) moves the query and the totals in between.
+    qsizetype m_savedRow = -1;
+    std::vector<double> m_savedSums;
     std::unordered_map<const Element *, QString> m_lastPrinted; // repeated-value suppression
     std::unordered_map<const Element *, bool> m_printAgain;
     QHash<QString, int> m_fieldIndex;

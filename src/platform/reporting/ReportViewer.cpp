@@ -195,14 +195,6 @@ bool ReportViewer::print()
         failure = std::current_exception();
     }
     report.deviceType = device;
-    // The printer's pass ran the report's query and totals from the start: pages not laid
-    // out yet would continue from where it left them. Lay out again up to the page shown
-    // (it stays on the screen meanwhile).
-    if (m_document && !m_document->isComplete()) {
-        const int shown = m_current;
-        startDocument();
-        layOutTo(shown);
-    }
     if (failure)
         std::rethrow_exception(failure);
     return printed;
@@ -299,8 +291,7 @@ QRect ReportViewer::pageRect() const
     return {QPoint(x, y), page};
 }
 
-// The page shown, drawn once per page and zoom. While a document is laid out again after
-// printing, the page shown before stands in until its new layout exists.
+// The page shown, drawn once per page and zoom.
 const QImage &ReportViewer::pageImage()
 {
     const ImageKey key{m_run, m_current, pageSizeInPixels(), devicePixelRatioF()};
