@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/ui/Guarded.h"
+
+#include <QDialog>
+
+class QFrame;
+class QToolBar;
+
+namespace korva::forms {
+
+// The plainest window template: every window of the module starts with the same top band, a
+// white toolbar strip (Panel_ToolBar: Panel_TopToolBar, ToolBar1, Bevel_Panel) with a thin line
+// under it. A descendant puts its controls in body(), below the band. Fixed 398 x 210 client
+// area, centred on the screen when first shown.
+class TF_Global_Form5 : public ui::Guarded<QDialog> {
+    Q_OBJECT
+
+public:
+    explicit TF_Global_Form5(QWidget *parent = nullptr);
+
+    QFrame *Panel_ToolBar() const { return m_panelToolBar; }
+    QToolBar *ToolBar1() const { return m_toolBar1; }
+    // Where a descendant lays out its own controls.
+    QWidget *body() const { return m_body; }
+
+protected:
+    void guardedShowEvent(QShowEvent *event) override;
+
+private:
+    QFrame *m_panelToolBar;
+    QToolBar *m_toolBar1;
+    QWidget *m_body;
+    bool m_centred = false;
+};
+
+} // namespace korva::forms
