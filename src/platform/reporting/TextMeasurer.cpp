@@ -7,6 +7,12 @@ namespace korva::reporting {
 namespace {
 constexpr double kMeasureSize = 1000.0; // pixels per em of the measuring faces
 constexpr double kMmPerPoint = 25.4 / 72.0;
+constexpr double kUnknown = -1.0;
+constexpr double kShaped = -2.0;
+
+// Characters whose width Qt decides from the text around them: controls (tabs, line breaks)
+// and the soft hyphen, which shows only where a line breaks.
+bool isContextual(char16_t c) { return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0xad; }
 } // namespace
 
 quint16 TextMeasurer::fontIndex(const ReportFont &font)
@@ -15,15 +21,41 @@ quint16 TextMeasurer::fontIndex(const ReportFont &font)
         if (m_fonts[i] == font)
             return quint16(i);
     m_fonts.push_back(font);
-    m_measured.push_back({std::make_unique<QFontMetricsF>(font.qfont(kMeasureSize)),
-                          font.pointSize * kMmPerPoint / kMeasureSize});
+    Measured m{std::make_unique<QFontMetricsF>(font.qfont(kMeasureSize)), font.pointSize * kMmPerPoint / kMeasureSize, {}};
+    m.advances.fill(kUnknown);
+    m_measured.push_back(std::move(m));
     return quint16(m_fonts.size() - 1);
+}
+
+double TextMeasurer::unitAdvance(const Measured &m, char16_t c) const
+{
+    if (c > 0xff)
+        return kShaped;
+    double &a = m.advances[c];
+    if (a == kUnknown)
+        a = isContextual(c) ? kShaped : m.metrics->horizontalAdvance(QString(QChar(c)));
+    return a;
+}
+
+double TextMeasurer::tableWidth(const Measured &m, QStringView text) const
+{
+    // Advances are whole 64ths of a unit (Qt's fixed point), so this sum is exact and equals
+    // Qt's own for the same text.
+    double sum = 0;
+    for (const QChar c : text) {
+        const double a = unitAdvance(m, c.unicode());
+        if (a < 0)
+            return kShaped;
+        sum += a;
+    }
+    return sum;
 }
 
 double TextMeasurer::width(quint16 font, QStringView text) const
 {
     const Measured &m = m_measured[font];
-    return m.metrics->horizontalAdvance(text.toString()) * m.scale;
+    const double units = tableWidth(m, text);
+    return (units >= 0 ? units : m.metrics->horizontalAdvance(text.toString())) * m.scale;
 }
 
 double TextMeasurer::ascent(quint16 font) const { return m_measured[font].metrics->ascent() * m_measured[font].scale; }
@@ -32,6 +64,16 @@ double TextMeasurer::lineHeight(quint16 font) const { return m_measured[font].me
 
 qsizetype TextMeasurer::fittingLength(quint16 font, QStringView text, double width) const
 {
+    const Measured &m = m_measured[font];
+    if (tableWidth(m, text) >= 0) {
+        double units = 0;
+        for (qsizetype n = 0; n < text.size(); ++n) {
+            units += m.advances[text[n].unicode()];
+            if (units * m.scale > width)
+                return n;
+        }
+        return text.size();
+    }
     if (this->width(font, text) <= width)
         return text.size();
     // Binary search on the prefix length; widths grow with length.
