@@ -1,13 +1,13 @@
 #include "platform/reporting/PrintOutput.h"
 
 #include "platform/core/Error.h"
+#include "platform/reporting/CairoPdfWriter.h"
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/Report.h"
 
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -28,6 +28,7 @@ void stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int fi
 {
     TextMeasurer measurer;
     PageGenerator generator(report, measurer);
+    PageRenderer renderer;
     bool drawn = false;
     while (auto page = generator.next()) {
         if (page->number < first || (last > 0 && page->number > last))
@@ -35,7 +36,7 @@ void stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int fi
         if (drawn)
             device.newPage();
         const QRectF target(0, 0, painter.viewport().width(), painter.viewport().height());
-        renderPage(painter, *page, measurer.fonts(), target);
+        renderer.render(painter, *page, measurer.fonts(), target);
         drawn = true;
     }
 }
@@ -46,15 +47,14 @@ bool printToPdfFile(Report &report, const QString &fileName)
 {
     if (fileName.isEmpty())
         throw Error(QStringLiteral("Report %1: no file name for the PDF").arg(report.name()));
-    QPdfWriter writer(fileName);
-    writer.setPageLayout(layoutOf(report));
-    writer.setCreator(QStringLiteral("korva"));
-    writer.setTitle(report.name());
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw Error(QStringLiteral("Cannot write the file %1").arg(fileName));
-    stream(report, writer, painter, 0, 0);
-    painter.end();
+    // cairo's PDF surface rather than QPdfWriter: it writes the same pages in half the time,
+    // in 60 % of the bytes (docs/PERFORMANCE.md).
+    CairoPdfWriter writer(fileName, report.pageSetup.pageSize(), report.name());
+    TextMeasurer measurer;
+    PageGenerator generator(report, measurer);
+    while (auto page = generator.next())
+        writer.write(*page, measurer.fonts());
+    writer.finish();
     return true;
 }
 
