@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QScreen>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace korva::forms {
@@ -65,6 +66,27 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : Guarded<QDialog>(parent)
     layout->setSpacing(0);
     layout->addWidget(m_panelToolBar);
     layout->addWidget(m_body, 1);
+}
+
+QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption,
+                                            const QString &hint, bool visible)
+{
+    auto *button = new QToolButton(m_toolBar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setAutoRaise(true);
+    button->setFixedSize(65, 26);
+    button->setFocusPolicy(Qt::NoFocus);
+    QFont font = button->font();
+    font.setBold(true);
+    button->setFont(font);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, QColor(0, 0, 128));
+    button->setPalette(palette);
+    m_toolBar1->addWidget(button)->setVisible(visible);
+    return button;
 }
 
 void TF_Global_Form5::guardedShowEvent(QShowEvent *event)

@@ -6,6 +6,7 @@
 
 class QFrame;
 class QToolBar;
+class QToolButton;
 
 namespace korva::forms {
 
@@ -25,6 +26,11 @@ public:
     QWidget *body() const { return m_body; }
 
 protected:
+    // A flat button at the end of ToolBar1: 65 x 26, glyph above the navy bold caption, never
+    // taking the focus.
+    QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint,
+                               bool visible = true);
+
     void guardedShowEvent(QShowEvent *event) override;
 
 private:

@@ -40,12 +40,7 @@ public:
     virtual void Sair1Click(QObject *sender);
 
 protected:
-    // A flat toolbar button like B_Sair: 65 x 26, glyph above the navy bold caption.
-    QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint,
-                               bool visible = true);
-
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void guardedShowEvent(QShowEvent *event) override;
     // An Esc that reaches the window itself still goes through B_Sair rather than QDialog's
     // reject.
