@@ -1,0 +1,299 @@
+#include "forms/Preview.h"
+
+#include "forms/NumEdit.h"
+#include "platform/core/Error.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/reporting/DataText.h"
+#include "platform/reporting/Label.h"
+#include "platform/reporting/Report.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/ModuleApplication.h"
+#include "support/TestServers.h"
+
+#include <QComboBox>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <functional>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace korva;
+using korva::forms::TF_Preview;
+using korva::forms::TNumEdit;
+using korva::reporting::ReportViewer;
+
+namespace {
+
+// A report of a few pages over a SQLite table, shown through Execute; each test body runs
+// inside the modal loop and the window is closed after it.
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        previousBeep = TNumEdit::setBeep([this] { ++beeps; });
+        application.setExceptionHandler(
+            [this](QObject *, const std::exception &failure) { failures.push_back(failure.what()); });
+        const auto server = test::freshServer(test::Engine::SQLite);
+        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
+        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
+        database->setHandle(session.get());
+        query.setSql({"select * from item order by material"});
+        report.setDataset(&query);
+        report.pageHeader.height = 10;
+        report.pageHeader.add<reporting::Label>("titulo", "Relação de itens").geometry = QRectF(0, 0, 100, 5);
+        report.detail.height = 4;
+        report.detail.add<reporting::DataText>("material", "MATERIAL").geometry = QRectF(10, 0, 60, 4);
+        preview = application.createForm<TF_Preview>();
+    }
+
+    void TearDown() override { TNumEdit::setBeep(previousBeep); }
+
+    void createItems(int count)
+    {
+        session->execNative(QStringLiteral("CREATE TABLE item (material TEXT)"));
+        session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                           "INSERT INTO item SELECT printf('Item %05d', i) FROM n")
+                                .arg(count));
+    }
+
+    // Runs body while the window is open and active, then closes it with Esc.
+    void execute(const std::function<void()> &body)
+    {
+        bool ran = false;
+        QTimer::singleShot(0, preview, [&] {
+            if (QTest::qWaitForWindowActive(preview))
+                body();
+            ran = true;
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : preview, Qt::Key_Escape);
+        });
+        preview->Execute(report);
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(preview->isVisible());
+    }
+
+    TNumEdit *box() const { return preview->findChild<TNumEdit *>("NumEdit1"); }
+    ReportViewer *viewer() const { return preview->findChild<ReportViewer *>("ppViewer1"); }
+    QScrollBar *vertical() const { return viewer()->verticalScrollBar(); }
+    int bottom() const { return viewer()->verticalRange() - viewer()->visibleHeight(); }
+
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), modifiers);
+    }
+
+    void chooseZoom(const QString &entry)
+    {
+        auto *zoom = preview->findChild<QComboBox *>("AdrockComboBox1");
+        const int target = zoom->findText(entry);
+        ASSERT_GE(target, 0);
+        while (zoom->currentIndex() != target) {
+            press(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_TRUE(zoom->hasFocus());
+            press(zoom->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+            ASSERT_TRUE(box()->hasFocus()) << "the zoom list gives the focus back to the page box";
+        }
+    }
+
+    ui::ModuleApplication application;
+    std::function<void()> previousBeep;
+    int beeps = 0;
+    std::vector<std::string> failures;
+    std::unique_ptr<db::Session> session;
+    std::unique_ptr<db::Database> database;
+    db::Query query;
+    reporting::Report report{QStringLiteral("itens")};
+    TF_Preview *preview = nullptr;
+};
+
+TEST_F(PreviewTest, WindowHasItsCaptionsHintsAndZoomEntries)
+{
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Visualização"));
+    const std::vector<std::pair<const char *, QString>> hints{
+        {"B_Sair", "Fechar a janela"},   {"B_Imprime", "Imprimir o relatório"}, {"SpeedButton3", "Primeira página"},
+        {"SpeedButton4", "Página anterior"}, {"SpeedButton5", "Próxima página"}, {"SpeedButton6", "Última página"},
+        {"NumEdit1", "Ir para a página ..."}, {"AdrockComboBox1", "Zoom"}};
+    for (const auto &[name, hint] : hints) {
+        auto *widget = preview->findChild<QWidget *>(name);
+        ASSERT_NE(widget, nullptr) << name;
+        EXPECT_EQ(widget->toolTip(), hint) << name;
+    }
+    EXPECT_EQ(preview->B_Sair()->text(), QStringLiteral("&Sair"));
+    EXPECT_EQ(preview->B_Imprime()->text(), QStringLiteral("&Imprime"));
+    EXPECT_EQ(preview->findChild<QLabel *>("Label2")->text(), QStringLiteral("Paginação"));
+    EXPECT_EQ(preview->findChild<QLabel *>("L_Status")->text(), QStringLiteral("..."));
+    auto *zoom = preview->AdrockComboBox1();
+    QStringList entries;
+    for (int i = 0; i < zoom->count(); ++i)
+        entries << zoom->itemText(i);
+    EXPECT_EQ(entries, QStringList({"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%",
+                                    "75%", "100%", "150%"}));
+    QStringList shortcuts;
+    for (QAction *item : preview->PopupMenu1()->actions())
+        shortcuts << item->objectName() + " " + item->shortcut().toString();
+    EXPECT_EQ(shortcuts, QStringList({"Imprime1 Ctrl+P", "N1 ", "Irparapgina1 Ctrl+G", "Zoom1 Ctrl+Z", "N3 ",
+                                      "Sair1 Esc"}));
+}
+
+TEST_F(PreviewTest, OpeningGeneratesOnceAndTypedPageIsShownOnEnter)
+{
+    createItems(300);
+    execute([&] {
+        ASSERT_TRUE(box()->hasFocus());
+        ASSERT_TRUE(preview->Executed());
+        const auto *document = viewer()->document();
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        EXPECT_FALSE(preview->findChild<QLabel *>("L_Status")->text().isEmpty());
+
+        press(Qt::Key_Z, Qt::ControlModifier);
+        press(Qt::Key_G, Qt::ControlModifier);
+        ASSERT_TRUE(box()->hasFocus());
+        EXPECT_EQ(viewer()->document(), document) << "coming back to the page box does not generate again";
+
+        box()->selectAll();
+        beeps = 0;
+        QTest::keyClicks(box(), QStringLiteral("3"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(viewer()->currentPage(), 3);
+        EXPECT_EQ(beeps, 1) << "the Enter character itself is refused";
+        EXPECT_TRUE(failures.empty());
+    });
+}
+
+TEST_F(PreviewTest, PageButtonsKeepTheFocusInThePageBox)
+{
+    createItems(300);
+    execute([&] {
+        const std::vector<std::pair<const char *, int>> clicks{
+            {"SpeedButton5", 2}, {"SpeedButton5", 3}, {"SpeedButton4", 2}, {"SpeedButton3", 1}};
+        for (const auto &[name, page] : clicks) {
+            QTest::mouseClick(preview->findChild<QToolButton *>(name), Qt::LeftButton);
+            EXPECT_TRUE(box()->hasFocus()) << name;
+            EXPECT_EQ(viewer()->currentPage(), page) << name;
+            EXPECT_EQ(box()->Value(), page) << name;
+        }
+        QTest::mouseClick(preview->findChild<QToolButton *>("SpeedButton6"), Qt::LeftButton);
+        EXPECT_GT(viewer()->currentPage(), 3);
+        EXPECT_EQ(box()->Value(), viewer()->currentPage());
+    });
+}
+
+TEST_F(PreviewTest, PageKeysScrollAndTurnPagesAtTheEnds)
+{
+    createItems(300);
+    execute([&] {
+        chooseZoom(QStringLiteral("150%"));
+        ASSERT_GT(bottom(), 0);
+        press(Qt::Key_PageDown);
+        EXPECT_EQ(vertical()->value(), 10 * vertical()->singleStep());
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        press(Qt::Key_End);
+        EXPECT_EQ(vertical()->value(), bottom());
+        press(Qt::Key_PageDown);
+        EXPECT_EQ(viewer()->currentPage(), 2);
+        EXPECT_EQ(vertical()->value(), 0) << "the next page from its top";
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        EXPECT_EQ(vertical()->value(), bottom()) << "the previous page from its bottom";
+        press(Qt::Key_Home);
+        EXPECT_EQ(vertical()->value(), 0);
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        EXPECT_EQ(vertical()->value(), bottom()) << "the first page scrolls to its own bottom";
+        press(Qt::Key_Up);
+        EXPECT_EQ(vertical()->value(), bottom() - vertical()->singleStep());
+        press(Qt::Key_Down);
+        EXPECT_EQ(vertical()->value(), bottom());
+
+        press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(viewer()->currentPage(), 1) << "Ctrl+Shift is not Ctrl alone";
+        press(Qt::Key_End, Qt::ControlModifier);
+        const int last = viewer()->currentPage();
+        EXPECT_GT(last, 2);
+        EXPECT_EQ(box()->Value(), last);
+        press(Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(viewer()->currentPage(), last);
+        EXPECT_EQ(vertical()->value(), 0);
+        press(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(viewer()->currentPage(), 1);
+    });
+}
+
+TEST_F(PreviewTest, ZoomEntriesSetTheViewerAndTamanhoNormalIsOneHundredPercent)
+{
+    createItems(100);
+    execute([&] {
+        chooseZoom(QStringLiteral("Página Inteira"));
+        EXPECT_EQ(viewer()->zoom(), ReportViewer::Zoom::WholePage);
+        chooseZoom(QStringLiteral("Tamanho Normal"));
+        EXPECT_EQ(viewer()->zoom(), ReportViewer::Zoom::Percentage);
+        EXPECT_EQ(viewer()->zoomPercentage(), 100);
+        const int normalRange = viewer()->verticalRange();
+        chooseZoom(QStringLiteral("25%"));
+        EXPECT_EQ(viewer()->zoomPercentage(), 25);
+        chooseZoom(QStringLiteral("100%"));
+        EXPECT_EQ(viewer()->zoomPercentage(), 100);
+        EXPECT_EQ(viewer()->verticalRange(), normalRange);
+        chooseZoom(QStringLiteral("Largura da Página"));
+        EXPECT_EQ(viewer()->zoom(), ReportViewer::Zoom::PageWidth);
+    });
+}
+
+TEST_F(PreviewTest, PageNumberBeyondThirtyTwoBitsReachesTheHandlerAndThePageStays)
+{
+    createItems(300);
+    execute([&] {
+        press(Qt::Key_Return); // nothing typed: stays on page 1
+        box()->setText(QStringLiteral("2"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(viewer()->currentPage(), 2);
+        box()->setText(QStringLiteral("2147483648"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(viewer()->currentPage(), 2);
+        box()->setText(QStringLiteral("2147483647"));
+        press(Qt::Key_Return);
+        EXPECT_EQ(failures.size(), 1u) << "the largest 32-bit number is a page number";
+        EXPECT_GT(viewer()->currentPage(), 2);
+    });
+}
+
+TEST_F(PreviewTest, FailedGenerationIsTriedAgainOnTheNextEnter)
+{
+    execute([&] {
+        EXPECT_EQ(failures.size(), 1u) << "the item table is missing";
+        EXPECT_FALSE(preview->Executed());
+        createItems(10);
+        press(Qt::Key_Z, Qt::ControlModifier);
+        press(Qt::Key_G, Qt::ControlModifier);
+        EXPECT_TRUE(preview->Executed());
+        EXPECT_EQ(viewer()->currentPage(), 1);
+    });
+}
+
+TEST_F(PreviewTest, ScreenshotOfAShownPage)
+{
+    createItems(100);
+    execute([&] {
+        preview->resize(1000, 700);
+        QTest::qWait(50);
+        const QImage shot = preview->grab().toImage();
+        ASSERT_FALSE(shot.isNull());
+        // Kept in the source tree for review: docs/screenshots beside tests/.
+        QDir docs = QFileInfo(QStringLiteral(__FILE__)).dir();
+        ASSERT_TRUE(docs.cd(QStringLiteral("../../docs")));
+        docs.mkpath(QStringLiteral("screenshots"));
+        const QString path = docs.filePath(QStringLiteral("screenshots/preview.png"));
+        EXPECT_TRUE(shot.save(path));
+    });
+}
+
+} // namespace
