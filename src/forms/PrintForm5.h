@@ -1,0 +1,71 @@
+#pragma once
+
+#include "forms/GlobalForm5.h"
+
+#include <QChar>
+
+class QEvent;
+class QPrintDialog;
+class QToolButton;
+
+namespace korva::forms {
+
+// The template of the module's report windows: the top band with "&Visualiza", "&Imprime", the
+// hidden "E&xportar" and "&Envia", and "&Sair"; the Enter rule; a print dialog; the toolbar
+// translated by the module's language dispatcher.
+//
+// A report window overrides B_VisualizaClick / B_ImprimeClick (calling these first) and runs its
+// report there. FormCreate puts a guard between each of the two buttons and its handler: a press
+// first clears the window's active control, so the focused field's exit check runs (an exit
+// check that refuses keeps or puts back the focus on its control, and the press ends there); a
+// press arriving while an earlier one is still being served (its report or preview lets window
+// messages through) is dropped silently. The handler gets the pressed button as sender.
+//
+// Every handler runs through the module's guarded dispatch. FormCreate runs once, when the
+// finished window is first polished (before it is first shown).
+class TF_Print_Form5 : public TF_Global_Form5 {
+    Q_OBJECT
+
+public:
+    explicit TF_Print_Form5(QWidget *parent = nullptr);
+
+    QToolButton *B_Visualiza() const { return m_bVisualiza; }
+    QToolButton *B_Imprime() const { return m_bImprime; }
+    QToolButton *B_Exportar() const { return m_bExportar; }
+    QToolButton *B_Envia() const { return m_bEnvia; }
+    QToolButton *B_Sair() const { return m_bSair; }
+    QPrintDialog *PrintDialog1() const { return m_printDialog1; }
+
+    virtual void FormCreate(QObject *sender);
+    virtual void FormShow(QObject *sender);
+    // key is the typed character (Enter is '\r'); setting it to QChar() swallows the key press.
+    virtual void FormKeyPress(QObject *sender, QChar &key);
+    virtual void B_VisualizaClick(QObject *sender);
+    virtual void B_ImprimeClick(QObject *sender);
+    virtual void B_SairClick(QObject *sender);
+    // Printer choice and page range; the choice stays with PrintDialog1's printer.
+    virtual void B_ConfiguraClick(QObject *sender);
+    virtual void ToolButton6Click(QObject *sender);
+
+protected:
+    bool event(QEvent *event) override;
+    void guardedShowEvent(QShowEvent *event) override;
+
+private:
+    void EventoVisualizaPai(QObject *sender);
+    void EventoImprimePai(QObject *sender);
+    // The guard of both action buttons around `handler`.
+    template <class Handler>
+    void guardPress(QObject *sender, Handler handler);
+
+    QToolButton *m_bVisualiza;
+    QToolButton *m_bImprime;
+    QToolButton *m_bExportar;
+    QToolButton *m_bEnvia;
+    QToolButton *m_bSair;
+    QPrintDialog *m_printDialog1;
+    bool m_botaoClicado = false;
+    bool m_created = false;
+};
+
+} // namespace korva::forms
