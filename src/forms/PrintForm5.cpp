@@ -1,6 +1,7 @@
 #include "forms/PrintForm5.h"
 
 #include "forms/EnterKeyPreview.h"
+#include "forms/Preview.h"
 #include "forms/PrintFormTranslations.h"
 #include "platform/core/Error.h"
 #include "platform/ui/LanguageDispatcher.h"
@@ -10,6 +11,7 @@
 #include <QScopeGuard>
 #include <QToolBar>
 #include <QToolButton>
+#include <memory>
 
 namespace korva::forms {
 
@@ -85,6 +87,12 @@ void TF_Print_Form5::B_ConfiguraClick(QObject *)
 void TF_Print_Form5::ToolButton6Click(QObject *)
 {
     close();
+}
+
+void TF_Print_Form5::Preview(QObject *, reporting::Report &report)
+{
+    const auto preview = std::make_unique<TF_Preview>(this);
+    preview->Execute(report);
 }
 
 template <class Handler>

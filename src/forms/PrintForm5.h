@@ -8,6 +8,10 @@ class QEvent;
 class QPrintDialog;
 class QToolButton;
 
+namespace korva::reporting {
+class Report;
+} // namespace korva::reporting
+
 namespace korva::forms {
 
 // The template of the module's report windows: the top band with "&Visualiza", "&Imprime", the
@@ -46,6 +50,11 @@ public:
     // Printer choice and page range; the choice stays with PrintDialog1's printer.
     virtual void B_ConfiguraClick(QObject *sender);
     virtual void ToolButton6Click(QObject *sender);
+
+    // Shows `report` in a new preview window, modally, and releases the window when it closes;
+    // a failure goes on to the caller after the window has been released. The sender is not
+    // consulted.
+    void Preview(QObject *sender, reporting::Report &report);
 
 protected:
     bool event(QEvent *event) override;

@@ -1,6 +1,9 @@
+#include "forms/Preview.h"
 #include "forms/PrintForm5.h"
 
 #include "platform/core/Error.h"
+#include "platform/reporting/Label.h"
+#include "platform/reporting/Report.h"
 #include "platform/ui/Guarded.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/ModuleApplication.h"
@@ -8,6 +11,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QSignalSpy>
 #include <QTest>
@@ -289,6 +293,25 @@ TEST_F(PrintFormTest, ConfiguraShowsThePrintDialogModally)
     });
     form->B_ConfiguraClick(form);
     EXPECT_EQ(shown, form->PrintDialog1());
+}
+
+TEST_F(PrintFormTest, PreviewShowsTheReportModallyAndReleasesTheWindow)
+{
+    korva::reporting::Report report{QStringLiteral("titulo")};
+    report.pageHeader.height = 10;
+    report.pageHeader.add<korva::reporting::Label>("titulo", "Relação").geometry = QRectF(0, 0, 100, 5);
+    QPointer<korva::forms::TF_Preview> shown;
+    bool opened = false;
+    QTimer::singleShot(0, form, [&] {
+        shown = qobject_cast<korva::forms::TF_Preview *>(QApplication::activeModalWidget());
+        opened = !shown.isNull();
+        if (opened)
+            shown->close();
+    });
+    form->Preview(nullptr, report);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(shown.isNull()) << "the preview window is released when it closes";
+    EXPECT_EQ(form->findChild<korva::forms::TF_Preview *>(), nullptr);
 }
 
 } // namespace
