@@ -139,4 +139,11 @@ void TF_Print_Form5::guardedShowEvent(QShowEvent *event)
     FormShow(this);
 }
 
+void TF_Print_Form5::guardedKeyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier)
+        return;
+    TF_Global_Form5::guardedKeyPressEvent(event);
+}
+
 } // namespace korva::forms

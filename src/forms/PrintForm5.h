@@ -59,6 +59,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     void guardedShowEvent(QShowEvent *event) override;
+    // A report window has no Esc shortcut: the dialog's own would close it.
+    void guardedKeyPressEvent(QKeyEvent *event) override;
 
 private:
     void EventoVisualizaPai(QObject *sender);

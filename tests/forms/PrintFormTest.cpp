@@ -278,8 +278,10 @@ TEST_F(PrintFormTest, EnterMovesToTheNextField)
     EXPECT_EQ(second->text(), QStringLiteral("7"));
 }
 
-TEST_F(PrintFormTest, SairClosesTheWindow)
+TEST_F(PrintFormTest, SairClosesTheWindowAndEscDoesNot)
 {
+    QTest::keyClick(first, Qt::Key_Escape);
+    EXPECT_TRUE(form->isVisible());
     QTest::mouseClick(form->B_Sair(), Qt::LeftButton);
     EXPECT_FALSE(form->isVisible());
 }
