@@ -9,7 +9,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
-#include "support/TestServers.h"
+#include "support/SqliteTest.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,16 +39,13 @@ QString poppler(const QString &tool, const QStringList &arguments)
 
 // Items with Portuguese texts, the euro sign and a negative total, under a header with a
 // logo; amounts right-aligned in a cell ending 150 mm from the printable area's left.
-class CairoPdfWriterTest : public ::testing::Test {
+class CairoPdfWriterTest : public test::SqliteTest {
 protected:
     static constexpr double kAmountRight = 150;
 
     void SetUp() override
     {
-        const auto server = test::freshServer(test::Engine::SQLite);
-        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setHandle(session.get());
+        SqliteTest::SetUp();
         session->execNative(QStringLiteral(
             "CREATE TABLE item (material TEXT, total REAL);"
             "INSERT INTO item VALUES ('Descrição: peça de aço ½\"', 1234.5), ('Conexão € importada', -2474),"
@@ -90,8 +87,6 @@ protected:
         report.textFileName = dir.filePath("itens.pdf");
     }
 
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<db::Database> database;
     db::Query query;
     Report report{QStringLiteral("itens")};
     QTemporaryDir dir;

@@ -10,7 +10,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
-#include "support/TestServers.h"
+#include "support/SqliteTest.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -23,14 +23,11 @@ namespace {
 
 // A supplier/note/item table and a layout over it: page header, a group per supplier with
 // header and footer total, a detail row, a summary total and a page footer.
-class PageGeneratorTest : public ::testing::Test {
+class PageGeneratorTest : public test::SqliteTest {
 protected:
     void SetUp() override
     {
-        const auto server = test::freshServer(test::Engine::SQLite);
-        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setHandle(session.get());
+        SqliteTest::SetUp();
         session->execNative(QStringLiteral(
             "CREATE TABLE item (fornecedor TEXT, nota INTEGER, material TEXT, total REAL, obs TEXT);"
             "INSERT INTO item VALUES ('ACME', 1, 'Parafuso', 1234.5, NULL),"
@@ -85,8 +82,6 @@ protected:
         return lines;
     }
 
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<db::Database> database;
     db::Query query;
     Report report{QStringLiteral("itens")};
 };

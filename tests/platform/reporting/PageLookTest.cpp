@@ -10,7 +10,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
-#include "support/TestServers.h"
+#include "support/SqliteTest.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -58,14 +58,11 @@ QImage quarters()
 // A small report on an A6 landscape page: header with a stretched picture, a bold title, rules
 // of two weights and a label on a filled background; items with right-aligned amounts in
 // several fonts, one cut to its column; a total in parentheses; the page number.
-class PageLookTest : public ::testing::Test {
+class PageLookTest : public test::SqliteTest {
 protected:
     void SetUp() override
     {
-        const auto server = test::freshServer(test::Engine::SQLite);
-        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setHandle(session.get());
+        SqliteTest::SetUp();
         session->execNative(QStringLiteral(
             "CREATE TABLE item (material TEXT, unidade TEXT, total REAL);"
             "INSERT INTO item VALUES ('Parafuso sextavado aço inox ½\"', 'UN', 1234.5),"
@@ -149,8 +146,6 @@ protected:
         return image;
     }
 
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<db::Database> database;
     db::Query query;
     Report report{QStringLiteral("entradas")};
 };

@@ -9,7 +9,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
-#include "support/TestServers.h"
+#include "support/SqliteTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,14 +40,11 @@ constexpr int kMargin = ReportViewer::kMargin;
 
 // Items of a few suppliers and a layout over them: page header, a group per supplier with a
 // total, a detail row, a summary total and the page number in the page footer.
-class ReportViewerTest : public ::testing::Test {
+class ReportViewerTest : public test::SqliteTest {
 protected:
     void SetUp() override
     {
-        const auto server = test::freshServer(test::Engine::SQLite);
-        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setHandle(session.get());
+        SqliteTest::SetUp();
         session->execNative(QStringLiteral("CREATE TABLE item (fornecedor TEXT, material TEXT, total REAL)"));
         query.setSql({"select * from item order by fornecedor, material"});
         report.setDataset(&query);
@@ -113,8 +110,6 @@ protected:
     QRgb background() const { return viewer.palette().color(QPalette::Dark).rgb(); }
     QRgb paper() const { return viewer.palette().color(QPalette::Base).rgb(); }
 
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<db::Database> database;
     db::Query query;
     Report report{QStringLiteral("itens")};
     ReportViewer viewer;
