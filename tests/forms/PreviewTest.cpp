@@ -168,6 +168,22 @@ TEST_F(PreviewTest, OpeningGeneratesOnceAndTypedPageIsShownOnEnter)
     });
 }
 
+TEST_F(PreviewTest, NewShowingGeneratesAgainFromTheFirstZoomEntry)
+{
+    createItems(300);
+    execute([&] {
+        chooseZoom(QStringLiteral("50%"));
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_GT(viewer()->currentPage(), 1);
+    });
+    execute([&] {
+        EXPECT_TRUE(preview->Executed());
+        EXPECT_EQ(viewer()->currentPage(), 1);
+        EXPECT_EQ(preview->AdrockComboBox1()->currentText(), QStringLiteral("Largura da Página"));
+    });
+    EXPECT_TRUE(failures.empty());
+}
+
 TEST_F(PreviewTest, PageButtonsKeepTheFocusInThePageBox)
 {
     createItems(300);
