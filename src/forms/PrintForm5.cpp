@@ -99,10 +99,12 @@ template <class Handler>
 void TF_Print_Form5::guardPress(QObject *sender, Handler handler)
 {
     if (QWidget *active = focusWidget()) {
+        const ui::ModuleApplication *application = ui::ModuleApplication::of(this);
+        const quint64 failures = application ? application->failureCount() : 0;
         active->clearFocus();
-        // A refused exit keeps the focus on its control; its failure has gone to the module's
-        // handler already.
-        if (focusWidget())
+        // A refused exit keeps the focus on its control, or fails; its failure has gone to the
+        // module's handler already.
+        if (focusWidget() || (application && application->failureCount() != failures))
             throw Abort();
     }
     // Report generation and the preview let window messages through: a second press can arrive

@@ -303,12 +303,10 @@ TEST_F(PreviewTest, ScreenshotOfAShownPage)
         QTest::qWait(50);
         const QImage shot = preview->grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        // Kept in the source tree for review: docs/screenshots beside tests/.
-        QDir docs = QFileInfo(QStringLiteral(__FILE__)).dir();
-        ASSERT_TRUE(docs.cd(QStringLiteral("../../docs")));
-        docs.mkpath(QStringLiteral("screenshots"));
-        const QString path = docs.filePath(QStringLiteral("screenshots/preview.png"));
-        EXPECT_TRUE(shot.save(path));
+        // With KORVA_SCREENSHOTS set (docs/screenshots for review), the picture is saved there.
+        const QString folder = qEnvironmentVariable("KORVA_SCREENSHOTS");
+        if (!folder.isEmpty())
+            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("preview.png"))));
     });
 }
 

@@ -30,11 +30,12 @@ static void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 // An edit whose exit check refuses while `refuse` is set: as a filter field does, it keeps the
-// focus and fails.
+// focus (unless `keepFocus` is off) and fails.
 class CheckedEdit : public korva::ui::Guarded<QLineEdit> {
 public:
     using Guarded::Guarded;
     bool refuse = false;
+    bool keepFocus = true;
     int exits = 0;
 
 protected:
@@ -43,7 +44,8 @@ protected:
         ++exits;
         Guarded::guardedFocusOutEvent(event);
         if (refuse) {
-            setFocus();
+            if (keepFocus)
+                setFocus();
             throw korva::Error(QStringLiteral("Fornecedor não cadastrado"));
         }
     }
@@ -237,6 +239,15 @@ TEST_P(ActionButtonTest, ARefusedExitStopsThePress)
     first->refuse = false;
     QTest::mouseClick(button(GetParam().button), Qt::LeftButton);
     EXPECT_EQ(form->calls, QStringList{GetParam().call});
+}
+
+TEST_P(ActionButtonTest, AnExitCheckThatFailsWithoutKeepingTheFocusStopsThePressToo)
+{
+    first->refuse = true;
+    first->keepFocus = false;
+    QTest::mouseClick(button(GetParam().button), Qt::LeftButton);
+    EXPECT_EQ(failures, QStringList{"Fornecedor não cadastrado"});
+    EXPECT_TRUE(form->calls.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ActionButtonTest,

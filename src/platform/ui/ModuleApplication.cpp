@@ -64,6 +64,7 @@ void ModuleApplication::handleException(QObject *sender, const std::exception &f
 {
     if (dynamic_cast<const Abort *>(&failure))
         return;
+    ++m_failureCount;
     const QString text = failureText(failure);
     try {
         if (m_handler)

@@ -59,6 +59,9 @@ public:
     // handler itself fails, a plain box shows the original failure text and, after an empty
     // line, the handler's own failure text; an Abort raised by the handler ends it silently.
     void handleException(QObject *sender, const std::exception &failure) noexcept;
+    // How many failures (Abort aside) have reached the handler so far, so that a caller can tell
+    // whether the handlers it set off (an exit check run by clearing the focus) failed.
+    quint64 failureCount() const { return m_failureCount; }
 
     // Runs `handler`; Abort is swallowed, any other failure goes to handleException. Returns
     // true when the handler returned normally.
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<LanguageDispatcher> m_languages;
     std::unique_ptr<QWidget> m_window;
     ExceptionHandler m_handler;
+    quint64 m_failureCount = 0;
 };
 
 } // namespace korva::ui
