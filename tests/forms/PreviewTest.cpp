@@ -305,8 +305,9 @@ TEST_F(PreviewTest, ScreenshotOfAShownPage)
         ASSERT_FALSE(shot.isNull());
         // With KORVA_SCREENSHOTS set (docs/screenshots for review), the picture is saved there.
         const QString folder = qEnvironmentVariable("KORVA_SCREENSHOTS");
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
             EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("preview.png"))));
+        }
     });
 }
 
