@@ -10,7 +10,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/ModuleApplication.h"
-#include "support/TestServers.h"
+#include "support/SqliteTest.h"
 
 #include <QComboBox>
 #include <QApplication>
@@ -35,17 +35,14 @@ namespace {
 
 // A report of a few pages over a SQLite table, shown through Execute; each test body runs
 // inside the modal loop and the window is closed after it.
-class PreviewTest : public ::testing::Test {
+class PreviewTest : public test::SqliteTest {
 protected:
     void SetUp() override
     {
         previousBeep = TNumEdit::setBeep([this] { ++beeps; });
         application.setExceptionHandler(
             [this](QObject *, const std::exception &failure) { failures.push_back(failure.what()); });
-        const auto server = test::freshServer(test::Engine::SQLite);
-        session = db::Session::open(server.address, server.adminUser, server.adminPassword);
-        database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
-        database->setHandle(session.get());
+        SqliteTest::SetUp();
         query.setSql({"select * from item order by material"});
         report.setDataset(&query);
         report.pageHeader.height = 10;
@@ -107,8 +104,6 @@ protected:
     std::function<void()> previousBeep;
     int beeps = 0;
     std::vector<std::string> failures;
-    std::unique_ptr<db::Session> session;
-    std::unique_ptr<db::Database> database;
     db::Query query;
     reporting::Report report{QStringLiteral("itens")};
     TF_Preview *preview = nullptr;
