@@ -31,7 +31,9 @@ void stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int fi
     PageRenderer renderer;
     bool drawn = false;
     while (auto page = generator.next()) {
-        if (page->number < first || (last > 0 && page->number > last))
+        if (last > 0 && page->number > last)
+            break; // nothing after the range is wanted
+        if (page->number < first)
             continue;
         if (drawn)
             device.newPage();
