@@ -10,11 +10,11 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/Screenshots.h"
 #include "support/SqliteTest.h"
 
 #include <QComboBox>
 #include <QApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -298,11 +298,7 @@ TEST_F(PreviewTest, ScreenshotOfAShownPage)
         QTest::qWait(50);
         const QImage shot = preview->grab().toImage();
         ASSERT_FALSE(shot.isNull());
-        // With KORVA_SCREENSHOTS set (docs/screenshots for review), the picture is saved there.
-        const QString folder = qEnvironmentVariable("KORVA_SCREENSHOTS");
-        if (!folder.isEmpty()) {
-            EXPECT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("preview.png"))));
-        }
+        test::saveScreenshot(shot, QStringLiteral("preview.png"));
     });
 }
 

@@ -9,11 +9,11 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
+#include "support/Screenshots.h"
 #include "support/SqliteTest.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -516,10 +516,7 @@ TEST_F(ReportViewerTest, DrawsThePageOnItsBackground)
             ink += qGray(shot.pixel(x, y)) < 128;
     EXPECT_GT(ink, 20);
 
-    const QString folder = qEnvironmentVariable("KORVA_SCREENSHOTS");
-    if (!folder.isEmpty()) {
-        EXPECT_TRUE(viewer.grab().save(QDir(folder).filePath("report-viewer.png")));
-    }
+    test::saveScreenshot(viewer.grab().toImage(), QStringLiteral("report-viewer.png"));
 }
 
 } // namespace
