@@ -1,0 +1,3 @@
+#include "data/Instances.h"
+
+TDataModule_Library *DataModule_Library = nullptr;
