@@ -1,0 +1,112 @@
+#pragma once
+
+#include "platform/db/Query.h"
+#include "platform/ui/Guarded.h"
+
+#include <QDialog>
+#include <memory>
+
+class QAbstractItemModel;
+class QAction;
+class QBoxLayout;
+class QFrame;
+class QHBoxLayout;
+class QMenu;
+class QToolButton;
+class QVBoxLayout;
+
+namespace korva::lookup {
+
+class LookupGrid;
+class PopupMenuKeys;
+class QueryModel;
+
+// The frame the lookup dialogs share: caption, the toolbar with "&OK", "&Cancela" and the hidden
+// "&Tabela", the search area `Panel1` (filled by each dialog), the grid over the dialog's query,
+// and the two context menus with their shortcuts (F3 searches, Enter accepts, Esc cancels; the
+// second menu's Enter searches and then moves to the grid).
+class LookupDialog : public ui::Guarded<QDialog> {
+    Q_OBJECT
+
+public:
+    // The names that differ between the dialogs.
+    struct Frame {
+        QString toolBar;       // "ToolBar1" / "ToolBar2"
+        QString divider;       // "ToolButton1" / "ToolButton2"
+        QString grid;          // "DBGrid1" / "cxGrid1"
+        QString searchCaption; // caption of the F3 item
+        QString menu2Item;     // the Enter item of the second menu
+        QString menu2Caption;
+        QSize clientSize;
+    };
+
+    explicit LookupDialog(const Frame &frame, QWidget *parent = nullptr);
+    ~LookupDialog() override;
+
+    korva::db::Query &Query() { return m_query; }
+
+    void B_OKClick();
+    void B_CancelaClick();
+
+protected:
+    // The dialog's search button being pressed.
+    virtual void searchCommand() = 0;
+    // Runs after each change of the query that the grid shows (open, search, title click).
+    virtual void afterQueryChange() {}
+    // A double click on the grid.
+    virtual void gridDoubleClick() { B_OKClick(); }
+
+    // Runs `change` on the query with the grid following it.
+    template <class F>
+    void changeQuery(F &&change);
+
+    QWidget *panel1() const { return m_panel1; }
+    LookupGrid *grid() const { return m_grid; }
+    QMenu *popupMenu1() const { return m_popupMenu1; }
+    QMenu *popupMenu2() const { return m_popupMenu2; }
+    QAction *pesquisar1() const { return m_pesquisar1; }
+    PopupMenuKeys &menuKeys() const { return *m_keys; }
+    // Puts a widget on the toolbar before the hidden "&Tabela".
+    void addToolBarWidget(QWidget *widget);
+    // A flat button on the toolbar before the hidden "&Tabela".
+    QToolButton *addToolButton(const QString &name, const QString &caption);
+    // A grid with its own model (instead of one column per field).
+    void setGridModel(QueryModel *model, QAbstractItemModel *shown = nullptr);
+    // The grid's query row, for reading the accepted row.
+    void standOnGridRow();
+    // Closes the query, gives it these lines and opens it.
+    void openLines(const QStringList &lines);
+    // The value of column `resultField` (1-based) of the row the grid stands on; fails with the
+    // layer's index error outside the columns.
+    QVariant acceptedValue(int resultField);
+    // Orders the wrapped query by the field of a column, ascending, after its ORDER BY marker.
+    void orderByTitle(int column);
+
+    void guardedKeyPressEvent(QKeyEvent *event) override;
+
+private:
+    db::Query m_query;
+    QWidget *m_panel1 = nullptr;
+    LookupGrid *m_grid = nullptr;
+    QHBoxLayout *m_toolBarLayout = nullptr;
+    QToolButton *m_tabela = nullptr;
+    QMenu *m_popupMenu1 = nullptr;
+    QMenu *m_popupMenu2 = nullptr;
+    QAction *m_pesquisar1 = nullptr;
+    PopupMenuKeys *m_keys = nullptr;
+};
+
+} // namespace korva::lookup
+
+#include "lookup/LookupGrid.h"
+
+namespace korva::lookup {
+
+template <class F>
+void LookupDialog::changeQuery(F &&change)
+{
+    const auto after = qScopeGuard([this] { afterQueryChange(); });
+    m_grid->change(std::forward<F>(change));
+}
+
+} // namespace korva::lookup
