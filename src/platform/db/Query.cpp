@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <limits>
 
 namespace korva::db {
 
@@ -274,24 +275,30 @@ void Query::open()
     if (statements.size() != 1)
         throw DatabaseError(QStringLiteral("A query opens one statement; this text holds %1").arg(statements.size()));
     const PositionalText &statement = statements.front();
-    if (statement.names.isEmpty()) {
-        QSqlQuery q(session.connection());
-        q.setForwardOnly(true);
-        q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-        bindAndRun(q, statement.text, statement.names, session);
-        fetch(q, session);
-    } else {
-        QSqlQuery &q = session.prepared(statement.text);
-        bindAndRun(q, statement.text, statement.names, session);
-        fetch(q, session);
-    }
+    // Prepared even without parameters: the statement outlives this call while its rows are read.
+    QSqlQuery &q = session.prepared(statement.text);
+    bindAndRun(q, statement.text, statement.names, session);
+    startReading(q, session);
     m_active = true;
     m_attachedTo = &db;
     db.attachQuery(this);
     first();
 }
 
-void Query::fetch(QSqlQuery &q, Session &session)
+struct Query::Reading {
+    Session *session;
+    QSqlQuery *statement;
+    bool sqlite;
+    std::vector<bool> typed; // a column's type is known
+};
+
+namespace {
+// Enough rows for a screen or a printed page at once; later rows come as they are reached.
+constexpr qsizetype kFirstRows = 256;
+constexpr qsizetype kMoreRows = 4096;
+} // namespace
+
+void Query::startReading(QSqlQuery &q, Session &session)
 {
     if (!q.isSelect()) {
         q.finish();
@@ -301,13 +308,37 @@ void Query::fetch(QSqlQuery &q, Session &session)
     std::vector<RowStore::Column> columns;
     for (int i = 0; i < record.count(); ++i)
         columns.push_back({oracleFieldName(record.fieldName(i), session.dialect()), typeOfMeta(record.field(i).metaType().id())});
-    const bool sqlite = session.dialect() == Dialect::SQLite;
-    std::vector<bool> typed(columns.size());
+    auto reading = std::make_unique<Reading>();
+    reading->session = &session;
+    reading->statement = &q;
+    reading->sqlite = session.dialect() == Dialect::SQLite;
+    reading->typed.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
-        typed[i] = columns[i].type != FieldType::Unknown && !(sqlite && columns[i].type == FieldType::String);
+        reading->typed[i] = columns[i].type != FieldType::Unknown && !(reading->sqlite && columns[i].type == FieldType::String);
     m_rows.reset(columns);
-    const int n = int(columns.size());
-    while (q.next()) {
+    m_reading = std::move(reading);
+    try {
+        readTo(kFirstRows - 1);
+    } catch (...) {
+        m_rows.reset({});
+        throw;
+    }
+    if (m_reading)
+        session.beginReading(&q, [this] { readRest(); });
+}
+
+void Query::readTo(qsizetype row) const
+{
+    if (!m_reading || row < m_rows.rowCount())
+        return;
+    QSqlQuery &q = *m_reading->statement;
+    const bool sqlite = m_reading->sqlite;
+    std::vector<bool> &typed = m_reading->typed;
+    const int n = m_rows.columnCount();
+    // Each call has its cost: past the first rows, read a run beyond the row wanted.
+    const qsizetype until = m_rows.rowCount() == 0 ? row + 1 : std::max(row + 1, m_rows.rowCount() + kMoreRows);
+    bool more = true;
+    while (m_rows.rowCount() < until && (more = q.next())) {
         m_rows.beginRow();
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);
@@ -326,21 +357,41 @@ void Query::fetch(QSqlQuery &q, Session &session)
         }
         m_rows.endRow();
     }
+    if (more)
+        return;
     const QSqlError error = q.lastError();
-    q.finish();
-    if (error.isValid()) {
-        m_rows.reset({});
+    stopReading();
+    if (error.isValid())
         throw sqlErrorToException(error);
-    }
     for (int i = 0; i < n; ++i)
         if (m_rows.columns()[size_t(i)].type == FieldType::Unknown)
             m_rows.setColumnType(i, FieldType::String);
+}
+
+void Query::readRest() { readTo(std::numeric_limits<qsizetype>::max() - 1); }
+
+void Query::stopReading() const
+{
+    if (!m_reading)
+        return;
+    const std::unique_ptr<Reading> reading = std::move(m_reading);
+    reading->statement->finish();
+    reading->session->endReading(reading->statement);
+}
+
+bool Query::hasRow(qsizetype row) const
+{
+    if (!m_active && !m_reading)
+        return false;
+    readTo(row);
+    return row >= 0 && row < m_rows.rowCount();
 }
 
 void Query::execSql()
 {
     close();
     Session &session = database().session();
+    session.finishReading();
     for (const PositionalText &statement : adapted(session)) {
         if (statement.names.isEmpty()) {
             QSqlQuery q(session.connection());
@@ -355,6 +406,7 @@ void Query::execSql()
 
 void Query::close()
 {
+    stopReading();
     if (m_attachedTo) {
         m_attachedTo->detachQuery(this);
         m_attachedTo = nullptr;
@@ -368,7 +420,13 @@ void Query::close()
     m_rows.reset({});
 }
 
-qsizetype Query::recordCount() const { return m_active ? m_rows.rowCount() : 0; }
+qsizetype Query::recordCount() const
+{
+    if (!m_active)
+        return 0;
+    readTo(std::numeric_limits<qsizetype>::max() - 1);
+    return m_rows.rowCount();
+}
 
 void Query::requireActive() const
 {
@@ -381,7 +439,8 @@ void Query::moveTo(qsizetype row)
     requireActive();
     if (m_editing)
         post();
-    const qsizetype count = recordCount();
+    readTo(row);
+    const qsizetype count = m_rows.rowCount(); // all of them when `row` is past the end
     m_row = count == 0 ? 0 : std::clamp<qsizetype>(row, 0, count - 1);
     m_bof = m_row == 0;
     m_eof = count == 0;
@@ -392,7 +451,7 @@ void Query::first() { moveTo(0); }
 void Query::next()
 {
     requireActive();
-    if (m_row + 1 >= recordCount()) {
+    if (!hasRow(m_row + 1)) {
         if (m_editing)
             post();
         m_eof = true;
@@ -408,7 +467,7 @@ void Query::prior()
         if (m_editing)
             post();
         m_bof = true;
-        m_eof = recordCount() == 0;
+        m_eof = !hasRow(0);
         return;
     }
     moveTo(m_row - 1);

@@ -21,9 +21,11 @@ class Session;
 
 // A query on a database component named by its alias. Its SQL is a list of lines (the
 // text is the lines, each ended by CR LF); its parameters are read from that text. Opening
-// runs the text (through the dialect adapter off Oracle) and keeps every row, compactly,
-// so the query can move back and forth, count, bookmark and hold cached edits, which are
-// never written to the database.
+// runs the text (through the dialect adapter off Oracle) and reads the first rows; the rest
+// are read as navigation reaches them (counting and last() read them all). Every row read is
+// kept, compactly, so the query can move back and forth, count, bookmark and hold cached
+// edits, which are never written to the database. Anything else that runs on the same
+// session, and closing the session, has the query read its remaining rows first.
 class Query {
 public:
     explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
@@ -64,10 +66,10 @@ public:
     void last();
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
-    bool isEmpty() const { return recordCount() == 0; }
+    bool isEmpty() const { return !hasRow(0); }
     qsizetype recordCount() const;
     // 0-based current row; -1 when there is none.
-    qsizetype recNo() const { return m_active && recordCount() > 0 ? m_row : -1; }
+    qsizetype recNo() const { return m_active && hasRow(0) ? m_row : -1; }
     void moveTo(qsizetype row);
 
     int fieldCount() const;
@@ -101,7 +103,12 @@ private:
     Database &database() const;
     const std::vector<PositionalText> &adapted(Session &session);
     void bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session);
-    void fetch(QSqlQuery &q, Session &session);
+    void startReading(QSqlQuery &q, Session &session);
+    // Reads until `row` is held or the rows end.
+    void readTo(qsizetype row) const;
+    void readRest();
+    void stopReading() const;
+    bool hasRow(qsizetype row) const;
 
     QString m_databaseName;
     QStringList m_lines;
@@ -112,7 +119,10 @@ private:
     bool m_eof = true;
     bool m_bof = true;
     qsizetype m_row = 0;
-    RowStore m_rows;
+    // Read on demand, so even const questions (the count) may read more rows.
+    mutable RowStore m_rows;
+    struct Reading;
+    mutable std::unique_ptr<Reading> m_reading; // while rows remain to be read
 
     bool m_editing = false;
     std::map<int, QVariant> m_pending;                      // edits of the current row

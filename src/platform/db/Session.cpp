@@ -9,6 +9,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
@@ -26,6 +27,14 @@ std::vector<Session::ConnectHook> &hooks()
 }
 
 const char *const kSqliteSchemas[] = {"korva", "korva_mat", "korva_fis", "korva_fin"};
+
+// Whether a prepared SQLite statement leaves the database as it is.
+bool isReadOnly(const QSqlQuery &statement)
+{
+    const QVariant handle = statement.result()->handle();
+    sqlite3_stmt *stmt = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
+    return stmt && sqlite3_stmt_readonly(stmt);
+}
 
 QString nextConnectionName()
 {
@@ -152,6 +161,13 @@ std::unique_ptr<Session> Session::open(const QString &server, const QString &use
 
 Session::~Session()
 {
+    while (!m_reading.empty()) {
+        try {
+            readTheRest(m_reading.front().first, m_reading.front().second);
+        } catch (...) {
+            // That query keeps the rows it read; the connection goes regardless.
+        }
+    }
     m_prepared.clear();
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -171,25 +187,77 @@ void *Session::nativeHandle() const
 QSqlQuery &Session::prepared(const QString &text)
 {
     constexpr size_t kKept = 64;
+    // A PostgreSQL connection carries one result: preparing or running anything drops the
+    // rows of one still being read. SQLite reads side by side.
+    if (m_dialect != Dialect::SQLite)
+        finishReading();
+    QSqlQuery *statement = nullptr;
     for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
         if (it->first == text) {
             m_prepared.splice(m_prepared.begin(), m_prepared, it);
-            return *m_prepared.front().second;
+            statement = m_prepared.front().second.get();
+            break;
         }
     }
-    auto q = std::make_unique<QSqlQuery>(connection());
-    q->setForwardOnly(true);
-    q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-    if (!q->prepare(text))
-        throw sqlErrorToException(q->lastError());
-    m_prepared.emplace_front(text, std::move(q));
-    if (m_prepared.size() > kKept)
-        m_prepared.pop_back();
-    return *m_prepared.front().second;
+    if (!statement) {
+        auto q = std::make_unique<QSqlQuery>(connection());
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        if (!q->prepare(text))
+            throw sqlErrorToException(q->lastError());
+        m_prepared.emplace_front(text, std::move(q));
+        statement = m_prepared.front().second.get();
+        if (m_prepared.size() > kKept) {
+            finishReadingFrom(m_prepared.back().second.get());
+            m_prepared.pop_back();
+        }
+    }
+    finishReadingFrom(statement);
+    if (m_dialect == Dialect::SQLite && !isReadOnly(*statement))
+        finishReading(); // rows read later must not see the change
+    return *statement;
+}
+
+void Session::beginReading(QSqlQuery *statement, std::function<void()> readRest)
+{
+    m_reading.emplace_back(statement, std::move(readRest));
+}
+
+void Session::endReading(QSqlQuery *statement)
+{
+    m_reading.remove_if([statement](const auto &r) { return r.first == statement; });
+}
+
+void Session::finishReadingFrom(QSqlQuery *statement)
+{
+    for (const auto &[reading, readRest] : m_reading) {
+        if (reading == statement) {
+            readTheRest(reading, readRest);
+            return;
+        }
+    }
+}
+
+void Session::finishReading()
+{
+    while (!m_reading.empty())
+        readTheRest(m_reading.front().first, m_reading.front().second);
+}
+
+void Session::readTheRest(QSqlQuery *statement, std::function<void()> readRest)
+{
+    // The reader ends its reading as it finishes, failing or not; never leave it listed.
+    struct Ended {
+        Session &session;
+        QSqlQuery *statement;
+        ~Ended() { session.endReading(statement); }
+    } ended{*this, statement};
+    readRest();
 }
 
 void Session::exec(const QString &oracleSql)
 {
+    finishReading();
     for (const QString &statement : adaptToDialect(oracleSql, m_dialect)) {
         const PositionalText text = toPositional(statement, [](const QString &name) -> QString {
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
@@ -202,6 +270,7 @@ void Session::exec(const QString &oracleSql)
 
 void Session::execNative(const QString &sql)
 {
+    finishReading();
     if (m_dialect == Dialect::SQLite) {
         // QSQLITE runs only the first statement of a text; set-up scripts hold many.
         char *message = nullptr;

@@ -52,13 +52,27 @@ public:
     void execNative(const QString &sql);
 
     // A statement prepared on this connection (forward-only), kept for reuse: the texts of
-    // the most recent statements stay prepared.
+    // the most recent statements stay prepared. A result still being read that this statement
+    // would disturb reads the rest of its rows first.
     QSqlQuery &prepared(const QString &text);
+
+    // A result read a part at a time: a prepared statement whose rows are not all read yet.
+    // Before anything else could disturb it (another statement on a PostgreSQL connection,
+    // which carries one result at a time; a change on SQLite; the statement's reuse; the
+    // connection closing), the session calls `readRest`, which must read the remaining rows
+    // and call endReading.
+    void beginReading(QSqlQuery *statement, std::function<void()> readRest);
+    void endReading(QSqlQuery *statement);
+    // Has every result still being read take the rest of its rows.
+    void finishReading();
 
     // Expires when the session is destroyed, so that whoever adopted it can tell.
     std::weak_ptr<const void> liveness() const { return m_alive; }
 
 private:
+    void finishReadingFrom(QSqlQuery *statement);
+    void readTheRest(QSqlQuery *statement, std::function<void()> readRest);
+
     Session(QString server, QString user, QString name, Dialect dialect, QString connectionName);
 
     QString m_server;
@@ -68,6 +82,7 @@ private:
     QString m_connectionName;
     // Most recently used first; destroyed before the connection is removed.
     std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
+    std::list<std::pair<QSqlQuery *, std::function<void()>>> m_reading;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 

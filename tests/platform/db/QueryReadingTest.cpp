@@ -1,0 +1,188 @@
+// A query reads its first rows when it opens and the rest as navigation reaches them. These
+// cases cross the runs in which rows are read and put other work on the same session while a
+// result is half read.
+
+#include "platform/core/Error.h"
+#include "platform/db/Query.h"
+#include "support/EngineTest.h"
+
+using namespace korva;
+using namespace korva::db;
+using korva::test::EngineTest;
+
+namespace {
+
+// More rows than the first read and the run after it together, so a walk crosses both.
+constexpr int kRows = 5000;
+
+class QueryReadingTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        native("CREATE TABLE linha (id INTEGER, nome TEXT)", "CREATE TABLE linha (id integer, nome varchar(20))");
+        session->execNative(QStringLiteral("INSERT INTO linha (id, nome) "
+                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                           "SELECT i, 'Linha ' || i FROM n")
+                                .arg(kRows));
+    }
+
+    static void openAll(Query &q)
+    {
+        q.setSql({"select id, nome from linha order by id"});
+        q.open();
+    }
+};
+
+TEST_P(QueryReadingTest, WalkingForwardAndBackCrossesEveryRun)
+{
+    Query q;
+    openAll(q);
+    qint64 expected = 1;
+    for (; !q.eof(); q.next()) {
+        ASSERT_EQ(q.field(0).asInteger(), expected);
+        ASSERT_EQ(q.recNo(), expected - 1);
+        ++expected;
+    }
+    EXPECT_EQ(expected, kRows + 1);
+    EXPECT_EQ(q.fieldByName("nome").asString(), QStringLiteral("Linha %1").arg(kRows));
+    for (qint64 id = kRows; !q.bof(); q.prior())
+        ASSERT_EQ(q.field(0).asInteger(), id--);
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+}
+
+TEST_P(QueryReadingTest, CountAndLastReadTheRestWithoutMovingOrLosingTheRow)
+{
+    Query q;
+    openAll(q);
+    q.moveTo(300);
+    EXPECT_EQ(q.recordCount(), kRows);
+    EXPECT_EQ(q.recNo(), 300);
+    EXPECT_EQ(q.field(0).asInteger(), 301);
+    EXPECT_FALSE(q.eof());
+    q.last();
+    EXPECT_TRUE(q.eof());
+    EXPECT_EQ(q.field(0).asInteger(), kRows);
+
+    Query far;
+    openAll(far);
+    far.moveTo(kRows * 10); // past the end: the last row, once every row is read
+    EXPECT_EQ(far.recNo(), kRows - 1);
+    far.moveTo(4000);
+    EXPECT_EQ(far.field(0).asInteger(), 4001);
+}
+
+TEST_P(QueryReadingTest, BookmarksAndEditsOnRowsOfLaterRunsHold)
+{
+    Query q;
+    openAll(q);
+    q.moveTo(4500);
+    const Query::Bookmark mark = q.bookmark();
+    q.edit();
+    q.fieldByName("nome").setValue("Trocada");
+    q.post();
+    q.first();
+    q.gotoBookmark(mark);
+    EXPECT_EQ(q.field(0).asInteger(), 4501);
+    EXPECT_EQ(q.fieldByName("nome").asString(), "Trocada");
+}
+
+TEST_P(QueryReadingTest, ClosingHalfReadLeavesTheSessionUsable)
+{
+    Query q;
+    openAll(q);
+    q.moveTo(10);
+    q.close();
+    EXPECT_FALSE(q.isActive());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_THROW(q.next(), DatabaseError);
+
+    Query count;
+    count.setSql({"select count(*) from linha"});
+    count.open();
+    EXPECT_EQ(count.field(0).asInteger(), kRows);
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_EQ(q.recordCount(), kRows);
+}
+
+TEST_P(QueryReadingTest, OtherWorkOnTheSessionWhileAResultIsHalfRead)
+{
+    Query half;
+    openAll(half);
+    half.moveTo(20);
+
+    // Another result, one of the same text, a change and engine text on the same session.
+    Query other;
+    other.setSql({"select nome from linha where id = :id"});
+    other.paramByName("id").setInteger(4321);
+    other.open();
+    EXPECT_EQ(other.field(0).asString(), "Linha 4321");
+    Query twin;
+    openAll(twin);
+    twin.moveTo(kRows - 1);
+    EXPECT_EQ(twin.field(0).asInteger(), kRows);
+    Query change;
+    change.setSql({"insert into linha (id, nome) values (:id, 'Nova')"});
+    change.paramByName("id").setInteger(kRows + 1);
+    change.execSql();
+    session->execNative(QStringLiteral("DELETE FROM linha WHERE id = 2"));
+
+    // The half-read result still gives the rows as they were when it opened.
+    EXPECT_EQ(half.recNo(), 20);
+    EXPECT_EQ(half.field(0).asInteger(), 21);
+    qint64 expected = 21;
+    for (; !half.eof(); half.next())
+        ASSERT_EQ(half.field(0).asInteger(), expected++);
+    EXPECT_EQ(expected, kRows + 1);
+    EXPECT_EQ(half.recordCount(), kRows);
+    half.moveTo(1);
+    EXPECT_EQ(half.field(0).asInteger(), 2);
+}
+
+TEST_P(QueryReadingTest, ClosingTheSessionLeavesTheRowsWithTheQuery)
+{
+    Query q;
+    openAll(q);
+    q.moveTo(5);
+    session.reset(); // the host closes it; the component still names it
+
+    EXPECT_TRUE(q.isActive());
+    EXPECT_EQ(q.recordCount(), kRows);
+    q.last();
+    EXPECT_EQ(q.field(0).asInteger(), kRows);
+}
+
+TEST_P(QueryReadingTest, AFailureInALaterRowComesWithTheNavigationThatReachesIt)
+{
+    Query q;
+    // Rows come out as they are made (no sort), and row 3000 fails on either engine.
+    if (isSqlite())
+        q.setSql({"select id, CASE WHEN id = 3000 THEN abs(-9223372036854775807 - 1) ELSE id END v from linha"});
+    else
+        q.setSql({"select id, 1 / (id - 3000) v from linha"});
+    q.open();
+    EXPECT_NO_THROW(q.moveTo(100));
+    EXPECT_THROW(q.moveTo(kRows - 1), DatabaseError);
+
+    Query after;
+    after.setSql({"select count(*) from linha"});
+    after.open();
+    EXPECT_EQ(after.field(0).asInteger(), kRows);
+}
+
+TEST_P(QueryReadingTest, AnEmptyResultIsEmptyAtOnce)
+{
+    Query q;
+    q.setSql({"select id from linha where id < 0"});
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.eof());
+    EXPECT_TRUE(q.bof());
+    EXPECT_EQ(q.recNo(), -1);
+    EXPECT_EQ(q.recordCount(), 0);
+}
+
+KORVA_INSTANTIATE_ENGINES(QueryReadingTest);
+
+} // namespace
