@@ -1,0 +1,3 @@
+#include "errors/Instances.h"
+
+TF_Erro *F_Erro = nullptr;
