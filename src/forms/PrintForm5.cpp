@@ -3,10 +3,17 @@
 #include "forms/EnterKeyPreview.h"
 #include "forms/Preview.h"
 #include "forms/PrintFormTranslations.h"
+#include "forms/RelatorioExportar.h"
+#include "forms/SpreadsheetOpener.h"
+#include "forms/XlsxWorkbook.h"
 #include "platform/core/Error.h"
+#include "platform/db/Query.h"
+#include "platform/reporting/Report.h"
 #include "platform/ui/LanguageDispatcher.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QScopeGuard>
 #include <QToolBar>
@@ -93,6 +100,100 @@ void TF_Print_Form5::Preview(QObject *, reporting::Report &report)
 {
     const auto preview = std::make_unique<TF_Preview>(this);
     preview->Execute(report);
+}
+
+void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho)
+{
+    try {
+        // The writer keeps its worksheets between calls: one more each time.
+        ++m_xlsWorksheets;
+        XlsxWorkbook xls(caminho);
+        const int sheet = xls.addWorksheet(QStringLiteral("Relatório"));
+        for (int empty = 1; empty < m_xlsWorksheets; ++empty)
+            xls.addWorksheet();
+
+        Q_Registro.first();
+        const int fieldCount = Q_Registro.fieldCount();
+        std::vector<db::Field> fields;
+        fields.reserve(size_t(fieldCount));
+        for (int column = 0; column < fieldCount; ++column) {
+            fields.push_back(Q_Registro.field(column));
+            xls.writeText(sheet, 0, column, fields.back().name());
+        }
+        int row = 0;
+        while (!Q_Registro.eof()) {
+            ++row;
+            for (const db::Field &field : fields) {
+                switch (field.type()) {
+                case db::FieldType::Float:
+                    xls.writeNumber(sheet, row, field.index(), field.asFloat());
+                    break;
+                case db::FieldType::Integer:
+                    xls.writeNumber(sheet, row, field.index(), double(field.asInteger()));
+                    break;
+                case db::FieldType::DateTime:
+                    xls.writeDateTime(sheet, row, field.index(), field.asDateTime());
+                    break;
+                default:
+                    xls.writeText(sheet, row, field.index(), field.displayText());
+                    break;
+                }
+            }
+            Q_Registro.next();
+        }
+        xls.save();
+
+        if (ui::messageBox(this, QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
+                           ui::MessageIcon::Question, QStringLiteral(".:: Processo Concluído ::."),
+                           QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+            abrir_planilha(caminho);
+    } catch (const std::exception &) {
+        ui::messageBox(this,
+                       QStringLiteral("Erro ao Gerar Arquivo! Por favor verifique se esta instalado o "
+                                      "programa: Office ou OpenOffice."),
+                       ui::MessageIcon::Information);
+    }
+}
+
+void TF_Print_Form5::abrir_planilha(const QString &caminho)
+{
+    if (!SpreadsheetOpener::open(caminho))
+        ui::messageBox(this,
+                       QStringLiteral("Não foi possível iniciar o Microsoft Excel ou o OpenOffice.\r\n"
+                                      "Verifique se algum destes softwares estão instalado!"),
+                       ui::MessageIcon::Warning, QStringLiteral(".:: Advertência ::."));
+}
+
+bool TF_Print_Form5::mayReplace(const QString &caminho)
+{
+    if (!QFileInfo::exists(caminho))
+        return true;
+    return ui::messageBox(this,
+                          QStringLiteral("O Arquivo informado já existe. \r\n"
+                                         "Deseja sobrescrever o arquivo existente?"),
+                          ui::MessageIcon::Warning, {}, QMessageBox::Yes | QMessageBox::No)
+           == QMessageBox::Yes;
+}
+
+void TF_Print_Form5::exportar_pdf(reporting::Report &ppRelatorio, const QString &caminho)
+{
+    if (!mayReplace(caminho))
+        return;
+    ppRelatorio.deviceType = QStringLiteral("PDFFile");
+    ppRelatorio.textFileName = caminho;
+    ppRelatorio.showPrintDialog = false;
+    ppRelatorio.print();
+    ui::messageBox(this, QStringLiteral("Relatório exportado com sucesso"), ui::MessageIcon::Information);
+}
+
+void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio,
+                                        int NumeroTotalColunas)
+{
+    const auto dialog = std::make_unique<TF_RelatorioExportar>(this);
+    dialog->Q_Registro = &Q_Registro;
+    dialog->ppRelatorio = &ppRelatorio;
+    dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->exec();
 }
 
 template <class Handler>

@@ -8,6 +8,10 @@ class QEvent;
 class QPrintDialog;
 class QToolButton;
 
+namespace korva::db {
+class Query;
+} // namespace korva::db
+
 namespace korva::reporting {
 class Report;
 } // namespace korva::reporting
@@ -56,6 +60,23 @@ public:
     // consulted.
     void Preview(QObject *sender, reporting::Report &report);
 
+    // Every row of the open query into an Office Open XML workbook at `caminho`, whatever its
+    // extension: worksheet "Relatório" with the header of field names and the rows, then the
+    // empty worksheets, one more for each call on this window. Replaces the file without a
+    // question, then offers to show it. No failure leaves it: an information box reports it.
+    void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
+    // The first NumeroTotalColunas fields (0: all) of the open query as a table typed by each
+    // value's text, built and saved as an Office Open XML workbook at `caminho` by a newly
+    // started spreadsheet application. Asks before replacing a file; failures after that
+    // question go to the caller.
+    void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
+    // All pages of the report into a PDF file at `caminho`, with no print dialog. Asks before
+    // replacing a file; failures after that question go to the caller. The report keeps the
+    // PDF device.
+    void exportar_pdf(reporting::Report &ppRelatorio, const QString &caminho);
+    // The export dialog for this query and report, modally; released when it closes.
+    void exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio, int NumeroTotalColunas);
+
 protected:
     bool event(QEvent *event) override;
     void guardedShowEvent(QShowEvent *event) override;
@@ -63,6 +84,12 @@ protected:
     void guardedKeyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Shows a saved workbook: the desktop's program for it, then the office suite, then a
+    // warning. No failure leaves it.
+    void abrir_planilha(const QString &caminho);
+    // The overwrite question when `caminho` exists; false when the user said no.
+    bool mayReplace(const QString &caminho);
+
     void EventoVisualizaPai(QObject *sender);
     void EventoImprimePai(QObject *sender);
     // The guard of both action buttons around `handler`.
@@ -77,6 +104,9 @@ private:
     QPrintDialog *m_printDialog1;
     bool m_botaoClicado = false;
     bool m_created = false;
+    // Worksheets of the workbook writer: it starts with one, and every spreadsheet export
+    // appends one.
+    int m_xlsWorksheets = 1;
 };
 
 } // namespace korva::forms

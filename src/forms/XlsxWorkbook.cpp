@@ -1,0 +1,104 @@
+#include "forms/XlsxWorkbook.h"
+
+#include "platform/core/Error.h"
+
+#include <xlsxwriter.h>
+
+namespace korva::forms {
+
+namespace {
+
+const QDate kEpoch(1899, 12, 30);
+
+void check(lxw_error error, const QString &fileName)
+{
+    if (error != LXW_NO_ERROR)
+        throw Error(QStringLiteral("%1: %2").arg(fileName, QString::fromUtf8(lxw_strerror(error))));
+}
+
+} // namespace
+
+void XlsxWorkbook::Free::operator()(lxw_workbook *workbook) const
+{
+    lxw_workbook_free(workbook);
+}
+
+XlsxWorkbook::XlsxWorkbook(const QString &fileName) : m_fileName(fileName)
+{
+    const QByteArray name = fileName.toUtf8();
+    lxw_workbook_options options{};
+    options.constant_memory = LXW_TRUE;
+    options.use_zip64 = LXW_TRUE; // a sheet of a million wide rows can pass plain zip's 4 GB
+    m_workbook.reset(workbook_new_opt(name.constData(), &options));
+    if (!m_workbook)
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED, fileName);
+    m_dateFormat = builtInFormat(14);
+    m_timeFormat = builtInFormat(20);
+    m_dateTimeFormat = builtInFormat(22);
+}
+
+XlsxWorkbook::~XlsxWorkbook() = default;
+
+lxw_format *XlsxWorkbook::builtInFormat(int index)
+{
+    lxw_format *format = workbook_add_format(m_workbook.get());
+    if (!format)
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_fileName);
+    format_set_num_format_index(format, uint8_t(index));
+    return format;
+}
+
+int XlsxWorkbook::addWorksheet(const QString &name)
+{
+    const QByteArray utf8 = name.toUtf8();
+    if (!name.isEmpty())
+        check(workbook_validate_sheet_name(m_workbook.get(), utf8.constData()), m_fileName);
+    lxw_worksheet *sheet = workbook_add_worksheet(m_workbook.get(), name.isEmpty() ? nullptr : utf8.constData());
+    if (!sheet)
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_fileName);
+    m_sheets.push_back(sheet);
+    return int(m_sheets.size()) - 1;
+}
+
+lxw_worksheet *XlsxWorkbook::sheet(int index) const
+{
+    if (index < 0 || size_t(index) >= m_sheets.size())
+        check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, m_fileName);
+    return m_sheets[size_t(index)];
+}
+
+void XlsxWorkbook::writeText(int sheet, int row, int column, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    check(worksheet_write_string(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
+          m_fileName);
+}
+
+void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value)
+{
+    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), value, nullptr), m_fileName);
+}
+
+void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime &value)
+{
+    const double number = serial(value);
+    const bool hasDate = value.isValid() && value.date() != kEpoch;
+    const bool hasTime = value.isValid() && value.time() != QTime(0, 0);
+    lxw_format *format = hasTime ? (hasDate ? m_dateTimeFormat : m_timeFormat) : m_dateFormat;
+    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), number, format), m_fileName);
+}
+
+void XlsxWorkbook::save()
+{
+    // The writer frees itself whether or not the file could be written.
+    check(workbook_close(m_workbook.release()), m_fileName);
+}
+
+double XlsxWorkbook::serial(const QDateTime &value)
+{
+    if (!value.isValid())
+        return 0;
+    return double(kEpoch.daysTo(value.date())) + value.time().msecsSinceStartOfDay() / 86'400'000.0;
+}
+
+} // namespace korva::forms
