@@ -67,6 +67,9 @@ public:
     bool eof() const { return m_eof; }
     bool bof() const { return m_bof; }
     bool isEmpty() const { return !hasRow(0); }
+    // Whether the result has the row of that 0-based index, reading up to it when needed
+    // (never beyond it by more than a run); false while closed.
+    bool hasRow(qsizetype row) const;
     qsizetype recordCount() const;
     // 0-based current row; -1 when there is none.
     qsizetype recNo() const { return m_active && hasRow(0) ? m_row : -1; }
@@ -108,7 +111,6 @@ private:
     void readTo(qsizetype row) const;
     void readRest();
     void stopReading() const;
-    bool hasRow(qsizetype row) const;
 
     QString m_databaseName;
     QStringList m_lines;

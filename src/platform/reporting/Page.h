@@ -48,6 +48,13 @@ public:
         texts.push_back({x, y, width, quint32(m_chars.size()), quint16(text.size()), font});
         m_chars.append(text);
     }
+    // Room for that many texts and characters, so that filling the page copies nothing.
+    void reserve(size_t textCount, qsizetype charCount)
+    {
+        texts.reserve(textCount);
+        m_chars.reserve(charCount);
+    }
+    qsizetype charCount() const { return m_chars.size(); }
     // Every text of the page in drawing order, one per line (for tests and extraction).
     QStringList lines() const;
     size_t memoryUsage() const;

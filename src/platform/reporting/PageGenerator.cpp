@@ -33,27 +33,31 @@ struct PageGenerator::Placed {
     std::vector<Page::Rule> rules;
     std::vector<Page::Fill> fills;
     std::vector<Page::Image> images;
+
+    void clear()
+    {
+        height = 0;
+        printed = false;
+        texts.clear();
+        rules.clear();
+        fills.clear();
+        images.clear();
+    }
 };
 
-PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer) : m_report(report), m_measurer(measurer) { start(); }
+PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer)
+    : m_report(report), m_measurer(measurer), m_placed(std::make_unique<Placed>())
+{
+    start();
+}
 
 PageGenerator::~PageGenerator() = default;
 
-std::vector<Sum *> PageGenerator::sums()
-{
-    std::vector<Sum *> list;
-    for (Band *band : m_report.bands())
-        for (const auto &element : band->elements())
-            if (element->kind() == Element::Kind::Sum)
-                list.push_back(static_cast<Sum *>(element.get()));
-    return list;
-}
-
 void PageGenerator::saveState()
 {
-    m_savedRow = m_query && m_rowCount > 0 ? m_query->recNo() : -1;
+    m_savedRow = m_query && m_hasRows ? m_query->recNo() : -1;
     m_savedSums.clear();
-    for (const Sum *sum : sums())
+    for (const Sum *sum : m_sums)
         m_savedSums.push_back(sum->m_value);
 }
 
@@ -61,15 +65,26 @@ void PageGenerator::restoreState()
 {
     if (m_savedRow >= 0)
         m_query->moveTo(m_savedRow);
-    const std::vector<Sum *> list = sums();
-    for (size_t i = 0; i < list.size() && i < m_savedSums.size(); ++i)
-        list[i]->m_value = m_savedSums[i];
+    for (size_t i = 0; i < m_sums.size() && i < m_savedSums.size(); ++i)
+        m_sums[i]->m_value = m_savedSums[i];
 }
 
 void PageGenerator::start()
 {
     m_printTime = text::currentDateTime();
-    for (Sum *sum : sums())
+    for (Band *band : m_report.bands())
+        for (const auto &element : band->elements()) {
+            if (element->kind() == Element::Kind::Sum) {
+                auto *sum = static_cast<Sum *>(element.get());
+                m_sums.push_back(sum);
+                if (sum->resetGroup)
+                    m_resets.emplace_back(sum, sum->resetGroup);
+            } else if (element->kind() == Element::Kind::DataText) {
+                if (const Group *group = static_cast<const DataText &>(*element).resetGroup)
+                    m_resets.emplace_back(element.get(), group);
+            }
+        }
+    for (Sum *sum : m_sums)
         sum->m_value = 0;
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
@@ -78,7 +93,7 @@ void PageGenerator::start()
         if (!m_query->isActive())
             m_query->open();
         m_query->first();
-        m_rowCount = m_query->recordCount();
+        m_hasRows = !m_query->isEmpty();
     }
 }
 
@@ -102,29 +117,49 @@ const text::DisplayFormat &PageGenerator::displayFormat(const QString &format)
     return *it->second;
 }
 
-QString PageGenerator::fieldText(const Element &, const QString &field, const QString &format)
+QString PageGenerator::fieldText(const Element &element, const QString &field, const QString &format)
 {
     const int index = fieldIndex(field);
-    if (m_rowCount == 0)
+    if (!m_hasRows)
         return QString();
-    return displayFormat(format).formatValue(m_query->field(index).value());
+    // Values repeat down a column (a note's fields, codes, names): format each run once.
+    QVariant value = m_query->field(index).value();
+    FieldText &last = m_fieldTexts[&element];
+    if (last.field != index || last.format != format || last.value != value || last.value.typeId() != value.typeId()) {
+        last.text = displayFormat(format).formatValue(value);
+        last.field = index;
+        last.format = format;
+        last.value = std::move(value);
+    }
+    return last.text;
 }
 
-int PageGenerator::breakLevel(qsizetype from, qsizetype to)
+const QStringList &PageGenerator::wrapped(const Element &element, quint16 font, const QString &text)
 {
+    Wrapped &last = m_wrapped[&element];
+    const double width = element.geometry.width();
+    if (last.lines.isEmpty() || last.text != text || last.font != font || last.width != width) {
+        last.lines = text.isEmpty() ? QStringList() : m_measurer.wrap(font, text, width);
+        last.text = text;
+        last.font = font;
+        last.width = width;
+    }
+    return last.lines;
+}
+
+int PageGenerator::breakLevel(qsizetype next)
+{
+    // Reads the next row's group values where it stands, keeping them for the row after.
     const auto &groups = m_report.groups();
-    if (groups.empty())
-        return -1;
-    std::vector<QVariant> before;
-    m_query->moveTo(from);
-    for (const auto &g : groups)
-        before.push_back(m_query->field(fieldIndex(g->breakField)).value());
-    m_query->moveTo(to);
+    m_query->moveTo(next);
+    m_breakValues.resize(groups.size());
     int level = -1;
-    for (size_t i = 0; i < groups.size() && level < 0; ++i)
-        if (m_query->field(fieldIndex(groups[i]->breakField)).value() != before[i])
+    for (size_t i = 0; i < groups.size(); ++i) {
+        QVariant value = m_query->field(fieldIndex(groups[i]->breakField)).value();
+        if (level < 0 && next > 0 && value != m_breakValues[i])
             level = int(i);
-    m_query->moveTo(from);
+        m_breakValues[i] = std::move(value);
+    }
     return level;
 }
 
@@ -145,22 +180,24 @@ void PageGenerator::queueMore()
         m_events.push_back({Step::Accumulate});
     };
 
-    if (m_lastQueued < 0 && m_rowCount == 0) {
+    if (m_lastQueued < 0 && !m_hasRows) {
         m_events.push_back({Step::Band, &m_report.summary});
         m_events.push_back({Step::Finish});
         m_lastQueued = 0;
         return;
     }
     if (m_lastQueued < 0) {
+        breakLevel(0);
         row(0);
         headers(0);
         m_events.push_back({Step::Band, &m_report.detail});
         m_lastQueued = 0;
         return;
     }
-    if (m_lastQueued + 1 < m_rowCount) {
-        const int level = breakLevel(m_lastQueued, m_lastQueued + 1);
+    if (m_query->hasRow(m_lastQueued + 1)) {
+        const int level = breakLevel(m_lastQueued + 1);
         if (level >= 0) {
+            m_query->moveTo(m_lastQueued); // the footers read the group's last row
             footers(level);
             m_events.push_back({Step::Reset, nullptr, 0, level});
         }
@@ -178,8 +215,11 @@ void PageGenerator::queueMore()
 
 void PageGenerator::accumulate()
 {
-    for (Sum *sum : sums())
-        sum->m_value += m_query->field(fieldIndex(sum->field)).asFloat();
+    if (m_sumFields.size() != m_sums.size())
+        for (const Sum *sum : m_sums)
+            m_sumFields.push_back(fieldIndex(sum->field));
+    for (size_t i = 0; i < m_sums.size(); ++i)
+        m_sums[i]->m_value += m_query->field(m_sumFields[i]).asFloat();
 }
 
 void PageGenerator::resetFrom(int level)
@@ -191,23 +231,20 @@ void PageGenerator::resetFrom(int level)
                 return true;
         return false;
     };
-    for (Band *band : m_report.bands())
-        for (const auto &element : band->elements()) {
-            if (element->kind() == Element::Kind::Sum) {
-                auto &sum = static_cast<Sum &>(*element);
-                if (sum.resetGroup && broken(sum.resetGroup))
-                    sum.m_value = 0;
-            } else if (element->kind() == Element::Kind::DataText) {
-                const auto &text = static_cast<const DataText &>(*element);
-                if (text.resetGroup && broken(text.resetGroup))
-                    m_printAgain[element.get()] = true;
-            }
-        }
+    for (const auto &[element, group] : m_resets) {
+        if (!broken(group))
+            continue;
+        if (element->kind() == Element::Kind::Sum)
+            static_cast<Sum *>(element)->m_value = 0;
+        else
+            m_printAgain[element] = true;
+    }
 }
 
-PageGenerator::Placed PageGenerator::layOut(Band &band, int pageNumber)
+const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
 {
-    Placed placed;
+    Placed &placed = *m_placed;
+    placed.clear();
     if (band.beforePrint)
         band.beforePrint(band);
     if (!band.visible || band.isEmpty())
@@ -267,17 +304,14 @@ PageGenerator::Placed PageGenerator::layOut(Band &band, int pageNumber)
             const QString text = m.field.isEmpty() ? m.text : fieldText(e, m.field, QString());
             const quint16 font = m_measurer.fontIndex(e.font);
             const double lineHeight = m_measurer.lineHeight(font);
-            QStringList lines = m_measurer.wrap(font, text, e.geometry.width());
-            if (text.isEmpty())
-                lines.clear();
+            const QStringList &lines = wrapped(e, font, text);
+            qsizetype shown = lines.size();
             if (m.stretch) {
                 placed.height = std::max(placed.height, e.geometry.top() + double(lines.size()) * lineHeight);
             } else {
-                const auto fit = qsizetype(std::floor(e.geometry.height() / lineHeight + kEpsilon));
-                if (lines.size() > fit)
-                    lines.resize(fit);
+                shown = std::min(shown, qsizetype(std::floor(e.geometry.height() / lineHeight + kEpsilon)));
             }
-            for (qsizetype i = 0; i < lines.size(); ++i) {
+            for (qsizetype i = 0; i < shown; ++i) {
                 if (lines[i].isEmpty())
                     continue;
                 double x = e.geometry.left();
@@ -340,13 +374,14 @@ std::unique_ptr<Page> PageGenerator::next()
     if (m_pageNumber > 0)
         restoreState();
     auto page = std::make_unique<Page>();
+    page->reserve(m_textsPerPage, m_charsPerPage); // about what the last page took
     page->number = m_pageNumber = m_pageNumber + 1;
     page->size = m_report.pageSetup.pageSize();
     const QRectF area = m_report.pageSetup.printable();
     double y = area.top();
     m_freshPage = true;
 
-    const Placed header = layOut(m_report.pageHeader, page->number);
+    const Placed &header = layOut(m_report.pageHeader, page->number);
     if (header.printed) {
         put(*page, header, y);
         y += header.height;
@@ -355,7 +390,7 @@ std::unique_ptr<Page> PageGenerator::next()
     const double bottom = area.bottom() - (footer.visible && !footer.isEmpty() ? footer.height : 0.0);
 
     bool placedAny = false;
-    qsizetype lastRow = m_query && m_rowCount > 0 ? m_query->recNo() : -1;
+    qsizetype lastRow = m_query && m_hasRows ? m_query->recNo() : -1;
     while (!m_finished) {
         if (m_events.empty())
             queueMore();
@@ -369,7 +404,7 @@ std::unique_ptr<Page> PageGenerator::next()
         } else if (e.step == Step::Finish) {
             m_finished = true;
         } else {
-            const Placed placed = layOut(*e.band, page->number);
+            const Placed &placed = layOut(*e.band, page->number);
             if (placed.printed) {
                 if (placedAny && y + placed.height > bottom + kEpsilon)
                     break; // laid out again at the top of the next page
@@ -378,7 +413,7 @@ std::unique_ptr<Page> PageGenerator::next()
                 placedAny = true;
                 if (e.band == &m_report.detail)
                     m_freshPage = false;
-                if (m_query && m_rowCount > 0)
+                if (m_query && m_hasRows)
                     lastRow = m_query->recNo();
             }
         }
@@ -389,12 +424,14 @@ std::unique_ptr<Page> PageGenerator::next()
     const qsizetype current = lastRow >= 0 ? m_query->recNo() : -1;
     if (lastRow >= 0)
         m_query->moveTo(lastRow);
-    const Placed placed = layOut(m_report.pageFooter, page->number);
+    const Placed &placed = layOut(m_report.pageFooter, page->number);
     if (placed.printed)
         put(*page, placed, area.bottom() - placed.height);
     if (lastRow >= 0)
         m_query->moveTo(current);
     saveState();
+    m_textsPerPage = std::max(m_textsPerPage, page->texts.size());
+    m_charsPerPage = std::max(m_charsPerPage, page->charCount());
     return page;
 }
 

@@ -28,7 +28,9 @@ class Sum;
 // Lays a report out page by page. Starting opens the report's query when it is closed, goes
 // to its first row and runs the report's start handler; each call of next() then lays out
 // one page: page header, as many group headers, details, group footers and the summary as
-// fit, page footer. Failures of handlers and of the database pass through.
+// fit, page footer. It reads the rows in order and never asks how many there are, so the
+// first page costs the same whatever the report's size. Failures of handlers and of the
+// database pass through.
 class PageGenerator {
 public:
     PageGenerator(Report &report, TextMeasurer &measurer);
@@ -47,17 +49,32 @@ private:
         int level = 0;     // Reset: groups from this level inwards
     };
 
+    // A field's text as an element printed it last, kept while the value repeats.
+    struct FieldText {
+        int field = -1;
+        QString format;
+        QVariant value;
+        QString text;
+    };
+    // A memo's lines for the text, font and width they were wrapped for.
+    struct Wrapped {
+        QString text;
+        quint16 font = 0;
+        double width = 0;
+        QStringList lines;
+    };
+
     void start();
-    std::vector<Sum *> sums();
     void saveState();
     void restoreState();
     void queueMore();
-    int breakLevel(qsizetype from, qsizetype to);
+    int breakLevel(qsizetype next);
     void accumulate();
     void resetFrom(int level);
-    Placed layOut(Band &band, int pageNumber);
+    const Placed &layOut(Band &band, int pageNumber);
     void put(Page &page, const Placed &placed, double y);
     QString fieldText(const Element &element, const QString &field, const QString &format);
+    const QStringList &wrapped(const Element &element, quint16 font, const QString &text);
     int fieldIndex(const QString &field);
     const text::DisplayFormat &displayFormat(const QString &format);
 
@@ -65,7 +82,7 @@ private:
     TextMeasurer &m_measurer;
     db::Query *m_query = nullptr;
     bool m_finished = false;
-    qsizetype m_rowCount = 0;
+    bool m_hasRows = false;
     qsizetype m_lastQueued = -1; // the last row whose events are queued
     std::deque<Event> m_events;
     QDateTime m_printTime;
@@ -78,6 +95,16 @@ private:
     std::unordered_map<const Element *, QString> m_lastPrinted; // repeated-value suppression
     std::unordered_map<const Element *, bool> m_printAgain;
     QHash<QString, int> m_fieldIndex;
+    // Found once: the report's layout does not change while it prints.
+    std::vector<Sum *> m_sums;
+    std::vector<int> m_sumFields;                     // field of each sum, once the rows are read
+    std::vector<std::pair<Element *, const Group *>> m_resets; // sums and texts that restart with a group
+    std::vector<QVariant> m_breakValues;              // of the last row queued, per group
+    std::unique_ptr<Placed> m_placed;                 // the band being laid out, its room reused
+    std::unordered_map<const Element *, FieldText> m_fieldTexts;
+    std::unordered_map<const Element *, Wrapped> m_wrapped;
+    size_t m_textsPerPage = 0;
+    qsizetype m_charsPerPage = 0;
     std::unordered_map<QString, std::unique_ptr<text::DisplayFormat>> m_formats;
 };
 
