@@ -1,0 +1,109 @@
+#include "module/EntryPoints.h"
+
+#include "module/ModuleLifecycle.h"
+#include "platform/core/Error.h"
+#include "platform/db/Session.h"
+#if __has_include("report/ReportCommandLine.h")
+#include "report/ReportCommandLine.h"
+#define KORVA_HAS_REPORT_COMMAND_LINE 1
+#endif
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<korva::module::ModuleLifecycle> lifecycle;
+std::string loadFailure;
+std::string lastError;
+
+// Runs one entry point: no exception goes back to the host, only a status and the text.
+template <class F>
+int entry(F &&body) noexcept
+{
+    lastError.clear();
+    try {
+        if (!lifecycle)
+            throw korva::Error(QStringLiteral("The module is not loaded: ") + QString::fromStdString(loadFailure));
+        return body();
+    } catch (const korva::Abort &) {
+        return 0;
+    } catch (const std::exception &failure) {
+        lastError = failure.what();
+    } catch (...) {
+        lastError = "Unknown failure";
+    }
+    return -1;
+}
+
+__attribute__((constructor)) void loadModule()
+{
+    try {
+        lifecycle = std::make_unique<korva::module::ModuleLifecycle>();
+    } catch (const std::exception &failure) {
+        loadFailure = failure.what();
+    } catch (...) {
+        loadFailure = "Unknown failure";
+    }
+}
+
+__attribute__((destructor)) void unloadModule()
+{
+    // Windows can only be released while the host's QApplication exists; a process that ends
+    // without unloading the module leaves them to the end of the process.
+    if (QCoreApplication::instance())
+        lifecycle.reset();
+    else
+        static_cast<void>(lifecycle.release());
+}
+
+} // namespace
+
+extern "C" {
+
+int DBSync(void *, void *session, void *)
+{
+    return entry([&] {
+        lifecycle->DBSync(static_cast<korva::db::Session *>(session));
+        return 0;
+    });
+}
+
+int Ex_F_RAnaliticoCompra(void *, unsigned char modal)
+{
+    return entry([&] {
+        lifecycle->Ex_F_RAnaliticoCompra(modal != 0);
+        return 0;
+    });
+}
+
+int LibExit(void)
+{
+    return entry([] {
+        lifecycle->LibExit();
+        return 0;
+    });
+}
+
+const char *KorvaLastError(void) { return lastError.c_str(); }
+
+int KorvaReportPdf(int argc, const char *const *argv)
+{
+    return entry([&] {
+        if (lifecycle->exited())
+            throw korva::Error(QStringLiteral("The module has been released by LibExit"));
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+#ifdef KORVA_HAS_REPORT_COMMAND_LINE
+        return ReportCommandLine::run(arguments);
+#else
+        throw korva::Error(QStringLiteral("This build has no headless report run"));
+        return 1;
+#endif
+    });
+}
+
+} // extern "C"

@@ -1,0 +1,3 @@
+#include "module/Instances.h"
+
+TF_RAnaliticoCompra *F_RAnaliticoCompra = nullptr;

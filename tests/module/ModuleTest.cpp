@@ -1,0 +1,252 @@
+#include "tests/module/LoadedModule.h"
+#include "tests/module/ModalWindowCloser.h"
+
+#include "host/korva_host.h"
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/text/FormatSettings.h"
+#include "platform/ui/LanguageDispatcher.h"
+#include "platform/ui/ModuleApplication.h"
+#include "support/HostSessionTest.h"
+#include "support/MessageBoxes.h"
+
+#include <QApplication>
+#include <QWidget>
+#include <memory>
+#include <utility>
+
+namespace korva::test {
+namespace {
+
+const QString kReportWindow = QStringLiteral("F_RAnaliticoCompra");
+
+// The module-wide windows in their order of creation.
+const QStringList kModuleWindows{
+    "F_PesquisaGlobal",
+#if __has_include("lookup/PesquisaGlobal2.h")
+    "F_PesquisaGlobal2",
+#endif
+    "F_PesquisaGlobal5",
+#if __has_include("lookup/PesquisaGlobal5Report.h")
+    "F_PesquisaGlobal5Report",
+#endif
+    "F_Erro",
+};
+
+QList<QWidget *> windowsNamed(const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == name)
+            found << w;
+    return found;
+}
+
+int visibleWindowsNamed(const QString &name)
+{
+    int n = 0;
+    for (QWidget *w : windowsNamed(name))
+        n += w->isVisible() ? 1 : 0;
+    return n;
+}
+
+class ModuleTest : public HostSessionTest {
+protected:
+    void SetUp() override
+    {
+        HostSessionTest::SetUp();
+        host = openHostSession();
+        module = std::make_unique<LoadedModule>();
+        ASSERT_TRUE(module->loaded());
+    }
+    void TearDown() override
+    {
+        if (module)
+            module->libExit();
+        module.reset();
+        host.reset();
+        HostSessionTest::TearDown();
+    }
+
+    int dbSync(db::Session *session) { return module->dbSync(nullptr, session, nullptr); }
+    db::Database *component() const { return db::Database::find(QStringLiteral("Data_Base")); }
+    int language() const { return ui::ModuleApplication::of(nullptr)->languages().activeLanguage(); }
+    QStringList params() const { return component()->params().lines(); }
+    void setClockOffset(qint64 seconds)
+    {
+        exec(*admin, QStringLiteral("delete from korva.desvio_relogio"));
+        exec(*admin, QStringLiteral("insert into korva.desvio_relogio (segundos) values (?)"), {seconds});
+    }
+    qint64 currentCompany()
+    {
+        db::Query query;
+        query.setSql({QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")});
+        query.open();
+        return query.field(0).asInteger();
+    }
+
+    std::unique_ptr<db::Session> host;
+    std::unique_ptr<LoadedModule> module;
+};
+
+TEST_P(ModuleTest, LoadCreatesTheModuleWideObjectsOnceAndInOrder)
+{
+    const QList<QWidget *> apps = windowsNamed(QStringLiteral("ModuleApplication"));
+    ASSERT_EQ(apps.size(), 1);
+    QStringList created;
+    for (QObject *child : apps.first()->children())
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow())
+            created << w->objectName();
+    EXPECT_EQ(created, kModuleWindows);
+    ASSERT_NE(component(), nullptr);
+    EXPECT_FALSE(component()->connected()) << "no database access at load";
+    EXPECT_EQ(text::FormatSettings::module().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
+
+    const QWidget *erro = windowsNamed(QStringLiteral("F_Erro")).value(0);
+    const db::Database *database = component();
+    ASSERT_EQ(dbSync(host.get()), 0) << module->lastError();
+    EXPECT_EQ(windowsNamed(QStringLiteral("F_Erro")), QList<QWidget *>{const_cast<QWidget *>(erro)});
+    EXPECT_EQ(component(), database);
+    for (const QString &name : kModuleWindows)
+        EXPECT_EQ(windowsNamed(name).size(), 1) << name.toStdString();
+}
+
+TEST_P(ModuleTest, DBSyncTakesTheHostsRows)
+{
+    writeSessionRow(*host, QStringLiteral("*BDE*SERVER NAME"), QStringLiteral("X"), 2);
+    writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+    writeSessionRow(*host, QStringLiteral("*BDE*A*BDE*B"), QStringLiteral("v"), 3);
+    writeSessionRow(*host, QStringLiteral("*BDE*VAZIO"), QVariant(), 4);
+    ASSERT_EQ(dbSync(host.get()), 0) << module->lastError();
+    EXPECT_EQ(params(), (QStringList{"LANGUAGE=3", "SERVER NAME=X", "AB=v", "VAZIO="}));
+    EXPECT_EQ(language(), 3);
+    EXPECT_EQ(sessionRowCount(*host), 0);
+    EXPECT_EQ(component()->handle(), host.get());
+    EXPECT_STREQ(module->lastError(), "");
+}
+
+TEST_P(ModuleTest, ABadLanguageNoRowsAndARepeatedDBSyncGiveLanguageOne)
+{
+    writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    ASSERT_EQ(dbSync(host.get()), 0);
+    EXPECT_EQ(language(), 2);
+    writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2 "), 1);
+    ASSERT_EQ(dbSync(host.get()), 0);
+    EXPECT_EQ(language(), 1);
+    writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+    ASSERT_EQ(dbSync(host.get()), 0);
+    EXPECT_EQ(language(), 3);
+    ASSERT_EQ(dbSync(host.get()), 0);
+    EXPECT_TRUE(params().isEmpty());
+    EXPECT_EQ(language(), 1);
+}
+
+TEST_P(ModuleTest, AHandleOfAnotherSessionIsRefusedAndTheSessionIsUnchanged)
+{
+    writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    ASSERT_EQ(dbSync(host.get()), 0);
+    const QStringList before = params();
+    auto other = openHostSession(QStringLiteral("Outra"));
+    writeSessionRow(*other, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("3"), 1);
+    EXPECT_EQ(dbSync(other.get()), -1);
+    EXPECT_STREQ(module->lastError(), "Database handle owned by a different session");
+    EXPECT_FALSE(component()->connected());
+    EXPECT_EQ(params(), before);
+    EXPECT_EQ(language(), 2);
+    EXPECT_EQ(sessionRowCount(*other), 1);
+    // The module keeps working once it gets its own session back.
+    EXPECT_EQ(dbSync(host.get()), 0);
+    EXPECT_EQ(component()->handle(), host.get());
+}
+
+TEST_P(ModuleTest, WithoutDBSyncTheFirstQueryLogsInAndSetsUp)
+{
+    MessageBoxAnswer noBox = MessageBoxAnswer::none();
+    ASSERT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0) << module->lastError();
+    EXPECT_EQ(visibleWindowsNamed(kReportWindow), 1);
+    ASSERT_TRUE(component()->connected());
+    EXPECT_FALSE(component()->isAdopted());
+    EXPECT_EQ(currentCompany(), 1) << "the default company of the own login";
+}
+
+TEST_P(ModuleTest, TheClockCheckGuardsOnlyTheModalWindow)
+{
+    ASSERT_EQ(dbSync(host.get()), 0);
+    const qint64 threeHours = 3 * 3600;
+    // A minute inside or outside the limit: the query's own seconds cannot move a case across it.
+    for (qint64 offset : {threeHours - 60, -(threeHours - 60)}) {
+        setClockOffset(offset);
+        ModalWindowCloser closer(kReportWindow);
+        EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 1), 0) << module->lastError();
+        EXPECT_TRUE(closer.shown()) << offset;
+        EXPECT_TRUE(windowsNamed(kReportWindow).isEmpty()) << "the modal window is released";
+    }
+    // Any nonzero byte means modal.
+    for (auto [offset, modal] : {std::pair<qint64, unsigned char>{threeHours + 60, 1}, {-(threeHours + 60), 255}}) {
+        setClockOffset(offset);
+        ModalWindowCloser closer(kReportWindow);
+        MessageBoxAnswer box;
+        EXPECT_EQ(module->exRAnaliticoCompra(nullptr, modal), 0) << module->lastError();
+        EXPECT_TRUE(box.answered());
+        EXPECT_EQ(box.text(), QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        EXPECT_EQ(box.buttons().size(), 1);
+        EXPECT_FALSE(closer.shown()) << offset;
+        EXPECT_TRUE(windowsNamed(kReportWindow).isEmpty()) << "the refused window is released";
+    }
+    setClockOffset(24 * 3600);
+    MessageBoxAnswer noBox = MessageBoxAnswer::none();
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0);
+    EXPECT_EQ(visibleWindowsNamed(kReportWindow), 1);
+}
+
+TEST_P(ModuleTest, TwoNonModalWindowsStayOpenSideBySide)
+{
+    ASSERT_EQ(dbSync(host.get()), 0);
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0);
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0);
+    const QList<QWidget *> windows = windowsNamed(kReportWindow);
+    ASSERT_EQ(windows.size(), 2);
+    EXPECT_NE(windows[0], windows[1]);
+    EXPECT_EQ(visibleWindowsNamed(kReportWindow), 2);
+}
+
+TEST_P(ModuleTest, AServerClockThatCannotBeReadGoesBackToTheHost)
+{
+    ASSERT_EQ(dbSync(host.get()), 0);
+    host.reset(); // the host closed its session
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 1), -1);
+    EXPECT_STRNE(module->lastError(), "");
+    EXPECT_TRUE(windowsNamed(kReportWindow).isEmpty());
+    // Back with a new session, the module works again.
+    host = openHostSession();
+    ASSERT_EQ(dbSync(host.get()), 0);
+    ModalWindowCloser closer(kReportWindow);
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 1), 0) << module->lastError();
+    EXPECT_TRUE(closer.shown());
+}
+
+TEST_P(ModuleTest, LibExitReleasesOnceAndTheModuleThenRefusesCalls)
+{
+    ASSERT_EQ(dbSync(host.get()), 0);
+    ASSERT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0);
+    EXPECT_EQ(module->libExit(), 0);
+    for (const QString &name : kModuleWindows)
+        EXPECT_TRUE(windowsNamed(name).isEmpty()) << name.toStdString();
+    EXPECT_EQ(component(), nullptr) << "the data module is released";
+    EXPECT_EQ(visibleWindowsNamed(kReportWindow), 1) << "a non-modal window stays until the module is unloaded";
+    EXPECT_EQ(module->libExit(), 0);
+    EXPECT_EQ(dbSync(host.get()), -1);
+    EXPECT_STRNE(module->lastError(), "");
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 0), -1);
+
+    module.reset();
+    EXPECT_FALSE(LoadedModule::resident());
+    EXPECT_TRUE(windowsNamed(kReportWindow).isEmpty());
+    EXPECT_TRUE(windowsNamed(QStringLiteral("ModuleApplication")).isEmpty());
+}
+
+KORVA_HOST_SESSION_ENGINES(ModuleTest);
+
+} // namespace
+} // namespace korva::test
