@@ -9,16 +9,20 @@ InconsistenciaGridModel::InconsistenciaGridModel(korva::db::Query &query, QObjec
 
 const std::vector<InconsistenciaGridModel::Column> &InconsistenciaGridModel::columns()
 {
+    // Numbers line up on the right, as grids show them.
+    const Qt::Alignment number = Qt::AlignRight | Qt::AlignVCenter;
+    const Qt::Alignment text = Qt::AlignLeft | Qt::AlignVCenter;
     static const std::vector<Column> list{
         {QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESA"), QStringLiteral("Empresa"),
-         QStringLiteral("CODIGO_EMPRESA"), 76},
-        {QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("Data"), QStringLiteral("DATA"), 74},
-        {QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("Chave"), QStringLiteral("CHAVE"), 69},
-        {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("Espécie"), QStringLiteral("ESPECIE"), 126},
+         QStringLiteral("CODIGO_EMPRESA"), 76, number},
+        {QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("Data"), QStringLiteral("DATA"), 74, text},
+        {QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("Chave"), QStringLiteral("CHAVE"), 69, number},
+        {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("Espécie"), QStringLiteral("ESPECIE"), 126,
+         text},
         {QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("Documento"),
-         QStringLiteral("DOCUMENTO"), 146},
+         QStringLiteral("DOCUMENTO"), 146, text},
         {QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("Descrição"),
-         QStringLiteral("DESCRICAO"), 0},
+         QStringLiteral("DESCRICAO"), 0, text},
     };
     return list;
 }
@@ -30,7 +34,11 @@ int InconsistenciaGridModel::columnCount(const QModelIndex &parent) const
 
 QVariant InconsistenciaGridModel::data(const QModelIndex &index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid() || !query().isActive())
+    if (!index.isValid() || !query().isActive())
+        return {};
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(columns()[size_t(index.column())].alignment);
+    if (role != Qt::DisplayRole)
         return {};
     query().moveTo(index.row());
     return query().fieldByName(columns()[size_t(index.column())].field).displayText();

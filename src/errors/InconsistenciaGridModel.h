@@ -16,6 +16,7 @@ public:
         QString caption;
         QString field;
         int width;       // pixels; 0 keeps the grid's default
+        Qt::Alignment alignment;
     };
 
     explicit InconsistenciaGridModel(korva::db::Query &query, QObject *parent = nullptr);

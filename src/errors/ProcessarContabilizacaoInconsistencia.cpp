@@ -182,6 +182,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->setWordWrap(false);
+    m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
     m_view->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     m_view->horizontalHeader()->setStretchLastSection(true);
@@ -200,7 +201,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     m_footerSummary->setObjectName(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESAFooter"));
     m_footerSummary->setFrameShape(QFrame::StyledPanel);
     m_footerSummary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    footerLayout->addSpacing(m_view->verticalHeader()->sizeHint().width() + m_view->frameWidth());
+    footerLayout->addSpacing(m_view->frameWidth());
     footerLayout->addWidget(m_footerSummary);
     footerLayout->addStretch(1);
     const auto followColumn = [this] { m_footerSummary->setFixedWidth(m_view->columnWidth(0)); };

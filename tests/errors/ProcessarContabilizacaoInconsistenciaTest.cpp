@@ -120,6 +120,12 @@ TEST_P(InconsistenciaTest, GridListsByDateAndSpeciesWithItsColumnsAndCount)
     }
 
     const auto cell = [&](int row, int column) { return model->index(row, column).data().toString(); };
+    const auto alignment = [&](int column) {
+        return model->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(alignment(0), Qt::AlignRight);
+    EXPECT_EQ(alignment(2), Qt::AlignRight);
+    EXPECT_EQ(alignment(3), Qt::AlignLeft);
     ASSERT_EQ(model->rowCount(), 3);
     EXPECT_EQ((QStringList{cell(0, 0), cell(0, 1), cell(0, 2), cell(0, 3), cell(0, 4)}),
               (QStringList{"1", "15/03/2024", "10", "CTE", "100"}));
@@ -195,6 +201,20 @@ TEST_P(InconsistenciaTest, PrintedListHoldsHeaderRowsWholeDescriptionAndFooter)
                        QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" Pag.: 1")),
               0)
         << text.toStdString();
+}
+
+// A failure while the window reads its header goes to the module's handler; the window is made
+// all the same, the field that was not read left empty.
+TEST_P(InconsistenciaTest, FailingServerClockLeavesThePeriodEmpty)
+{
+    QStringList failures;
+    application->setExceptionHandler(
+        [&](QObject *, const std::exception &failure) { failures << QString::fromUtf8(failure.what()); });
+    session->execNative(QStringLiteral("DROP TABLE korva.desvio_relogio"));
+    const auto window = create();
+    EXPECT_EQ(failures.size(), 1);
+    EXPECT_EQ(window->sEmpresaContabil, QStringLiteral("KORVA INDúSTRIA E COMéRCIO LTDA"));
+    EXPECT_TRUE(window->sPeriodoContabil.isEmpty());
 }
 
 // The list opens while the window is built: without a server there is no window.
