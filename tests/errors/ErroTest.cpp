@@ -21,6 +21,7 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QToolButton>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -301,5 +302,32 @@ TEST_P(ErroTest, Screenshot)
 }
 
 KORVA_INSTANTIATE_ENGINES(ErroTest);
+
+// A user who may record and clear the inconsistencies but not read them: the list cannot be
+// made, yet the clean-up runs before the failure leaves.
+class ErroPrivilegeTest : public ErroTest {};
+
+TEST_P(ErroPrivilegeTest, UnreadableListStillClearsTheRecordedRows)
+{
+    const QString password = qEnvironmentVariable("KORVA_TEST_PG_PASSWORD");
+    standin::createUser(*session, QStringLiteral("MARIA"), password);
+    session->execNative(QStringLiteral("REVOKE SELECT ON korva_fis.inconsistencia_contabilizacao FROM ") +
+                        QLatin1String(standin::kPostgresGroupRole));
+    pending(QStringLiteral("2024-03-15"), QStringLiteral("NFE"), QStringLiteral("200"));
+    const auto maria = db::Session::open(server.address, QStringLiteral("MARIA"), password);
+    database->setHandle(maria.get());
+
+    test::ModalWatcher watcher(closeWithOk);
+    EXPECT_THAT([&] { erro->Translate(nullptr, DatabaseError(QStringLiteral("ORA-20001: CTB_ONLINE"))); },
+                ::testing::ThrowsMessage<DatabaseError>(::testing::HasSubstr("inconsistencia_contabilizacao")));
+    EXPECT_TRUE(watcher.shown().isEmpty());
+
+    database->setHandle(session.get());
+    EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
+    EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_pendente")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ErroPrivilegeTest, ::testing::Values(test::Engine::PostgreSQL),
+                         [](const auto &info) { return test::engineName(info.param); });
 
 } // namespace
