@@ -164,8 +164,12 @@ void LookupDialog::openLines(const QStringList &lines)
     });
 }
 
-QVariant LookupDialog::acceptedValue(int resultField)
+QVariant LookupDialog::showModally(int resultField)
 {
+    const int result = exec();
+    const auto closed = qScopeGuard([this] { changeQuery([](db::Query &query) { query.close(); }); });
+    if (result != QDialog::Accepted)
+        return {};
     standOnGridRow();
     return m_query.field(resultField - 1).value();
 }

@@ -76,9 +76,10 @@ protected:
     void standOnGridRow();
     // Closes the query, gives it these lines and opens it.
     void openLines(const QStringList &lines);
-    // The value of column `resultField` (1-based) of the row the grid stands on; fails with the
-    // layer's index error outside the columns.
-    QVariant acceptedValue(int resultField);
+    // Shows the dialog modally and closes the query afterwards: the value of column
+    // `resultField` (1-based) of the row the grid stands on when the user accepts (failing with
+    // the layer's index error outside the columns), Null otherwise.
+    QVariant showModally(int resultField);
     // Orders the wrapped query by the field of a column, ascending, after its ORDER BY marker.
     void orderByTitle(int column);
 

@@ -103,12 +103,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
             m_search.ComboBox1->removeItem(rowid);
         korva::lookup::SearchArea::choose(m_search.ComboBox2, DefaultOperator);
     }
-
-    const int result = exec();
-    const auto closed = qScopeGuard([this] { changeQuery([](korva::db::Query &query) { query.close(); }); });
-    if (result != QDialog::Accepted)
-        return {};
-    return acceptedValue(ResultField);
+    return showModally(ResultField);
 }
 
 void TF_PesquisaGlobal5::B_LocalizaClick()
