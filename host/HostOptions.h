@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace korva::host {
+
+// The command line of korva-host. Server, user and password fall back on the installation
+// settings; the report options go, untouched, to the module's headless run.
+struct HostOptions {
+    QString server;
+    QString user;
+    QString password;
+    int language = 1;
+    int company = 1;
+    bool nonModal = false;
+    QString modulePath;          // empty: found beside the program
+    QStringList reportArguments; // "--report-pdf FILE" and the filters; empty for the window
+
+    static const char *usage();
+    // nullopt with the reason in `error` when the arguments make no sense. `arguments` holds
+    // the options only (no program name).
+    static std::optional<HostOptions> parse(const QStringList &arguments, QString &error);
+};
+
+} // namespace korva::host
