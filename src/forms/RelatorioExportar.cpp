@@ -4,12 +4,14 @@
 #include "platform/core/Error.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QToolBar>
 #include <QToolButton>
 
 namespace korva::forms {
@@ -21,8 +23,12 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     resize(489, 168);
     B_Localiza()->setText(QStringLiteral("&Salvar"));
     B_Localiza()->setToolTip(QStringLiteral("Salvar"));
-    b_detalhe()->setVisible(false);
-    b_imprime()->setVisible(false);
+    // A toolbar shows its buttons through their actions.
+    for (QAction *action : ToolBar1()->actions()) {
+        QWidget *button = ToolBar1()->widgetForAction(action);
+        if (button == b_detalhe() || button == b_imprime())
+            action->setVisible(false);
+    }
 
     auto *layout = new QGridLayout(body());
     layout->setContentsMargins(12, 16, 12, 8);
