@@ -43,6 +43,7 @@ void BM_OpenRows(benchmark::State &state)
     size_t bytes = 0;
     for (auto _ : state) {
         q.open();
+        q.last(); // every row read
         bytes = q.memoryUsage();
         benchmark::DoNotOptimize(q.recordCount());
         q.close();

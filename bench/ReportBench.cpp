@@ -8,9 +8,10 @@
 // so that each peak resident set size belongs to that case alone, and prints a Markdown table
 // of the fastest of --repeat runs. A child runs one case:
 //   korva_report_bench --case NAME --data FOLDER --out FILE
-// Cases: base (start-up only), db (the query opened, every row held), layout (every page laid
-// out and kept, the query already open), first (page 1 drawn for the screen at 96 dpi, from a
-// closed query), page1 (the same with the query already open), pdf-qt (every page to a PDF
+// Cases: base (start-up only), open (the query opened: its first rows read), db (the query
+// opened and every row read and held), layout (every page laid out and kept, every row already
+// read), first (page 1 drawn for the screen at 96 dpi, from a closed query), page1 (the same
+// with every row already read), pdf-qt (every page to a PDF
 // through QPdfWriter and PageRenderer), pdf-cairo (every page through CairoPdfWriter), pdf
 // (the "PDFFile" device).
 
@@ -361,8 +362,10 @@ Outcome runCase(const QString &name, Setup &s, const QString &out)
     Outcome o;
     if (name == QLatin1String("base"))
         return o;
-    if (name == QLatin1String("db")) {
+    if (name == QLatin1String("open") || name == QLatin1String("db")) {
         s.query.open();
+        if (name == QLatin1String("db"))
+            s.query.last();
         o.bytes = qint64(s.query.memoryUsage());
         return o;
     }
@@ -426,8 +429,10 @@ double cpuSeconds(const struct rusage &u)
 int child(const QString &caseName, const QString &folder, const QString &out)
 {
     Setup setup(folder);
-    if (caseName == QLatin1String("layout") || caseName == QLatin1String("page1"))
+    if (caseName == QLatin1String("layout") || caseName == QLatin1String("page1")) {
         setup.query.open(); // the engine alone
+        setup.query.last();
+    }
     struct rusage before {}, after {};
     getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
@@ -509,7 +514,7 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({"rows", "Row counts, comma-separated.", "list", "10000,100000"});
-    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,db,layout,first,page1,pdf-qt,pdf-cairo,pdf"});
+    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf-cairo,pdf"});
     cli.addOption({"repeat", "Runs per case; the fastest counts.", "n", "3"});
     cli.addOption({"work", "Folder that keeps the rows (one folder per row count) and the PDF files between runs.", "folder"});
     cli.addOption({"case", "Child: run this case only.", "name"});
