@@ -1,5 +1,6 @@
 #include "forms/PrintForm5.h"
 
+#include "forms/CalcTable.h"
 #include "forms/EnterKeyPreview.h"
 #include "forms/Preview.h"
 #include "forms/PrintFormTranslations.h"
@@ -9,6 +10,8 @@
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Report.h"
+#include "platform/text/Conversions.h"
+#include "platform/text/FormatSettings.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/MessageBox.h"
 
@@ -173,6 +176,57 @@ bool TF_Print_Form5::mayReplace(const QString &caminho)
                                          "Deseja sobrescrever o arquivo existente?"),
                           ui::MessageIcon::Warning, {}, QMessageBox::Yes | QMessageBox::No)
            == QMessageBox::Yes;
+}
+
+namespace {
+
+// A date alone in the module's short date format ("dd/mm/yyyy").
+bool isShortDate(const QString &text)
+{
+    QString format = text::FormatSettings::module().shortDateFormat;
+    format.replace(QLatin1Char('m'), QLatin1Char('M'));
+    return QDate::fromString(text, format).isValid();
+}
+
+} // namespace
+
+void TF_Print_Form5::exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas)
+{
+    if (!mayReplace(caminho))
+        return;
+    CalcTable sheet;
+    if (NumeroTotalColunas == 0)
+        NumeroTotalColunas = Q_Registro.fieldCount();
+    Q_Registro.first();
+    {
+        setCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([this] { unsetCursor(); });
+        for (int j = 1; !Q_Registro.eof(); ++j) {
+            for (int i = 1; i <= NumeroTotalColunas; ++i) {
+                const db::Field field = Q_Registro.field(i - 1);
+                if (j == 1) {
+                    const QString name = field.name();
+                    if (sheet.columnWidth(i) < name.size())
+                        sheet.setColumnWidth(i, double(name.size() + 3));
+                    sheet.setText(1, i, name);
+                }
+                // Typed by the value's text, not by the field's type.
+                const QString text = field.asString();
+                if (!field.isNull() && sheet.columnWidth(i) < text.size())
+                    sheet.setColumnWidth(i, double(text.size() + 10));
+                if (text::tryParseFloat(text))
+                    sheet.setNumber(j + 1, i, field.asFloat());
+                else if (isShortDate(text))
+                    sheet.setDate(j + 1, i, field.asDateTime().date());
+                else
+                    sheet.setText(j + 1, i, text);
+            }
+            sheet.flush();
+            Q_Registro.next();
+        }
+    }
+    sheet.saveAs(caminho);
+    ui::messageBox(this, QStringLiteral("Relatório exportado com sucesso"), ui::MessageIcon::Information);
 }
 
 void TF_Print_Form5::exportar_pdf(reporting::Report &ppRelatorio, const QString &caminho)
