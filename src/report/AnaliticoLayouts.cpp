@@ -19,6 +19,7 @@ namespace {
 
 constexpr double kRow = 3.4;       // one detail line at size 7
 constexpr double kTotalRow = 3.5;  // one row of a totals block
+constexpr double kPadding = 0.4;
 const QString kTotal = QStringLiteral("#,0.00;(#,0.00)");
 
 enum Col {
@@ -41,17 +42,17 @@ const std::map<Col, Coluna> &colunas()
         {Esp, {"Esp.", "ESPECIE", "", Qt::AlignRight, 7}},
         {Serie, {"Série", "SERIE", "", Qt::AlignRight, 7}},
         {Nota, {"N°. Nota", "NUMERO_NOTA", "", Qt::AlignRight, 12}},
-        {Forn, {"Fornecedor", "RAZAO_SOCIAL", "", Qt::AlignLeft, 30}},
-        {Entrada, {"Entrada", "DATA_ENTRADA", "dd/mm/yyyy", Qt::AlignRight, 13}},
-        {Emissao, {"Emissão", "DATA_EMISSAO", "dd/mm/yyyy", Qt::AlignRight, 13}},
+        {Forn, {"Fornecedor", "RAZAO_SOCIAL", "", Qt::AlignLeft, 28}},
+        {Entrada, {"Entrada", "DATA_ENTRADA", "dd/mm/yyyy", Qt::AlignRight, 15}},
+        {Emissao, {"Emissão", "DATA_EMISSAO", "dd/mm/yyyy", Qt::AlignRight, 15}},
         {Usuario, {"Usuário", "USUARIO_NOTA", "", Qt::AlignRight, 13}},
-        {Conta, {"Conta", "", "", Qt::AlignLeft, 24}},
+        {Conta, {"Conta", "", "", Qt::AlignLeft, 22}},
         {Cfop, {"CFOP", "CFOP", "", Qt::AlignRight, 8}},
         {Codigo, {"Código", "CODIGO_MATERIAL", "", Qt::AlignRight, 9}},
-        {Descricao, {"Descrição Material", "MATERIAL", "", Qt::AlignLeft, 30}},
+        {Descricao, {"Descrição Material", "MATERIAL", "", Qt::AlignLeft, 27}},
         {Qtde, {"Qtde", "QUANTIDADE", "#,0.000;-#,0.000", Qt::AlignRight, 13}},
         {Und, {"Und", "UNIDADE_ENTRADA", "", Qt::AlignLeft, 7}},
-        {Cifra, {"", "CIFRA", "", Qt::AlignRight, 6}},
+        {Cifra, {"", "CIFRA", "", Qt::AlignRight, 8}},
         {TotalItem, {"Total Item", "VALOR_MERCADORIA", "#,0.00;-#,0.00", Qt::AlignRight, 15}},
         {Ipi, {"IPI", "VALOR_IPI", "#,0.00;-#,0.00", Qt::AlignRight, 12}},
         {IcmsSt, {"ICMS ST", "VALOR_ICMS_ST", "#,0.00;-#,0.00", Qt::AlignRight, 12}},
@@ -275,8 +276,9 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     report->setDataset(&m_relatorio);
     const double width = report->pageSetup.printable().width();
     const auto pos = posicoes(def.columns, width);
+    // Cells keep a little room on both sides, so that neighbouring texts never touch.
     auto column = [&](Col c, double y, double height) {
-        return QRectF(pos.at(c).first, y, pos.at(c).second, height);
+        return QRectF(pos.at(c).first + kPadding, y, pos.at(c).second - 2 * kPadding, height);
     };
 
     // Page header.
