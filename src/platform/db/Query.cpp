@@ -275,10 +275,21 @@ void Query::open()
     if (statements.size() != 1)
         throw DatabaseError(QStringLiteral("A query opens one statement; this text holds %1").arg(statements.size()));
     const PositionalText &statement = statements.front();
-    // Prepared even without parameters: the statement outlives this call while its rows are read.
-    QSqlQuery &q = session.prepared(statement.text);
-    bindAndRun(q, statement.text, statement.names, session);
-    startReading(q, session);
+    if (statement.names.isEmpty() && session.dialect() != Dialect::SQLite) {
+        // Run as it stands: PostgreSQL sends a prepared statement's rows (EXECUTE) only once it
+        // has all of them, a plain statement's as they come.
+        session.finishReading();
+        auto own = std::make_unique<QSqlQuery>(session.connection());
+        own->setForwardOnly(true);
+        own->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        bindAndRun(*own, statement.text, statement.names, session);
+        QSqlQuery &q = *own;
+        startReading(q, session, std::move(own));
+    } else {
+        QSqlQuery &q = session.prepared(statement.text);
+        bindAndRun(q, statement.text, statement.names, session);
+        startReading(q, session);
+    }
     m_active = true;
     m_attachedTo = &db;
     db.attachQuery(this);
@@ -288,6 +299,7 @@ void Query::open()
 struct Query::Reading {
     Session *session;
     QSqlQuery *statement;
+    std::unique_ptr<QSqlQuery> own;
     bool sqlite;
     std::vector<bool> typed; // a column's type is known
 };
@@ -298,7 +310,7 @@ constexpr qsizetype kFirstRows = 256;
 constexpr qsizetype kMoreRows = 4096;
 } // namespace
 
-void Query::startReading(QSqlQuery &q, Session &session)
+void Query::startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQuery> own)
 {
     if (!q.isSelect()) {
         q.finish();
@@ -311,6 +323,7 @@ void Query::startReading(QSqlQuery &q, Session &session)
     auto reading = std::make_unique<Reading>();
     reading->session = &session;
     reading->statement = &q;
+    reading->own = std::move(own);
     reading->sqlite = session.dialect() == Dialect::SQLite;
     reading->typed.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)

@@ -106,7 +106,8 @@ private:
     Database &database() const;
     const std::vector<PositionalText> &adapted(Session &session);
     void bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session);
-    void startReading(QSqlQuery &q, Session &session);
+    // `own`: the statement itself when the query made it for this result alone.
+    void startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQuery> own = {});
     // Reads until `row` is held or the rows end.
     void readTo(qsizetype row) const;
     void readRest();
