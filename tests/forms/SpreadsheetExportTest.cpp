@@ -4,6 +4,7 @@
 #include "forms/PrintForm5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/EngineTest.h"
 #include "support/MessageBoxes.h"
 #include "support/SqliteTest.h"
 
@@ -215,8 +216,9 @@ TEST_F(SpreadsheetExportTest, ThePathIsTakenAsItStandsWhateverItHolds)
 TEST_F(SpreadsheetExportTest, AFileThatCannotBeWrittenIsReportedInABox)
 {
     QDir(folder.path()).mkdir(QStringLiteral("pasta.xlsx"));
+    // A folder that does not exist, a folder, no name, a place nobody may write (not even root).
     for (const QString &target : {path(QStringLiteral("não existe/rel.xlsx")), path(QStringLiteral("pasta.xlsx")),
-                                  QString()}) {
+                                  QString(), QStringLiteral("/proc/korva-export.xlsx")}) {
         SCOPED_TRACE(target.toStdString());
         MessageBoxAnswer answer(QMessageBox::Ok);
         form->exportar_excel2(query, target);
@@ -228,6 +230,57 @@ TEST_F(SpreadsheetExportTest, AFileThatCannotBeWrittenIsReportedInABox)
     EXPECT_TRUE(QFileInfo(path(QStringLiteral("pasta.xlsx"))).isDir());
     EXPECT_TRUE(failures.isEmpty()) << "nothing reaches the module's handler";
 }
+
+// The column types each engine reports: amounts, counts, dates with and without a time, and a
+// null in each.
+class SpreadsheetEngineTest : public test::EngineTest {};
+
+TEST_P(SpreadsheetEngineTest, EachEnginesColumnTypesGiveTheirCellKinds)
+{
+    native("CREATE TABLE exporta (ordem INTEGER, valor REAL, quantidade INTEGER, entrada TEXT, "
+           "serie TEXT)",
+           "CREATE TABLE exporta (ordem integer, valor numeric(14,2), quantidade integer, "
+           "entrada timestamp, serie varchar(5))");
+    session->execNative(QStringLiteral(
+        "INSERT INTO exporta VALUES (1, 1234.75, 7, '2024-03-15 00:00:00', '00123'), "
+        "(2, -0.5, -3, '2024-03-15 10:30:00', 'A-1'), (3, NULL, NULL, NULL, NULL)"));
+    db::Query query;
+    query.setSql({"SELECT valor, quantidade, entrada, serie FROM exporta ORDER BY ordem"});
+    query.open();
+    ui::ModuleApplication application;
+    auto *form = application.createForm<TF_Print_Form5>();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("tipos.xlsx"));
+    {
+        MessageBoxAnswer answer(QMessageBox::No);
+        form->exportar_excel2(query, file);
+        EXPECT_EQ(answer.caption(), QStringLiteral(".:: Processo Concluído ::."));
+    }
+    const auto cells = XlsxReader(file).cells(0);
+    struct Expected {
+        const char *reference;
+        bool text;
+        QString value;
+        int numberFormat;
+    };
+    for (const Expected &e : {
+             Expected{"A1", true, "VALOR", 0}, Expected{"D1", true, "SERIE", 0},
+             Expected{"A2", false, "1234.75", 0}, Expected{"B2", false, "7", 0},
+             Expected{"C2", false, "45366", 14}, Expected{"D2", true, "00123", 0},
+             Expected{"A3", false, "-0.5", 0}, Expected{"B3", false, "-3", 0},
+             Expected{"C3", false, "45366.4375", 22}, Expected{"D3", true, "A-1", 0},
+             Expected{"A4", false, "0", 0}, Expected{"B4", false, "0", 0}, Expected{"C4", false, "0", 14},
+         }) {
+        SCOPED_TRACE(e.reference);
+        const XlsxReader::Cell cell = cells.value(QLatin1String(e.reference));
+        EXPECT_EQ(isText(cell), e.text) << cell.kind.toStdString();
+        EXPECT_EQ(cell.text, e.value);
+        EXPECT_EQ(cell.numberFormat, e.numberFormat);
+    }
+    EXPECT_TRUE(cells.value("D4").text.isEmpty());
+}
+
+KORVA_INSTANTIATE_ENGINES(SpreadsheetEngineTest);
 
 // Yes to the closing question shows the workbook with programs found on PATH; these stand-ins
 // write the arguments they were given into a log.
