@@ -1,93 +1,13 @@
-#include "tests/module/LoadedModule.h"
+#include "tests/module/ModuleFixture.h"
 #include "tests/module/ModalWindowCloser.h"
 
-#include "host/korva_host.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
 #include "platform/text/FormatSettings.h"
-#include "platform/ui/LanguageDispatcher.h"
-#include "platform/ui/ModuleApplication.h"
-#include "support/HostSessionTest.h"
 #include "support/MessageBoxes.h"
 
-#include <QApplication>
-#include <QWidget>
-#include <memory>
 #include <utility>
 
 namespace korva::test {
 namespace {
-
-const QString kReportWindow = QStringLiteral("F_RAnaliticoCompra");
-
-// The module-wide windows in their order of creation.
-const QStringList kModuleWindows{
-    "F_PesquisaGlobal",
-#if __has_include("lookup/PesquisaGlobal2.h")
-    "F_PesquisaGlobal2",
-#endif
-    "F_PesquisaGlobal5",
-#if __has_include("lookup/PesquisaGlobal5Report.h")
-    "F_PesquisaGlobal5Report",
-#endif
-    "F_Erro",
-};
-
-QList<QWidget *> windowsNamed(const QString &name)
-{
-    QList<QWidget *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (w->objectName() == name)
-            found << w;
-    return found;
-}
-
-int visibleWindowsNamed(const QString &name)
-{
-    int n = 0;
-    for (QWidget *w : windowsNamed(name))
-        n += w->isVisible() ? 1 : 0;
-    return n;
-}
-
-class ModuleTest : public HostSessionTest {
-protected:
-    void SetUp() override
-    {
-        HostSessionTest::SetUp();
-        host = openHostSession();
-        module = std::make_unique<LoadedModule>();
-        ASSERT_TRUE(module->loaded());
-    }
-    void TearDown() override
-    {
-        if (module)
-            module->libExit();
-        module.reset();
-        host.reset();
-        HostSessionTest::TearDown();
-    }
-
-    int dbSync(db::Session *session) { return module->dbSync(nullptr, session, nullptr); }
-    db::Database *component() const { return db::Database::find(QStringLiteral("Data_Base")); }
-    int language() const { return ui::ModuleApplication::of(nullptr)->languages().activeLanguage(); }
-    QStringList params() const { return component()->params().lines(); }
-    void setClockOffset(qint64 seconds)
-    {
-        exec(*admin, QStringLiteral("delete from korva.desvio_relogio"));
-        exec(*admin, QStringLiteral("insert into korva.desvio_relogio (segundos) values (?)"), {seconds});
-    }
-    qint64 currentCompany()
-    {
-        db::Query query;
-        query.setSql({QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")});
-        query.open();
-        return query.field(0).asInteger();
-    }
-
-    std::unique_ptr<db::Session> host;
-    std::unique_ptr<LoadedModule> module;
-};
 
 TEST_P(ModuleTest, LoadCreatesTheModuleWideObjectsOnceAndInOrder)
 {
@@ -97,7 +17,7 @@ TEST_P(ModuleTest, LoadCreatesTheModuleWideObjectsOnceAndInOrder)
     for (QObject *child : apps.first()->children())
         if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow())
             created << w->objectName();
-    EXPECT_EQ(created, kModuleWindows);
+    EXPECT_EQ(created.join(u' ').toStdString(), kModuleWindows.join(u' ').toStdString());
     ASSERT_NE(component(), nullptr);
     EXPECT_FALSE(component()->connected()) << "no database access at load";
     EXPECT_EQ(text::FormatSettings::module().shortDateFormat, QStringLiteral("dd/mm/yyyy"));
