@@ -94,7 +94,9 @@ TEST_P(ModuleTest, TheClockCheckGuardsOnlyTheModalWindow)
     ASSERT_EQ(dbSync(host.get()), 0);
     const qint64 threeHours = 3 * 3600;
     // A minute inside or outside the limit: the query's own seconds cannot move a case across it.
-    for (qint64 offset : {threeHours - 60, -(threeHours - 60)}) {
+    // Exactly three hours ahead is safe too: the server's whole seconds, read first, can only
+    // bring it nearer to the local clock read afterwards.
+    for (qint64 offset : {threeHours, threeHours - 60, -(threeHours - 60)}) {
         setClockOffset(offset);
         ModalWindowCloser closer(kReportWindow);
         EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 1), 0) << module->lastError();
