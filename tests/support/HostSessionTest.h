@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(settingsDir.isValid());
         rolePassword = randomRolePassword();
         writeSettings(rolePassword);
-        standin::create(*admin, standin::Content::Empty);
+        standin::create(*admin, content());
         standin::createUser(*admin, QString::fromLatin1(kUser), userPassword());
     }
     void TearDown() override
@@ -39,6 +39,9 @@ protected:
         qunsetenv("KORVA_SETTINGS");
         admin.reset();
     }
+
+    // What the stand-in holds besides its objects: nothing, unless a test needs the demo data.
+    virtual standin::Content content() const { return standin::Content::Empty; }
 
     bool isSqlite() const { return GetParam() == Engine::SQLite; }
     QString userPassword() const { return isSqlite() ? QString() : qEnvironmentVariable("KORVA_TEST_PG_PASSWORD"); }
