@@ -4,6 +4,7 @@
 #include "lookup/ClauseMarkers.h"
 #include "lookup/QueryModel.h"
 #include "lookup/WaitCursor.h"
+#include "platform/core/Error.h"
 
 #include <QAction>
 #include <QFrame>
@@ -172,6 +173,18 @@ QVariant LookupDialog::showModally(int resultField)
         return {};
     standOnGridRow();
     return m_query.field(resultField - 1).value();
+}
+
+void LookupDialog::oneHitRule()
+{
+    if (m_query.isEmpty())
+        return;
+    if (m_query.recordCount() >= 2) {
+        m_query.first();
+        m_grid->showQueryRow();
+        throw Abort();
+    }
+    B_OKClick();
 }
 
 void LookupDialog::orderByTitle(int column)

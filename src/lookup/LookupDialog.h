@@ -80,6 +80,9 @@ protected:
     // `resultField` (1-based) of the row the grid stands on when the user accepts (failing with
     // the layer's index error outside the columns), Null otherwise.
     QVariant showModally(int resultField);
+    // After a search: exactly one row is accepted at once; with two or more the grid stands on
+    // the first and the command that searched ends here, silently.
+    void oneHitRule();
     // Orders the wrapped query by the field of a column, ascending, after its ORDER BY marker.
     void orderByTitle(int column);
 

@@ -5,7 +5,6 @@
 #include "lookup/Predicate.h"
 #include "lookup/QueryModel.h"
 #include "lookup/WaitCursor.h"
-#include "platform/core/Error.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -115,16 +114,7 @@ void TF_PesquisaGlobal5::B_LocalizaClick()
             query.open();
         });
     }
-    korva::db::Query &query = Query();
-    if (query.isEmpty())
-        return;
-    if (query.recordCount() >= 2) {
-        // The grid stands on the first row; the command that searched ends here.
-        query.first();
-        grid()->showQueryRow();
-        throw korva::Abort();
-    }
-    B_OKClick();
+    oneHitRule();
 }
 
 void TF_PesquisaGlobal5::afterQueryChange()

@@ -39,6 +39,17 @@ QString QueryModel::cellText(int row, int field) const
     return text;
 }
 
+QVariant QueryModel::cellValue(int row, int field) const
+{
+    if (field < 0 || field >= m_query->fieldCount())
+        return {};
+    const qsizetype current = m_query->recNo();
+    m_query->moveTo(row);
+    const QVariant value = m_query->field(field).value();
+    m_query->moveTo(current);
+    return value;
+}
+
 QVariant QueryModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())

@@ -42,6 +42,8 @@ public:
 protected:
     // The display text of a field at a row; the query stays where it stood.
     QString cellText(int row, int field) const;
+    // The value of a field at a row (Null for no field); the query stays where it stood.
+    QVariant cellValue(int row, int field) const;
 
 private:
     db::Query *m_query;
