@@ -54,8 +54,9 @@ int XlsxWorkbook::addWorksheet(const QString &name)
     if (!name.isEmpty())
         check(workbook_validate_sheet_name(m_workbook.get(), utf8.constData()), m_fileName);
     lxw_worksheet *sheet = workbook_add_worksheet(m_workbook.get(), name.isEmpty() ? nullptr : utf8.constData());
+    // Each worksheet streams its rows to a temporary file of its own.
     if (!sheet)
-        check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_fileName);
+        check(LXW_ERROR_CREATING_TMPFILE, m_fileName);
     m_sheets.push_back(sheet);
     return int(m_sheets.size()) - 1;
 }
