@@ -8,15 +8,9 @@
 #include "forms/PrintFormTranslations.h"
 #include "lookup/Instances.h"
 #include "lookup/PesquisaGlobal.h"
-#include "lookup/PesquisaGlobal5.h"
-#if __has_include("lookup/PesquisaGlobal2.h")
 #include "lookup/PesquisaGlobal2.h"
-#define KORVA_HAS_PESQUISA_GLOBAL2 1
-#endif
-#if __has_include("lookup/PesquisaGlobal5Report.h")
+#include "lookup/PesquisaGlobal5.h"
 #include "lookup/PesquisaGlobal5Report.h"
-#define KORVA_HAS_PESQUISA_GLOBAL5_REPORT 1
-#endif
 #include "module/ClockCheck.h"
 #include "module/Instances.h"
 #include "platform/core/Error.h"
@@ -53,13 +47,9 @@ ModuleLifecycle::ModuleLifecycle()
     m_application->languages().setStandardTexts(forms::printFormTranslations());
 
     F_PesquisaGlobal = m_application->createForm<TF_PesquisaGlobal>();
-#ifdef KORVA_HAS_PESQUISA_GLOBAL2
     F_PesquisaGlobal2 = m_application->createForm<TF_PesquisaGlobal2>();
-#endif
     F_PesquisaGlobal5 = m_application->createForm<TF_PesquisaGlobal5>();
-#ifdef KORVA_HAS_PESQUISA_GLOBAL5_REPORT
     F_PesquisaGlobal5Report = m_application->createForm<TF_PesquisaGlobal5Report>();
-#endif
     F_Erro = m_application->createForm<TF_Erro>();
     m_dataModule = std::make_unique<TDataModule_Library>(*m_application);
     DataModule_Library = m_dataModule.get();
@@ -126,13 +116,9 @@ void ModuleLifecycle::LibExit()
         return;
     m_exited = true;
     release(F_PesquisaGlobal);
-#ifdef KORVA_HAS_PESQUISA_GLOBAL2
     release(F_PesquisaGlobal2);
-#endif
     release(F_PesquisaGlobal5);
-#ifdef KORVA_HAS_PESQUISA_GLOBAL5_REPORT
     release(F_PesquisaGlobal5Report);
-#endif
     release(F_Erro);
     DataModule_Library = nullptr;
     m_dataModule.reset();

@@ -18,17 +18,8 @@ namespace korva::test {
 inline const QString kReportWindow = QStringLiteral("F_RAnaliticoCompra");
 
 // The module-wide windows in their order of creation.
-inline const QStringList kModuleWindows{
-    "F_PesquisaGlobal",
-#if __has_include("lookup/PesquisaGlobal2.h")
-    "F_PesquisaGlobal2",
-#endif
-    "F_PesquisaGlobal5",
-#if __has_include("lookup/PesquisaGlobal5Report.h")
-    "F_PesquisaGlobal5Report",
-#endif
-    "F_Erro",
-};
+inline const QStringList kModuleWindows{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
+                                         "F_PesquisaGlobal5Report", "F_Erro"};
 
 inline QList<QWidget *> windowsNamed(const QString &name)
 {
