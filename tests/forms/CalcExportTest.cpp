@@ -4,6 +4,7 @@
 #include "forms/PrintForm5.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/MessageBoxes.h"
 #include "support/SqliteTest.h"
 
 #include <QFile>
@@ -146,6 +147,7 @@ TEST_F(CalcExportTest, NoToTheOverwriteQuestionLeavesTheFile)
 
 TEST_F(CalcExportTest, WithoutTheApplicationTheFailureGoesToTheCaller)
 {
+    const auto none = test::MessageBoxAnswer::none();
     const QByteArray savedPath = qgetenv("PATH");
     qputenv("PATH", folder.path().toUtf8());
     EXPECT_THROW(form->exportar_excel(query, path(QStringLiteral("sem.xlsx")), 0), Error);

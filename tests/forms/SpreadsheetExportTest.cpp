@@ -231,6 +231,26 @@ TEST_F(SpreadsheetExportTest, AFileThatCannotBeWrittenIsReportedInABox)
     EXPECT_TRUE(failures.isEmpty()) << "nothing reaches the module's handler";
 }
 
+TEST_F(SpreadsheetExportTest, ATextLongerThanACellHoldsIsReportedNotCut)
+{
+    for (int length : {32767, 32768}) {
+        SCOPED_TRACE(length);
+        db::Query memo;
+        memo.setSql({QStringLiteral("SELECT replace(hex(zeroblob(%1)), '00', 'é') AS OBSERVACAO FROM DUAL").arg(length)});
+        memo.open();
+        ASSERT_EQ(memo.field(0).asString().size(), length);
+        const QString file = path(QStringLiteral("memo%1.xlsx").arg(length));
+        MessageBoxAnswer answer(length > 32767 ? QMessageBox::Ok : QMessageBox::No);
+        form->exportar_excel2(memo, file);
+        if (length > 32767) {
+            EXPECT_EQ(answer.icon(), QMessageBox::Information);
+            EXPECT_FALSE(QFileInfo::exists(file));
+        } else {
+            EXPECT_EQ(XlsxReader(file).cells(0).value("A2").text.size(), length);
+        }
+    }
+}
+
 // The column types each engine reports: amounts, counts, dates with and without a time, and a
 // null in each.
 class SpreadsheetEngineTest : public test::EngineTest {};
