@@ -170,4 +170,63 @@ inline QStringList empresas()
     };
 }
 
+// The lines of the supplier lookup.
+inline QStringList pesquisaFornecedor()
+{
+    return {
+        QStringLiteral(" Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  "),
+        QStringLiteral("    FROM KORVA_MAT.Fornecedor                       "),
+        QStringLiteral("        WHERE Razao_Social like :wordsearch              "),
+    };
+}
+
+// The lines of the family lookup.
+inline QStringList pesquisaFamilia()
+{
+    return {
+        QStringLiteral(" Select Codigo_Familia \"Código\", Nome \"Família\"  "),
+        QStringLiteral("    FROM KORVA_MAT.Familia                       "),
+        QStringLiteral("        WHERE Nome like :wordsearch              "),
+    };
+}
+
+// The lines of the group lookup (parameter Familia).
+inline QStringList pesquisaGrupo()
+{
+    return {
+        QStringLiteral(" Select Codigo_Grupo \"Código\", Nome \"Grupo\"                                           "),
+        QStringLiteral("   FROM KORVA_MAT.Grupo                                            "),
+        QStringLiteral(" WHERE Nome like :wordsearch                                                          "),
+        QStringLiteral("   AND Codigo_Familia = Decode(:Familia, 0, Codigo_Familia, :Familia)  "),
+    };
+}
+
+// The lines of the material lookup (parameters codigo_familia, codigo_grupo).
+inline QStringList pesquisaMaterial()
+{
+    return {
+        QStringLiteral(" Select Codigo_Material \"Código\", Nome \"Material\"                                      "),
+        QStringLiteral("   FROM KORVA_MAT.Material"),
+        QStringLiteral(" WHERE Nome like :wordsearch                                                           "),
+        QStringLiteral("   AND Codigo_Familia = Decode(:codigo_familia, 0, Codigo_Familia, :codigo_familia)  "),
+        QStringLiteral("   AND Codigo_Grupo = Decode(:codigo_grupo, 0, Codigo_Grupo, :codigo_grupo) "),
+    };
+}
+
+// The lines of the receipt-category lookup: every category, also those the user may not see.
+inline QStringList pesquisaCategoria()
+{
+    return {
+        QStringLiteral(" Select sequencial_categoria_entrada  \"Código\", Descricao \"Descrição\"          "),
+        QStringLiteral("   FROM Korva_Mat.Categoria_Nota_Entrada"),
+        QStringLiteral(" WHERE Descricao like :wordsearch                                                           "),
+    };
+}
+
+// The one line of the currency lookup.
+inline QString pesquisaMoeda()
+{
+    return QStringLiteral("SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        ");
+}
+
 } // namespace korva::report::sql

@@ -2,10 +2,14 @@
 
 #include "data/U_KORVA.h"
 #include "forms/NumEdit.h"
+#include "lookup/Instances.h"
+#include "lookup/PesquisaGlobal.h"
+#include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoSql.h"
 #include "report/RadioGroup.h"
@@ -18,6 +22,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 #include <QToolButton>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -40,6 +45,14 @@ std::optional<qint64> codigo(const TNumEdit *edit)
     if (std::abs(value) > double(std::numeric_limits<qint32>::max()))
         return std::nullopt;
     return qint64(value);
+}
+
+// The field's whole value for an integer parameter; beyond a 32-bit code it is held just
+// past the range, where no row is.
+qint64 inteiro(const TNumEdit *edit)
+{
+    const double limit = double(std::numeric_limits<qint32>::max()) + 1;
+    return qint64(std::clamp(std::trunc(edit->Value()), -limit, limit));
 }
 
 bool vazio(const TNumEdit *edit)
@@ -219,6 +232,30 @@ void TF_RAnaliticoCompra::criarControles()
     };
     for (const auto &[edit, handler] : exits)
         edit->OnExit = [this, handler](QObject *sender) { (this->*handler)(sender); };
+
+    const std::pair<QToolButton *, void (TF_RAnaliticoCompra::*)(QObject *)> clicks[] = {
+        {m_bFornecedor, &TF_RAnaliticoCompra::b_fornecedorClick}, {m_bFamilia, &TF_RAnaliticoCompra::b_familiaClick},
+        {m_bGrupo, &TF_RAnaliticoCompra::b_grupoClick},           {m_bMaterial, &TF_RAnaliticoCompra::b_materialClick},
+        {m_bCategoria, &TF_RAnaliticoCompra::b_objeto_custoClick}, {m_bMoeda, &TF_RAnaliticoCompra::btnMoedaClick},
+    };
+    for (const auto &[button, handler] : clicks)
+        connect(button, &QToolButton::clicked, this,
+                ui::ModuleApplication::guard(this, [this, button = button, handler = handler](auto &&...) {
+                    (this->*handler)(button);
+                }));
+
+    // F3 opens the field's lookup, whatever the shift state; the category's runs its handler
+    // directly, with no sender.
+    const std::pair<TNumEdit *, std::function<void()>> keys[] = {
+        {m_fornecedor, [this] { m_bFornecedor->click(); }}, {m_familia, [this] { m_bFamilia->click(); }},
+        {m_grupo, [this] { m_bGrupo->click(); }},           {m_material, [this] { m_bMaterial->click(); }},
+        {m_moeda, [this] { m_bMoeda->click(); }},           {m_categoria, [this] { b_objeto_custoClick(nullptr); }},
+    };
+    for (const auto &[edit, action] : keys)
+        edit->OnKeyDown = [action = action](QObject *, int &key, Qt::KeyboardModifiers) {
+            if (key == Qt::Key_F3)
+                action();
+        };
 }
 
 void TF_RAnaliticoCompra::setEmpresaSelecionada(double codigo)
@@ -398,6 +435,67 @@ void TF_RAnaliticoCompra::edtMoedaExit(QObject *)
     ui::messageBox(this, QStringLiteral("O Indice informado não foi encontrado!"), ui::MessageIcon::Error);
     m_lMoeda->setText(kTodas);
     voltarFoco(m_moeda);
+}
+
+void TF_RAnaliticoCompra::pesquisar(TNumEdit *edit, const QStringList &lines,
+                                    const std::function<void(korva::db::Query &)> &bind,
+                                    void (TF_RAnaliticoCompra::*exit)(QObject *), QObject *sender)
+{
+    edit->setFocus();
+    F_PesquisaGlobal->Query().setSql(lines);
+    if (bind)
+        bind(F_PesquisaGlobal->Query());
+    F_PesquisaGlobal->ResultField = 1;
+    F_PesquisaGlobal->WordSearch = true;
+    const QVariant chosen = F_PesquisaGlobal->Open();
+    if (chosen.isNull())
+        return;
+    edit->setValue(chosen.toDouble());
+    (this->*exit)(sender);
+}
+
+void TF_RAnaliticoCompra::b_fornecedorClick(QObject *sender)
+{
+    pesquisar(m_fornecedor, sql::pesquisaFornecedor(), {}, &TF_RAnaliticoCompra::Edit_FornecedorExit, sender);
+}
+
+void TF_RAnaliticoCompra::b_familiaClick(QObject *sender)
+{
+    pesquisar(m_familia, sql::pesquisaFamilia(), {}, &TF_RAnaliticoCompra::Edit_FamiliaExit, sender);
+}
+
+void TF_RAnaliticoCompra::b_grupoClick(QObject *sender)
+{
+    pesquisar(
+        m_grupo, sql::pesquisaGrupo(),
+        [this](korva::db::Query &q) { q.paramByName(QStringLiteral("Familia")).setFloat(std::trunc(m_familia->Value())); },
+        &TF_RAnaliticoCompra::Edit_GrupoExit, sender);
+}
+
+void TF_RAnaliticoCompra::b_materialClick(QObject *sender)
+{
+    pesquisar(
+        m_material, sql::pesquisaMaterial(),
+        [this](korva::db::Query &q) {
+            q.paramByName(QStringLiteral("codigo_familia")).setInteger(inteiro(m_familia));
+            q.paramByName(QStringLiteral("codigo_grupo")).setInteger(inteiro(m_grupo));
+        },
+        &TF_RAnaliticoCompra::Edit_MaterialExit, sender);
+}
+
+void TF_RAnaliticoCompra::b_objeto_custoClick(QObject *sender)
+{
+    pesquisar(m_categoria, sql::pesquisaCategoria(), {}, &TF_RAnaliticoCompra::Edit_CategoriaExit, sender);
+}
+
+void TF_RAnaliticoCompra::btnMoedaClick(QObject *sender)
+{
+    m_moeda->setFocus();
+    const QVariant chosen = F_PesquisaGlobal5->Open(sql::pesquisaMoeda(), 1, 2, 3, pgWordSearch, QString());
+    if (chosen.isNull())
+        return;
+    m_moeda->setText(chosen.toString());
+    edtMoedaExit(sender);
 }
 
 QString TF_RAnaliticoCompra::listar_contas()

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,13 @@ public:
     void Edit_CategoriaExit(QObject *sender);
     void edtMoedaExit(QObject *sender);
 
+    void b_fornecedorClick(QObject *sender);
+    void b_familiaClick(QObject *sender);
+    void b_grupoClick(QObject *sender);
+    void b_materialClick(QObject *sender);
+    void b_objeto_custoClick(QObject *sender);
+    void btnMoedaClick(QObject *sender);
+
     // Binds the filters, checks for rows and sends the chosen layout to `destino` (a PDF file
     // goes to `arquivo`). Returns false when it stopped at one of its two refusals (the
     // message has been shown) or the output was cancelled.
@@ -112,6 +120,11 @@ private:
     void checarCodigo(korva::forms::TNumEdit *edit, QLabel *nameLabel, const QString &table, const QString &field,
                       const QString &keyColumn, const QString &extraCondition, const QString &notFound,
                       const QString &allText);
+    // A lookup through F_PesquisaGlobal: the focus goes to the code field, the dialog opens over
+    // `lines` (with `bind` setting their parameters) and a chosen code is checked at once.
+    void pesquisar(korva::forms::TNumEdit *edit, const QStringList &lines,
+                   const std::function<void(korva::db::Query &)> &bind, void (TF_RAnaliticoCompra::*exit)(QObject *),
+                   QObject *sender);
     void preencherCabecalho(int quebra);
     void prepararMoedas();
 

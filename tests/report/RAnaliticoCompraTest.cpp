@@ -1,0 +1,328 @@
+#include "AnaliticoFixture.h"
+
+#include "forms/NumEdit.h"
+#include "forms/Preview.h"
+#include "lookup/Instances.h"
+#include "lookup/PesquisaGlobal.h"
+#include "platform/db/Query.h"
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Page.h"
+#include "platform/reporting/ReportViewer.h"
+#include "platform/ui/ModuleApplication.h"
+#include "report/AnaliticoSql.h"
+#include "report/RAnaliticoCompra.h"
+#include "report/RadioGroup.h"
+#include "support/MessageBoxes.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace korva::test {
+namespace {
+
+using forms::TNumEdit;
+
+class RAnaliticoCompraTest : public AnaliticoTest {
+protected:
+    void SetUp() override
+    {
+        AnaliticoTest::SetUp();
+        F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
+        form = application.createForm<TF_RAnaliticoCompra>();
+        form->show();
+        QApplication::setActiveWindow(form);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    }
+    void TearDown() override
+    {
+        F_PesquisaGlobal = nullptr;
+        AnaliticoTest::TearDown();
+    }
+
+    // Types `code` into the field and leaves it with Tab.
+    void digitar(TNumEdit *edit, const QString &code)
+    {
+        // A message box that has just closed may leave the window inactive offscreen.
+        QApplication::setActiveWindow(form);
+        edit->setFocus();
+        QApplication::processEvents();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, code);
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+
+    // Runs `action` on the next modal window once it is shown; a window that never comes
+    // fails the test, and one that `action` leaves open is closed, so that nothing hangs.
+    void quandoAbrir(std::function<void(QWidget *)> action)
+    {
+        auto *timer = new QTimer(form);
+        auto started = std::make_shared<QElapsedTimer>();
+        started->start();
+        QObject::connect(timer, &QTimer::timeout, form, [timer, started, action = std::move(action)] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (modal && modal->isVisible()) {
+                timer->deleteLater();
+                timer->stop();
+                action(modal);
+                if (QApplication::activeModalWidget() == modal)
+                    modal->close();
+            } else if (started->elapsed() > 10000) {
+                timer->stop();
+                timer->deleteLater();
+                ADD_FAILURE() << "no modal window opened";
+            }
+        });
+        timer->start(10);
+    }
+
+    ui::ModuleApplication application;
+    TF_RAnaliticoCompra *form = nullptr;
+};
+
+TEST_P(RAnaliticoCompraTest, StartsWithItsDefaults)
+{
+    EXPECT_EQ(form->objectName(), "F_RAnaliticoCompra");
+    EXPECT_EQ(form->windowTitle(), "Relatório Analítico de Entradas");
+    EXPECT_EQ(form->AdrockDateTimeEdit1()->date(), QDate::currentDate());
+    EXPECT_EQ(form->AdrockDateTimeEdit2()->date(), QDate::currentDate());
+    EXPECT_EQ(form->DBLookupComboEmpresa()->currentText(), "( 01) Alfa Comercio Ltda");
+    EXPECT_EQ(form->DBLookupComboEmpresa()->count(), 3);
+    EXPECT_EQ(form->empresaSelecionada(), 1);
+    for (QLabel *label : {form->Label_Fornecedor(), form->Label_Familia(), form->Label_Grupo(), form->Label_Material(),
+                          form->Label_Categoria()})
+        EXPECT_EQ(label->text(), "< Todos >") << label->objectName().toStdString();
+    EXPECT_EQ(form->lblDescMoeda()->text(), "< Todas >");
+    EXPECT_EQ(form->cxRadioGroup1()->itemIndex(), 2);
+    EXPECT_EQ(form->cxRGQuebra()->itemIndex(), 3);
+    EXPECT_EQ(form->cxRGQuebra()->title(), "Agrupar por: ");
+    EXPECT_TRUE(form->CHK_Suprimir()->isChecked());
+    EXPECT_EQ(form->CHK_Suprimir()->text(), "Suprimir Valores Repetidos no Relatório");
+    EXPECT_TRUE(form->Edit_Grupo()->isEnabled());
+    EXPECT_TRUE(form->Edit_Fornecedor()->text().isEmpty());
+
+    // Tab order, from the company box to the check box.
+    const QStringList order = {"DBLookupComboEmpresa", "AdrockDateTimeEdit1", "AdrockDateTimeEdit2", "Edit_Fornecedor",
+                               "Edit_Familia", "Edit_Grupo", "Edit_Material", "Edit_Categoria", "edtMoeda"};
+    QWidget *w = form->DBLookupComboEmpresa();
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        w = w->nextInFocusChain();
+        while (!(w->focusPolicy() & Qt::TabFocus) || w->objectName().isEmpty() || w->objectName().startsWith("qt_"))
+            w = w->nextInFocusChain();
+        EXPECT_EQ(w->objectName(), order[i]);
+    }
+}
+
+TEST_P(RAnaliticoCompraTest, ACodeTypedAndLeftShowsItsName)
+{
+    digitar(form->Edit_Fornecedor(), "10");
+    EXPECT_EQ(form->Label_Fornecedor()->text(), "ACME PECAS LTDA");
+    EXPECT_EQ(form->focusWidget(), form->Edit_Familia());
+
+    digitar(form->Edit_Familia(), "2");
+    EXPECT_EQ(form->Label_Familia()->text(), "QUIMICOS");
+    EXPECT_EQ(form->focusWidget(), form->Edit_Grupo()) << "a family found moves on to the group";
+    digitar(form->Edit_Grupo(), "1");
+    EXPECT_EQ(form->Label_Grupo()->text(), "TINTAS");
+    digitar(form->Edit_Material(), "200");
+    EXPECT_EQ(form->Label_Material()->text(), "TINTA ACRILICA");
+    digitar(form->Edit_Categoria(), "2");
+    EXPECT_EQ(form->Label_Categoria()->text(), "DIRETORIA");
+    digitar(form->Edit_Categoria(), "4");
+    EXPECT_EQ(form->Label_Categoria()->text(), "DESATIVADA") << "a flag other than 1 needs no permission";
+    digitar(form->edtMoeda(), "3");
+    EXPECT_EQ(form->lblDescMoeda()->text(), "Euro");
+    {
+        const auto noBox = MessageBoxAnswer::none();
+        digitar(form->edtMoeda(), "0");
+    }
+    EXPECT_EQ(form->lblDescMoeda()->text(), "< Todas >");
+    digitar(form->Edit_Fornecedor(), "");
+    EXPECT_EQ(form->Label_Fornecedor()->text(), "< Todos >");
+}
+
+TEST_P(RAnaliticoCompraTest, CodesThatDoNotExistAreReportedAndStay)
+{
+    struct Case {
+        TNumEdit *edit;
+        QLabel *label;
+        const char *code;
+        const char *message;
+        const char *all;
+        const char *caption;
+    };
+    const char *title = "Relatório Analítico de Entradas";
+    const Case cases[] = {
+        {form->Edit_Fornecedor(), form->Label_Fornecedor(), "77", "O Fornecedor informado não foi encontrado!", "< Todos >", title},
+        {form->Edit_Fornecedor(), form->Label_Fornecedor(), "9999999999", "O Fornecedor informado não foi encontrado!", "< Todos >", title},
+        {form->Edit_Grupo(), form->Label_Grupo(), "9", "O Grupo informado não foi encontrado!", "< Todos >", title},
+        {form->Edit_Material(), form->Label_Material(), "999", "O Material informado não foi encontrado!", "< Todos >", title},
+        {form->Edit_Categoria(), form->Label_Categoria(), "99", "A Categoria informada não foi encontrada!", "< Todos >", title},
+        {form->edtMoeda(), form->lblDescMoeda(), "77", "O Indice informado não foi encontrado!", "< Todas >", "Error"},
+    };
+    for (const Case &c : cases) {
+        c.label->setText("anterior");
+        MessageBoxAnswer answer;
+        digitar(c.edit, c.code);
+        EXPECT_EQ(answer.text(), c.message);
+        EXPECT_EQ(answer.icon(), QMessageBox::Critical);
+        EXPECT_EQ(answer.caption(), c.caption);
+        EXPECT_EQ(c.label->text(), c.all);
+        EXPECT_EQ(form->focusWidget(), c.edit) << c.message;
+        EXPECT_EQ(c.edit->Value(), QString::fromUtf8(c.code).toDouble()) << "the typed code stays";
+        c.edit->clear();
+        c.label->setText(c.all);
+    }
+}
+
+TEST_P(RAnaliticoCompraTest, TheFamilyCheckEnablesAndResetsTheGroup)
+{
+    // Clearing the family disables the group and keeps its code.
+    form->Edit_Grupo()->setValue(2);
+    digitar(form->Edit_Familia(), "");
+    EXPECT_FALSE(form->Edit_Grupo()->isEnabled());
+    EXPECT_FALSE(form->b_grupo()->isEnabled());
+    EXPECT_EQ(form->Edit_Grupo()->Value(), 2);
+
+    digitar(form->Edit_Familia(), "1");
+    EXPECT_TRUE(form->Edit_Grupo()->isEnabled());
+    EXPECT_TRUE(form->b_grupo()->isEnabled());
+    digitar(form->Edit_Grupo(), "2");
+    EXPECT_EQ(form->Label_Grupo()->text(), "PORCAS");
+
+    // A family that does not exist: the group code goes back to 0 and all.
+    MessageBoxAnswer answer;
+    digitar(form->Edit_Familia(), "9");
+    EXPECT_EQ(answer.text(), "A Familia informada não foi encontrada!");
+    EXPECT_EQ(form->Edit_Grupo()->Value(), 0);
+    EXPECT_EQ(form->Label_Grupo()->text(), "< Todos >");
+    EXPECT_FALSE(form->Edit_Grupo()->isEnabled());
+    EXPECT_EQ(form->Label_Familia()->text(), "< Todos >");
+    EXPECT_EQ(form->Edit_Familia()->Value(), 9);
+    EXPECT_EQ(form->focusWidget(), form->Edit_Familia());
+}
+
+TEST_P(RAnaliticoCompraTest, GroupsAndMaterialsAreLookedUpWithinTheChosenFamily)
+{
+    struct Case {
+        const char *familia;
+        TNumEdit *edit;
+        const char *code;
+        QLabel *label;
+        const char *expected; // nullptr: not found
+    };
+    const Case cases[] = {
+        {"", form->Edit_Grupo(), "2", form->Label_Grupo(), "PORCAS"},
+        {"2", form->Edit_Grupo(), "2", form->Label_Grupo(), nullptr},
+        {"1", form->Edit_Material(), "101", form->Label_Material(), "PORCA M6"},
+        {"2", form->Edit_Material(), "101", form->Label_Material(), nullptr},
+    };
+    for (const Case &c : cases) {
+        form->Edit_Familia()->setText(c.familia);
+        form->Edit_Grupo()->setEnabled(true);
+        form->Edit_Grupo()->clear();
+        std::optional<MessageBoxAnswer> answer;
+        if (!c.expected)
+            answer.emplace();
+        digitar(c.edit, c.code);
+        EXPECT_EQ(c.label->text(), c.expected ? c.expected : "< Todos >") << c.familia << "/" << c.code;
+        if (answer) {
+            EXPECT_TRUE(answer->text().endsWith("não foi encontrado!"));
+        }
+        c.edit->clear();
+    }
+}
+
+TEST_P(RAnaliticoCompraTest, ACategoryTheUserMayNotSeeIsRefusedSilentlyAfterItsMessage)
+{
+    form->Label_Categoria()->setText("antes");
+    MessageBoxAnswer answer;
+    digitar(form->Edit_Categoria(), "3");
+    EXPECT_EQ(answer.text(), "Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!");
+    EXPECT_EQ(answer.icon(), QMessageBox::Information);
+    EXPECT_EQ(form->Label_Categoria()->text(), "antes");
+    EXPECT_EQ(form->focusWidget(), form->Edit_Categoria());
+}
+
+TEST_P(RAnaliticoCompraTest, F3OpensTheFieldsLookup)
+{
+    struct Case {
+        TNumEdit *edit;
+        QStringList lines;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {form->Edit_Familia(), report::sql::pesquisaFamilia(), Qt::NoModifier},
+        {form->Edit_Fornecedor(), report::sql::pesquisaFornecedor(), Qt::ShiftModifier},
+        {form->Edit_Categoria(), report::sql::pesquisaCategoria(), Qt::ControlModifier},
+    };
+    for (const Case &c : cases) {
+        c.edit->setFocus();
+        QStringList seen;
+        bool opened = false;
+        quandoAbrir([&](QWidget *modal) {
+            opened = modal == F_PesquisaGlobal;
+            seen = F_PesquisaGlobal->Query().sql();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        QTest::keyClick(c.edit, Qt::Key_F3, c.modifiers);
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(seen, c.lines);
+        EXPECT_EQ(c.edit->Value(), 0) << "cancelling changes nothing";
+    }
+    EXPECT_EQ(form->Label_Familia()->text(), "< Todos >");
+
+    // Choosing fills the code and its name at once.
+    form->Edit_Familia()->setFocus();
+    quandoAbrir([](QWidget *) {
+        auto *ok = F_PesquisaGlobal->findChild<QToolButton *>("B_OK");
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    QTest::keyClick(form->Edit_Familia(), Qt::Key_F3);
+    const double chosen = form->Edit_Familia()->Value();
+    EXPECT_TRUE(chosen == 1 || chosen == 2);
+    EXPECT_EQ(form->Label_Familia()->text(), chosen == 1 ? "FERRAGENS" : "QUIMICOS");
+}
+
+TEST_P(RAnaliticoCompraTest, VisualizaOpensThePreviewOnItsFirstPage)
+{
+    form->AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));
+    form->AdrockDateTimeEdit2()->setDate(QDate(2024, 3, 31));
+    form->cxRGQuebra()->setItemIndex(0);
+    form->CHK_Suprimir()->setFocus();
+    QStringList firstPage;
+    QString previewName;
+    quandoAbrir([&](QWidget *modal) {
+        auto *preview = qobject_cast<forms::TF_Preview *>(modal);
+        if (!preview)
+            return;
+        previewName = preview->objectName();
+        // The page box generates the report once it has the focus.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview->ppViewer1()->shownPage() != nullptr; }, 10000));
+        if (const reporting::Page *page = preview->ppViewer1()->shownPage())
+            firstPage = page->lines();
+        preview->close();
+    });
+    QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton);
+    EXPECT_FALSE(previewName.isEmpty()) << "no preview window";
+    ASSERT_FALSE(firstPage.isEmpty());
+    EXPECT_TRUE(firstPage.contains("Relatório Analítico de Entradas (Fornecedor)"));
+    EXPECT_TRUE(firstPage.contains("ACME PECAS LTDA"));
+    EXPECT_TRUE(firstPage.contains("Página:"));
+    EXPECT_TRUE(form->isVisible());
+}
+
+KORVA_INSTANTIATE_ENGINES(RAnaliticoCompraTest);
+
+} // namespace
+} // namespace korva::test
