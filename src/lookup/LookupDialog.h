@@ -109,7 +109,10 @@ namespace korva::lookup {
 template <class F>
 void LookupDialog::changeQuery(F &&change)
 {
-    const auto after = qScopeGuard([this] { afterQueryChange(); });
+    const auto after = qScopeGuard([this] {
+        m_grid->resizeColumnsToContents();
+        afterQueryChange();
+    });
     m_grid->change(std::forward<F>(change));
 }
 

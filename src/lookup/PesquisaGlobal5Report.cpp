@@ -118,7 +118,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     panel4Layout->addWidget(m_pnlAtivo);
     panel4Layout->addStretch(1);
     QWidget *panel3 = panel(QStringLiteral("Panel3"), area);
-    panel3->setFixedWidth(87);
+    panel3->setMinimumWidth(87);
     auto *options = new QVBoxLayout(panel3);
     options->setContentsMargins(0, 0, 0, 0);
     options->setSpacing(0);
@@ -323,13 +323,9 @@ void TF_PesquisaGlobal5Report::afterQueryChange()
     for (int column = 0; column < TickGridModel::kColumns; ++column)
         grid()->setColumnHidden(column, std::find(m_hiddenColumns.begin(), m_hiddenColumns.end(), column) !=
                                             m_hiddenColumns.end());
-    QHeaderView *header = grid()->horizontalHeader();
-    if (m_autoWidth) {
-        header->setSectionResizeMode(QHeaderView::Stretch);
-    } else {
-        header->setSectionResizeMode(QHeaderView::Interactive);
-        grid()->resizeColumnsToContents();
-    }
+    // Automatic width: the columns fill the grid's width; otherwise each fits its content.
+    grid()->resizeColumnsToContents();
+    grid()->horizontalHeader()->setStretchLastSection(m_autoWidth);
     if (!grid()->isColumnHidden(TickGridModel::kTickColumn))
         grid()->setColumnWidth(TickGridModel::kTickColumn, 41);
     if (grid()->columnWidth(1) < 50)
