@@ -290,9 +290,12 @@ void TF_RAnaliticoCompra::B_ImprimeClick(QObject *sender)
     gerar_relatorio(Destino::Impressora);
 }
 
-void TF_RAnaliticoCompra::mensagem(const QString &text, int icon)
+void TF_RAnaliticoCompra::mensagem(const QString &text, int icon, const QString &caption)
 {
-    ui::messageBox(this, text, ui::MessageIcon(icon), windowTitle());
+    if (m_mensagens)
+        m_mensagens(text);
+    else
+        ui::messageBox(this, text, ui::MessageIcon(icon), caption);
 }
 
 void TF_RAnaliticoCompra::voltarFoco(QWidget *field)
@@ -316,7 +319,7 @@ void TF_RAnaliticoCompra::checarCodigo(TNumEdit *edit, QLabel *nameLabel, const 
         nameLabel->setText(name.toString());
         return;
     }
-    mensagem(notFound, int(ui::MessageIcon::Error));
+    mensagem(notFound, int(ui::MessageIcon::Error), windowTitle());
     nameLabel->setText(allText);
     voltarFoco(edit);
 }
@@ -350,7 +353,7 @@ void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
         m_grupo->setFocus();
         return;
     }
-    mensagem(QStringLiteral("A Familia informada não foi encontrada!"), int(ui::MessageIcon::Error));
+    mensagem(QStringLiteral("A Familia informada não foi encontrada!"), int(ui::MessageIcon::Error), windowTitle());
     m_grupo->clear();
     Edit_GrupoExit(nullptr);
     habilitarGrupo(false);
@@ -396,7 +399,7 @@ void TF_RAnaliticoCompra::Edit_CategoriaExit(QObject *)
                                QStringLiteral("sequencial_categoria_entrada "), QString(), *key);
     }
     if (!descricao.isValid()) {
-        mensagem(QStringLiteral("A Categoria informada não foi encontrada!"), int(ui::MessageIcon::Error));
+        mensagem(QStringLiteral("A Categoria informada não foi encontrada!"), int(ui::MessageIcon::Error), windowTitle());
         m_lCategoria->setText(kTodos);
         voltarFoco(m_categoria);
         return;
@@ -409,7 +412,7 @@ void TF_RAnaliticoCompra::Edit_CategoriaExit(QObject *)
         permissao.open();
         if (permissao.isEmpty()) {
             mensagem(QStringLiteral("Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"),
-                     int(ui::MessageIcon::Information));
+                     int(ui::MessageIcon::Information), windowTitle());
             voltarFoco(m_categoria);
             return;
         }
@@ -432,7 +435,7 @@ void TF_RAnaliticoCompra::edtMoedaExit(QObject *)
         m_lMoeda->setText(descricao.toString());
         return;
     }
-    ui::messageBox(this, QStringLiteral("O Indice informado não foi encontrado!"), ui::MessageIcon::Error);
+    mensagem(QStringLiteral("O Indice informado não foi encontrado!"), int(ui::MessageIcon::Error), QString());
     m_lMoeda->setText(kTodas);
     voltarFoco(m_moeda);
 }
@@ -574,7 +577,7 @@ void TF_RAnaliticoCompra::preencherCabecalho(int quebra)
 bool TF_RAnaliticoCompra::gerar_relatorio(Destino destino, const QString &arquivo)
 {
     if (m_fim->date() < m_inicio->date()) {
-        mensagem(QStringLiteral("Data inicial não pode ser maior que a final!"), int(ui::MessageIcon::Warning));
+        mensagem(QStringLiteral("Data inicial não pode ser maior que a final!"), int(ui::MessageIcon::Warning), windowTitle());
         return false;
     }
     const int quebra = m_quebra->itemIndex() >= 0 && m_quebra->itemIndex() <= 3 ? m_quebra->itemIndex()
@@ -595,7 +598,7 @@ bool TF_RAnaliticoCompra::gerar_relatorio(Destino destino, const QString &arquiv
     q.paramByName(QStringLiteral("aplicacao_direta")).setInteger(m_compras->itemIndex());
     q.open();
     if (q.isEmpty()) {
-        mensagem(QStringLiteral("Não há dados!"), int(ui::MessageIcon::Information));
+        mensagem(QStringLiteral("Não há dados!"), int(ui::MessageIcon::Information), windowTitle());
         return false;
     }
     m_contasNota.clear();

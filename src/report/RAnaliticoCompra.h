@@ -102,6 +102,11 @@ public:
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
     QString listar_contas();
 
+    // Where the window's messages go instead of a message box (a run without a display); a
+    // receiver that is not set puts the boxes back.
+    using Mensagens = std::function<void(const QString &text)>;
+    void setMensagens(Mensagens receiver) { m_mensagens = std::move(receiver); }
+
     // Whether listar_contas remembers each note's accounts for the rest of a run (one query
     // per note instead of one per row). On by default.
     bool lembrarContas = true;
@@ -112,8 +117,9 @@ private:
     void criarControles();
     korva::forms::TNumEdit *codigoEdit(const QString &name, const QString &labelText, QToolButton *&button,
                                        QLabel *&nameLabel, const QString &allText, int row);
-    // The window's message box with its caption and one OK button.
-    void mensagem(const QString &text, int icon);
+    // The window's message box with its caption (the standard one of the icon when `caption`
+    // is null) and one OK button.
+    void mensagem(const QString &text, int icon, const QString &caption);
     // Puts the focus back into a field whose check failed, when it can take it.
     static void voltarFoco(QWidget *field);
     // The code check of a plain code field: the name from `table`, or the not-found message.
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<korva::report::AnaliticoLayouts> m_layouts;
 
     // What listar_contas remembers during one run.
+    Mensagens m_mensagens;
     std::optional<qint32> m_empresaAtual;
     QHash<qint64, QString> m_contasNota;
     int m_consultasContas = 0;

@@ -1,0 +1,170 @@
+#include "report/ReportCommandLine.h"
+
+#include "forms/NumEdit.h"
+#include "platform/ui/ModuleApplication.h"
+#include "report/RAnaliticoCompra.h"
+#include "report/RadioGroup.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QHash>
+#include <QScopeGuard>
+#include <cstdio>
+#include <memory>
+
+using korva::forms::TNumEdit;
+
+namespace {
+
+void erro(const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+}
+
+// Thrown when an option cannot be read; the text says which.
+struct OpcaoInvalida {
+    QString text;
+};
+
+struct Opcoes {
+    QString arquivo;
+    QHash<QString, QString> valores;
+    bool suprimir = true;
+};
+
+Opcoes lerOpcoes(const QStringList &arguments)
+{
+    static const QStringList comValor = {"--report-pdf", "--inicio",    "--fim",       "--empresa",
+                                         "--fornecedor", "--familia",   "--grupo",     "--material",
+                                         "--categoria",  "--moeda",     "--compras",   "--agrupar"};
+    Opcoes opcoes;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString &a = arguments[i];
+        if (a == QLatin1String("--nao-suprimir")) {
+            opcoes.suprimir = false;
+        } else if (comValor.contains(a)) {
+            if (i + 1 >= arguments.size())
+                throw OpcaoInvalida{QStringLiteral("%1 needs a value").arg(a)};
+            opcoes.valores.insert(a, arguments[++i]);
+        } else {
+            throw OpcaoInvalida{QStringLiteral("unknown option: %1").arg(a)};
+        }
+    }
+    opcoes.arquivo = opcoes.valores.value(QStringLiteral("--report-pdf"));
+    if (opcoes.arquivo.isEmpty())
+        throw OpcaoInvalida{QStringLiteral("--report-pdf FILE is required")};
+    return opcoes;
+}
+
+int escolha(const Opcoes &opcoes, const QString &option, const QStringList &words, int absent)
+{
+    if (!opcoes.valores.contains(option))
+        return absent;
+    const int index = int(words.indexOf(opcoes.valores.value(option)));
+    if (index < 0)
+        throw OpcaoInvalida{QStringLiteral("%1 takes one of: %2").arg(option, words.join(QLatin1Char('|')))};
+    return index;
+}
+
+QDate data(const Opcoes &opcoes, const QString &option)
+{
+    if (!opcoes.valores.contains(option))
+        return QDate::currentDate();
+    const QDate date = QDate::fromString(opcoes.valores.value(option), QStringLiteral("dd/MM/yyyy"));
+    if (!date.isValid())
+        throw OpcaoInvalida{QStringLiteral("%1 takes a date dd/mm/yyyy").arg(option)};
+    return date;
+}
+
+double numero(const Opcoes &opcoes, const QString &option)
+{
+    bool ok = true;
+    const double value = opcoes.valores.value(option, QStringLiteral("0")).toDouble(&ok);
+    if (!ok)
+        throw OpcaoInvalida{QStringLiteral("%1 takes a number").arg(option)};
+    return value;
+}
+
+} // namespace
+
+int ReportCommandLine::run(const QStringList &arguments)
+{
+    Opcoes opcoes;
+    int compras = 0, quebra = 0;
+    QDate inicio, fim;
+    double empresa = 0;
+    try {
+        opcoes = lerOpcoes(arguments);
+        compras = escolha(opcoes, QStringLiteral("--compras"),
+                          {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
+        quebra = escolha(opcoes, QStringLiteral("--agrupar"),
+                         {QStringLiteral("fornecedor"), QStringLiteral("material"), QStringLiteral("familia"),
+                          QStringLiteral("nenhum")},
+                         3);
+        inicio = data(opcoes, QStringLiteral("--inicio"));
+        fim = data(opcoes, QStringLiteral("--fim"));
+        empresa = numero(opcoes, QStringLiteral("--empresa"));
+    } catch (const OpcaoInvalida &invalid) {
+        erro(invalid.text);
+        return 2;
+    }
+
+    try {
+        // Owned by the module's hidden window when there is a module application.
+        std::unique_ptr<TF_RAnaliticoCompra> own;
+        TF_RAnaliticoCompra *form = nullptr;
+        if (korva::ui::ModuleApplication *application = korva::ui::ModuleApplication::of(nullptr))
+            form = application->createForm<TF_RAnaliticoCompra>();
+        else
+            form = (own = std::make_unique<TF_RAnaliticoCompra>()).get();
+        const auto release = qScopeGuard([&] {
+            if (!own)
+                form->deleteLater();
+        });
+        QStringList recusas;
+        form->setMensagens([&recusas](const QString &text) { recusas << text; });
+
+        form->FormShow(form);
+        form->setEmpresaSelecionada(empresa);
+        form->AdrockDateTimeEdit1()->setDate(inicio);
+        form->AdrockDateTimeEdit2()->setDate(fim);
+        form->cxRadioGroup1()->setItemIndex(compras);
+        form->cxRGQuebra()->setItemIndex(quebra);
+        form->CHK_Suprimir()->setChecked(opcoes.suprimir);
+
+        // The codes in the window's tab order, each checked as leaving its field would.
+        const std::tuple<const char *, TNumEdit *, void (TF_RAnaliticoCompra::*)(QObject *)> codigos[] = {
+            {"--fornecedor", form->Edit_Fornecedor(), &TF_RAnaliticoCompra::Edit_FornecedorExit},
+            {"--familia", form->Edit_Familia(), &TF_RAnaliticoCompra::Edit_FamiliaExit},
+            {"--grupo", form->Edit_Grupo(), &TF_RAnaliticoCompra::Edit_GrupoExit},
+            {"--material", form->Edit_Material(), &TF_RAnaliticoCompra::Edit_MaterialExit},
+            {"--categoria", form->Edit_Categoria(), &TF_RAnaliticoCompra::Edit_CategoriaExit},
+            {"--moeda", form->edtMoeda(), &TF_RAnaliticoCompra::edtMoedaExit},
+        };
+        for (const auto &[option, edit, check] : codigos) {
+            const double value = numero(opcoes, QString::fromUtf8(option));
+            if (value == 0)
+                edit->clear();
+            else
+                edit->setValue(value);
+        }
+        for (const auto &[option, edit, check] : codigos) {
+            (form->*check)(nullptr);
+            if (!recusas.isEmpty()) {
+                erro(recusas.first());
+                return 1;
+            }
+        }
+        if (!form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, opcoes.arquivo)) {
+            erro(recusas.value(0, QStringLiteral("The report was not written")));
+            return 1;
+        }
+        return 0;
+    } catch (const OpcaoInvalida &invalid) {
+        erro(invalid.text);
+        return 2;
+    } catch (const std::exception &failure) {
+        erro(QString::fromUtf8(failure.what()));
+        return 1;
+    }
+}

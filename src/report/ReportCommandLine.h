@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QStringList>
+
+// The report run for scheduled use: korva-host's report options fill the window's filters as
+// a user would (each code checked by the window's own check), and the chosen layout goes to a
+// PDF file without any window showing.
+//
+//   --report-pdf FILE --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
+//   --familia N --grupo N --material N --categoria N --moeda N
+//   --compras estoque|aplicacao|ambas --agrupar fornecedor|material|familia|nenhum
+//   --nao-suprimir
+//
+// An absent code is 0 (all); absent dates are today's. Needs the database alias "Data_Base".
+class ReportCommandLine {
+public:
+    // 0 when the file was written. A refused input (a code not found, a bad date range, no
+    // rows) prints the window's message on standard error and gives 1; a failure gives 1 with
+    // its text; options that cannot be read give 2.
+    static int run(const QStringList &arguments);
+};

@@ -1,0 +1,85 @@
+#include "AnaliticoFixture.h"
+
+#include "report/ReportCommandLine.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korva::test {
+namespace {
+
+class ReportCommandLineTest : public AnaliticoTest {
+protected:
+    // Runs the command line; its standard error goes to `stderrText`.
+    int run(const QStringList &arguments)
+    {
+        ::testing::internal::CaptureStderr();
+        const int status = ReportCommandLine::run(arguments);
+        stderrText = QString::fromStdString(::testing::internal::GetCapturedStderr()).trimmed();
+        return status;
+    }
+    QString pdfText(const QString &file)
+    {
+        QProcess pdftotext;
+        pdftotext.start("pdftotext", {"-layout", file, "-"});
+        EXPECT_TRUE(pdftotext.waitForFinished(60000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
+    QTemporaryDir dir;
+    QString stderrText;
+};
+
+TEST_P(ReportCommandLineTest, WritesTheChosenLayoutWithTheCheckedCodes)
+{
+    const QString file = dir.filePath("sup050.pdf");
+    EXPECT_EQ(run({"--report-pdf", file, "--inicio", "01/03/2024", "--fim", "31/03/2024", "--fornecedor", "20",
+                   "--agrupar", "material", "--compras", "estoque", "--nao-suprimir"}),
+              0)
+        << stderrText.toStdString();
+    const QString text = pdfText(file);
+    EXPECT_TRUE(text.contains("Relatório Analítico de Entradas (Material)"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Fornecedor:\\s+BRAVO METAIS SA")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Empresa:\\s+<Todas>")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Compras:\\s+Estoque\\s")));
+    EXPECT_TRUE(text.contains("TINTA ACRILICA"));
+    EXPECT_FALSE(text.contains("ACME PECAS LTDA"));
+}
+
+TEST_P(ReportCommandLineTest, RefusedInputsGiveTheWindowsMessage)
+{
+    struct Case {
+        QStringList arguments;
+        int status;
+        const char *message;
+    };
+    const QString file = dir.filePath("refused.pdf");
+    const QStringList period = {"--report-pdf", file, "--inicio", "01/03/2024", "--fim", "31/03/2024"};
+    const Case cases[] = {
+        {period + QStringList{"--fornecedor", "77"}, 1, "O Fornecedor informado não foi encontrado!"},
+        {period + QStringList{"--familia", "9", "--grupo", "1"}, 1, "A Familia informada não foi encontrada!"},
+        {period + QStringList{"--familia", "2", "--material", "101"}, 1, "O Material informado não foi encontrado!"},
+        {period + QStringList{"--categoria", "3"}, 1,
+         "Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"},
+        {period + QStringList{"--moeda", "77"}, 1, "O Indice informado não foi encontrado!"},
+        {{"--report-pdf", file, "--inicio", "02/03/2024", "--fim", "01/03/2024"}, 1,
+         "Data inicial não pode ser maior que a final!"},
+        {{"--report-pdf", file, "--inicio", "01/01/2025", "--fim", "01/01/2025"}, 1, "Não há dados!"},
+        {period + QStringList{"--agrupar", "cliente"}, 2, "--agrupar takes one of: fornecedor|material|familia|nenhum"},
+        {period + QStringList{"--inicio", "31/02/2024"}, 2, "--inicio takes a date dd/mm/yyyy"},
+        {{"--inicio", "01/03/2024"}, 2, "--report-pdf FILE is required"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(run(c.arguments), c.status) << c.message;
+        EXPECT_EQ(stderrText, QString::fromUtf8(c.message));
+        EXPECT_FALSE(QFile::exists(file)) << c.message;
+    }
+}
+
+KORVA_INSTANTIATE_ENGINES(ReportCommandLineTest);
+
+} // namespace
+} // namespace korva::test
