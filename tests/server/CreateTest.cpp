@@ -1,6 +1,7 @@
 #include "StandInTest.h"
 
 #include "platform/core/Error.h"
+#include "report/AnaliticoSql.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -124,34 +125,23 @@ TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
         {{"SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA", " WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA"}, none, true},
         {{"select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual"}, none, true},
         {{"SELECT SYSDATE \"Data\" FROM DUAL"}, none, true},
-        {{" Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  ", "    FROM KORVA_MAT.Fornecedor",
-          "        WHERE Razao_Social like :wordsearch"},
-         text("wordsearch", "%A%"), true},
-        {{" Select Codigo_Familia \"Código\", Nome \"Família\"  ", "    FROM KORVA_MAT.Familia",
-          "        WHERE Nome like :wordsearch"},
-         text("wordsearch", "%"), true},
-        {{" Select Codigo_Grupo \"Código\", Nome \"Grupo\"", "   FROM KORVA_MAT.Grupo", " WHERE Nome like :wordsearch",
-          "   AND Codigo_Familia = Decode(:Familia, 0, Codigo_Familia, :Familia)  "},
+        {report::sql::pesquisaFornecedor(), text("wordsearch", "%A%"), true},
+        {report::sql::pesquisaFamilia(), text("wordsearch", "%"), true},
+        {report::sql::pesquisaGrupo(),
          [](db::Query &q) {
              q.paramByName("wordsearch").setText("%");
              q.paramByName("Familia").setFloat(0);
          },
          true},
-        {{" Select Codigo_Material \"Código\", Nome \"Material\"", "   FROM KORVA_MAT.Material",
-          " WHERE Nome like :wordsearch",
-          "   AND Codigo_Familia = Decode(:codigo_familia, 0, Codigo_Familia, :codigo_familia)  ",
-          "   AND Codigo_Grupo = Decode(:codigo_grupo, 0, Codigo_Grupo, :codigo_grupo) "},
+        {report::sql::pesquisaMaterial(),
          [](db::Query &q) {
              q.paramByName("wordsearch").setText("%");
              q.paramByName("codigo_familia").setInteger(1);
              q.paramByName("codigo_grupo").setInteger(0);
          },
          true},
-        {{" Select sequencial_categoria_entrada  \"Código\", Descricao \"Descrição\"",
-          "   FROM Korva_Mat.Categoria_Nota_Entrada", " WHERE Descricao like :wordsearch"},
-         text("wordsearch", "%"), true},
-        {{"SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        "},
-         none, true},
+        {report::sql::pesquisaCategoria(), text("wordsearch", "%"), true},
+        {{report::sql::pesquisaMoeda()}, none, true},
         {{"SELECT UTILIZA_PERMISSAO_USUARIO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"},
          text("1", "3"), true},
         {{"SELECT Descricao FROM Korva_Mat.Categoria_Nota_Entrada WHERE sequencial_categoria_entrada  = :1"},
@@ -163,29 +153,14 @@ TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
         {{"select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario ",
           " where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = USER "},
          number("sequencial_categoria_entrada", 3), true},
-        {{"SELECT C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CODIGO_PAIS_EMPRESA,",
-          "              IMN.CIFRA CIFRA_NACIONAL, IME1.CIFRA CIFRA_ESTRANGEIRA1, IME2.CIFRA CIFRA_ESTRANGEIRA2",
-          "  FROM KORVA.CONFIG_KORVA C", "       ,KORVA_FIN.INDICE IMN", "       ,KORVA_FIN.INDICE IME1",
-          "       ,KORVA_FIN.INDICE IME2", " WHERE C.MOEDA_NACIONAL = IMN.CODIGO_INDICE(+)",
-          "   AND C.MOEDA_ESTRANGEIRA1 = IME1.CODIGO_INDICE(+)", "   AND C.MOEDA_ESTRANGEIRA2 = IME2.CODIGO_INDICE(+)",
-          "   AND ROWNUM = 1"},
-         none, true},
-        {{"SELECT OCIE.CODIGO_EMPENHO CONTAS,", "       OCIE.SEQUENCIAL_NOTA_ENTRADA SQ_ITEM_NOTA,  ",
-          "       NE.SEQUENCIAL_NOTA_ENTRADA SQ_NOTA_ENTRADA,", "       NE.CODIGO_EMPRESA", "       ",
-          "FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA OCIE,", "     KORVA_MAT.NOTA_ENTRADA NE,",
-          "     KORVA_FIS.EMPRESA EMP", "     ", "     WHERE NE.CODIGO_EMPRESA = EMP.CODIGO_EMPRESA ",
-          "     AND   OCIE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA",
-          "     AND   NE.SEQUENCIAL_NOTA_ENTRADA   = :SQ_NOTA", "     AND   NE.CODIGO_EMPRESA = :EMPRESA"},
+        {report::sql::cifras(), none, true},
+        {report::sql::contasRelatorio(),
          [](db::Query &q) {
              q.paramByName("SQ_NOTA").setFloat(1);
              q.paramByName("EMPRESA").setFloat(1);
          },
          true},
-        {{"select /*PRG# 6247*/ * from(", "select codigo_empresa,",
-          "       '('||to_char(codigo_empresa,'09')||') '||razao_social razao_social", "from korva_fis.empresa",
-          "where KORVA.PERMISSAO_EMPRESA(EMPRESA.CODIGO_EMPRESA)=1", "union all", "select 0, '<Todas>' from dual",
-          ")order by razao_social"},
-         none, true},
+        {report::sql::empresas(), none, true},
         // The lookups' wrapped forms: a search line between the markers, a title click's order.
         {{"SELECT * FROM (", " Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  \r\n    FROM KORVA_MAT.Fornecedor",
           ")", "/* Clausula WHERE */", "WHERE Upper(\"Nome\") LIKE '%D''ÁVILA%' ", "/* Clausula ORDER BY */",
@@ -222,66 +197,13 @@ TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
     }
 }
 
-// The report query's sources, joins, conditions and columns as the module words them.
+// The module's report query, on the demo data.
 TEST_P(CreateTest, ReportQueryRunsOnTheDemoWithItsEdgeCases)
 {
     createStandIn(Content::Demo);
     connect("maria", "MARIA");
-    const QString bonus = "case when nvl(n.valor_desconto,0) <> 0 and nvl(n.valor_desconto,0) = "
-                          "nvl(i.valor_desconto_item,0) and nvl(i.desconto_nota,0) = 0 then n.valor_desconto else 0 end";
     db::Query q("maria");
-    q.setSql({"select X.*,",
-              "       sum(X.total) over (partition by X.codigo_material) Total_P_Material,",
-              "       sum(X.total) over () Total_Geral,",
-              "       sum(X.total) over (partition by X.codigo_fornecedor) Total_P_Fornecedor,",
-              "       decode(X.codigo_indice, X.moeda_nacional, X.total, 0) v_moeda_nacional,",
-              "       decode(X.codigo_indice, X.moeda_estrangeira1, X.total, 0) v_moeda_estrangeira1,",
-              "       decode(X.codigo_indice, X.moeda_estrangeira2, X.total, 0) v_moeda_estrangeira2",
-              "from (select n.sequencial_nota_entrada, n.data_entrada, n.data_emissao, n.especie, n.serie,",
-              "       n.nota_entrada numero_nota,",
-              "       n.sequencial_categoria_entrada || ' - ' || c.descricao descricao_categoria,",
-              "       n.usuario usuario_nota, md.codigo modelo_documento, fn.codigo_fornecedor, fn.razao_social,",
-              "       i.codigo_material, m.nome Material, i.unidade_entrada, i.quantidade, i.valor_unitario_item,",
-              "       i.codigo_natureza_operacao CFOP, round(i.valor_unitario_item * i.quantidade, 2) valor_total_item,",
-              "       f.codigo_familia, f.nome familia, g.codigo_grupo, g.nome grupo, USER usuario, inf.cifra,",
-              "       n.codigo_indice, cs.moeda_nacional, cs.moeda_estrangeira1, cs.moeda_estrangeira2,",
-              "       nvl(i.valor_mercadoria,0) + " + bonus + " valor_mercadoria,",
-              "       nvl(i.valor_ipi,0) valor_ipi, nvl(i.valor_icms_st,0) valor_icms_st,",
-              "       nvl(i.valor_frete,0) valor_frete, nvl(i.despesas_acessorias,0) despesas_acessorias,",
-              "       nvl(i.valor_desconto_item,0) + nvl(i.desconto_nota,0) desconto,",
-              "       nvl(i.valor_mercadoria,0) + nvl(i.valor_ipi,0) + nvl(i.valor_icms_st,0) + nvl(i.valor_frete,0)",
-              "       + nvl(i.despesas_acessorias,0) + " + bonus,
-              "       - (nvl(i.valor_desconto_item,0) + nvl(i.desconto_nota,0)) total",
-              "  from korva_mat.nota_entrada n, korva_mat.categoria_nota_entrada c, korva_fis.modelo_documento_efd md,",
-              "       korva_mat.fornecedor fn, korva_mat.item_entrada i, korva_mat.material m, korva_mat.familia f,",
-              "       korva_mat.grupo g, korva_fis.empresa e, korva_fin.indice inf,",
-              "       (select * from KORVA.CONFIG_KORVA where ROWNUM = 1) cs",
-              " where fn.codigo_fornecedor = n.codigo_fornecedor",
-              "   and n.sequencial_nota_entrada = i.sequencial_nota_entrada",
-              "   and n.sequencial_categoria_entrada = c.sequencial_categoria_entrada",
-              "   and n.id_modelo_documento_efd = md.id_modelo_documento_efd(+)",
-              "   and m.codigo_material = i.codigo_material",
-              "   and m.codigo_familia = g.codigo_familia and m.codigo_grupo = g.codigo_grupo",
-              "   and g.codigo_familia = f.codigo_familia",
-              "   and n.codigo_empresa = e.codigo_empresa",
-              "   and n.codigo_indice = inf.codigo_indice(+)",
-              "   and n.data_entrada between :dt_inicial and :dt_final",
-              "   and e.codigo_empresa = decode(:codigo_empresa, 0, e.codigo_empresa, :codigo_empresa)",
-              "   and KORVA.PERMISSAO_EMPRESA(e.codigo_empresa) = 1",
-              "   and m.codigo_material = decode(:material, 0, m.codigo_material, :material)",
-              "   and m.codigo_familia = decode(:familia, 0, m.codigo_familia, :familia)",
-              "   and m.codigo_grupo = decode(:grupo, 0, m.codigo_grupo, :grupo)",
-              "   and fn.codigo_fornecedor = decode(:codigo_fornecedor, 0, fn.codigo_fornecedor, :codigo_fornecedor)",
-              "   and c.sequencial_categoria_entrada = decode(:sequencial_categoria_entrada, 0,",
-              "       c.sequencial_categoria_entrada, :sequencial_categoria_entrada)",
-              "   and n.codigo_indice = decode(:codigo_indice, 0, n.codigo_indice, :codigo_indice)",
-              "   and (:aplicacao_direta = 2 or (:aplicacao_direta <> 2 and i.aplicacao_direta = :aplicacao_direta))",
-              "   and (c.UTILIZA_PERMISSAO_USUARIO = 0 or (c.UTILIZA_PERMISSAO_USUARIO = 1 and exists",
-              "       (select 1 from KORVA_MAT.CATEGORIA_ENTRADA_USUARIO ceu",
-              "         where ceu.SEQUENCIAL_CATEGORIA_ENTRADA = n.sequencial_categoria_entrada",
-              "           and ceu.USUARIO = USER)))",
-              ") X",
-              "order by data_entrada, sequencial_nota_entrada, Razao_Social"});
+    q.setSql(report::sql::relatorio() << report::sql::ordenacao(3));
     q.paramByName("dt_inicial").setDate(QDateTime(QDate(2024, 1, 1), QTime(0, 0)));
     q.paramByName("dt_final").setDate(QDateTime(QDate(2025, 12, 31), QTime(0, 0)));
     for (const char *code : {"codigo_empresa", "material", "familia", "grupo", "codigo_fornecedor",
