@@ -1,5 +1,8 @@
 #include "platform/core/Error.h"
 #include "platform/db/OracleDialect.h"
+#include "report/AnaliticoSql.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -63,7 +66,7 @@ void PrintTo(const QStringList &list, std::ostream *os)
     *os << " ]";
 }
 
-// Every fixed statement of the module, verbatim, and the report query in its shape.
+// Every fixed statement of the module, verbatim.
 TEST(OracleDialect, ModuleStatements)
 {
     const StatementCase cases[] = {
@@ -422,157 +425,40 @@ TEST(OracleDialect, ModuleStatements)
          " ",
      })},
      kUnchanged},
-    {"report query",
-     lines({
-         "select X.*,",
-         "       sum(X.total) over (partition by X.codigo_material) Total_P_Material,",
-         "       sum(X.total) over () Total_Geral,",
-         "       sum(X.total) over (partition by X.codigo_fornecedor) Total_P_Fornecedor,",
-         "       decode(X.codigo_indice, X.moeda_nacional, X.total, 0) v_moeda_nacional",
-         "  from (select n.sequencial_nota_entrada,",
-         "               n.data_entrada,",
-         "               n.sequencial_categoria_entrada || ' - ' || c.descricao descricao_categoria,",
-         "               md.codigo modelo_documento,",
-         "               fn.codigo_fornecedor,",
-         "               fn.razao_social,",
-         "               i.codigo_material,",
-         "               round(i.valor_unitario_item * i.quantidade, 2) valor_total_item,",
-         "               USER usuario,",
-         "               inf.cifra,",
-         "               n.codigo_indice,",
-         "               cs.moeda_nacional,",
-         "               nvl(i.valor_ipi,0) valor_ipi,",
-         "               nvl(i.valor_desconto_item,0) + nvl(i.desconto_nota,0) desconto,",
-         "               decode(n.valor_desconto, 0, i.valor_mercadoria,",
-         "                      decode(nvl(i.rateio_desconto,0), 0, i.valor_mercadoria + n.valor_desconto, i.valor_mercadoria)) valor_mercadoria,",
-         "               i.valor_mercadoria + nvl(i.valor_ipi,0) - (nvl(i.valor_desconto_item,0) + nvl(i.desconto_nota,0)) total",
-         "          from korva_mat.nota_entrada n,",
-         "               korva_mat.categoria_nota_entrada c,",
-         "               korva_fis.modelo_documento_efd md,",
-         "               korva_mat.fornecedor fn,",
-         "               korva_mat.item_entrada i,",
-         "               korva_mat.material m,",
-         "               korva_fin.indice inf,",
-         "               (select * from KORVA.CONFIG_KORVA where ROWNUM = 1) cs",
-         "         where fn.codigo_fornecedor = n.codigo_fornecedor",
-         "           and n.sequencial_nota_entrada = i.sequencial_nota_entrada",
-         "           and n.sequencial_categoria_entrada = c.sequencial_categoria_entrada",
-         "           and n.id_modelo_documento_efd = md.id_modelo_documento_efd(+)",
-         "           and m.codigo_material = i.codigo_material",
-         "           and n.codigo_indice = inf.codigo_indice(+)",
-         "           and n.data_entrada between :dt_inicial and :dt_final",
-         "           and m.codigo_familia = decode(:familia, 0, m.codigo_familia, :familia)",
-         "           and fn.codigo_fornecedor = decode(:codigo_fornecedor, 0, fn.codigo_fornecedor, :codigo_fornecedor)",
-         "           and KORVA.PERMISSAO_EMPRESA(n.codigo_empresa) = 1",
-         "           and (:aplicacao_direta = 2 or (:aplicacao_direta <> 2 and i.aplicacao_direta = :aplicacao_direta))",
-         "           and (c.UTILIZA_PERMISSAO_USUARIO = 0 or",
-         "                (c.UTILIZA_PERMISSAO_USUARIO = 1 and",
-         "                 exists (select 1",
-         "                           from KORVA_MAT.CATEGORIA_ENTRADA_USUARIO ceu",
-         "                          where ceu.SEQUENCIAL_CATEGORIA_ENTRADA = n.sequencial_categoria_entrada",
-         "                            and ceu.USUARIO = USER)))",
-         "       ) X",
-         "order by X.data_entrada, X.sequencial_nota_entrada, X.Razao_Social",
-     }),
-     {lines({
-         "SELECT X.*,",
-         "       SUM(X.TOTAL) OVER (PARTITION BY X.CODIGO_MATERIAL) TOTAL_P_MATERIAL,",
-         "       SUM(X.TOTAL) OVER () TOTAL_GERAL,",
-         "       SUM(X.TOTAL) OVER (PARTITION BY X.CODIGO_FORNECEDOR) TOTAL_P_FORNECEDOR,",
-         "       CASE WHEN (X.CODIGO_INDICE) IS (X.MOEDA_NACIONAL) THEN (X.TOTAL) ELSE (0) END V_MOEDA_NACIONAL",
-         "  FROM (SELECT N.SEQUENCIAL_NOTA_ENTRADA,",
-         "               N.DATA_ENTRADA,",
-         "               N.SEQUENCIAL_CATEGORIA_ENTRADA || ' - ' || C.DESCRICAO DESCRICAO_CATEGORIA,",
-         "               MD.CODIGO MODELO_DOCUMENTO,",
-         "               FN.CODIGO_FORNECEDOR,",
-         "               FN.RAZAO_SOCIAL,",
-         "               I.CODIGO_MATERIAL,",
-         "               ROUND(I.VALOR_UNITARIO_ITEM * I.QUANTIDADE, 2) VALOR_TOTAL_ITEM,",
-         "               ORA_USER() USUARIO,",
-         "               INF.CIFRA,",
-         "               N.CODIGO_INDICE,",
-         "               CS.MOEDA_NACIONAL,",
-         "               COALESCE(I.VALOR_IPI,0) VALOR_IPI,",
-         "               COALESCE(I.VALOR_DESCONTO_ITEM,0) + COALESCE(I.DESCONTO_NOTA,0) DESCONTO,",
-         "               CASE WHEN (N.VALOR_DESCONTO) IS (0) THEN (I.VALOR_MERCADORIA) ELSE (CASE WHEN (COALESCE(I.RATEIO_DESCONTO,0)) IS (0) THEN (I.VALOR_MERCADORIA + N.VALOR_DESCONTO) ELSE (I.VALOR_MERCADORIA) END) END VALOR_MERCADORIA,",
-         "               I.VALOR_MERCADORIA + COALESCE(I.VALOR_IPI,0) - (COALESCE(I.VALOR_DESCONTO_ITEM,0) + COALESCE(I.DESCONTO_NOTA,0)) TOTAL",
-         "          FROM KORVA_MAT.NOTA_ENTRADA N",
-         "               INNER JOIN KORVA_MAT.CATEGORIA_NOTA_ENTRADA C ON 1=1",
-         "               INNER JOIN KORVA_MAT.FORNECEDOR FN ON 1=1",
-         "               INNER JOIN KORVA_MAT.ITEM_ENTRADA I ON 1=1",
-         "               INNER JOIN KORVA_MAT.MATERIAL M ON 1=1",
-         "               INNER JOIN (SELECT * FROM KORVA.CONFIG_KORVA LIMIT 1) CS ON 1=1",
-         "               LEFT JOIN KORVA_FIS.MODELO_DOCUMENTO_EFD MD ON N.ID_MODELO_DOCUMENTO_EFD = MD.ID_MODELO_DOCUMENTO_EFD",
-         "               LEFT JOIN KORVA_FIN.INDICE INF ON N.CODIGO_INDICE = INF.CODIGO_INDICE",
-         "         WHERE FN.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR",
-         "           AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA",
-         "           AND N.SEQUENCIAL_CATEGORIA_ENTRADA = C.SEQUENCIAL_CATEGORIA_ENTRADA",
-         "           AND M.CODIGO_MATERIAL = I.CODIGO_MATERIAL",
-         "           AND N.DATA_ENTRADA BETWEEN :dt_inicial AND :dt_final",
-         "           AND M.CODIGO_FAMILIA = CASE WHEN (:familia) IS (0) THEN (M.CODIGO_FAMILIA) ELSE (:familia) END",
-         "           AND FN.CODIGO_FORNECEDOR = CASE WHEN (:codigo_fornecedor) IS (0) THEN (FN.CODIGO_FORNECEDOR) ELSE (:codigo_fornecedor) END",
-         "           AND KORVA__PERMISSAO_EMPRESA(N.CODIGO_EMPRESA) = 1",
-         "           AND (:aplicacao_direta = 2 OR (:aplicacao_direta <> 2 AND I.APLICACAO_DIRETA = :aplicacao_direta))",
-         "           AND (C.UTILIZA_PERMISSAO_USUARIO = 0 OR",
-         "                (C.UTILIZA_PERMISSAO_USUARIO = 1 AND",
-         "                 EXISTS (SELECT 1",
-         "                           FROM KORVA_MAT.CATEGORIA_ENTRADA_USUARIO CEU",
-         "                          WHERE CEU.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA",
-         "                            AND CEU.USUARIO = ORA_USER())))",
-         "       ) X",
-         "ORDER BY X.DATA_ENTRADA, X.SEQUENCIAL_NOTA_ENTRADA, X.RAZAO_SOCIAL",
-     })},
-     {lines({
-         "select X.*,",
-         "       sum(X.total) over (partition by X.codigo_material) Total_P_Material,",
-         "       sum(X.total) over () Total_Geral,",
-         "       sum(X.total) over (partition by X.codigo_fornecedor) Total_P_Fornecedor,",
-         "       CASE WHEN (X.codigo_indice) IS NOT DISTINCT FROM (X.moeda_nacional) THEN (X.total) ELSE (0) END v_moeda_nacional",
-         "  from (select n.sequencial_nota_entrada,",
-         "               n.data_entrada,",
-         "               n.sequencial_categoria_entrada || ' - ' || c.descricao descricao_categoria,",
-         "               md.codigo modelo_documento,",
-         "               fn.codigo_fornecedor,",
-         "               fn.razao_social,",
-         "               i.codigo_material,",
-         "               round(i.valor_unitario_item * i.quantidade, 2) valor_total_item,",
-         "               ora_user() usuario,",
-         "               inf.cifra,",
-         "               n.codigo_indice,",
-         "               cs.moeda_nacional,",
-         "               COALESCE(i.valor_ipi,0) valor_ipi,",
-         "               COALESCE(i.valor_desconto_item,0) + COALESCE(i.desconto_nota,0) desconto,",
-         "               CASE WHEN (n.valor_desconto) IS NOT DISTINCT FROM (0) THEN (i.valor_mercadoria) ELSE (CASE WHEN (COALESCE(i.rateio_desconto,0)) IS NOT DISTINCT FROM (0) THEN (i.valor_mercadoria + n.valor_desconto) ELSE (i.valor_mercadoria) END) END valor_mercadoria,",
-         "               i.valor_mercadoria + COALESCE(i.valor_ipi,0) - (COALESCE(i.valor_desconto_item,0) + COALESCE(i.desconto_nota,0)) total",
-         "          from korva_mat.nota_entrada n",
-         "               INNER JOIN korva_mat.categoria_nota_entrada c ON 1=1",
-         "               INNER JOIN korva_mat.fornecedor fn ON 1=1",
-         "               INNER JOIN korva_mat.item_entrada i ON 1=1",
-         "               INNER JOIN korva_mat.material m ON 1=1",
-         "               INNER JOIN (select * from KORVA.CONFIG_KORVA LIMIT 1) cs ON 1=1",
-         "               LEFT JOIN korva_fis.modelo_documento_efd md ON n.id_modelo_documento_efd = md.id_modelo_documento_efd",
-         "               LEFT JOIN korva_fin.indice inf ON n.codigo_indice = inf.codigo_indice",
-         "         where fn.codigo_fornecedor = n.codigo_fornecedor",
-         "           and n.sequencial_nota_entrada = i.sequencial_nota_entrada",
-         "           and n.sequencial_categoria_entrada = c.sequencial_categoria_entrada",
-         "           and m.codigo_material = i.codigo_material",
-         "           and n.data_entrada between :dt_inicial and :dt_final",
-         "           and m.codigo_familia = CASE WHEN (:familia) IS NOT DISTINCT FROM (0) THEN (m.codigo_familia) ELSE (:familia) END",
-         "           and fn.codigo_fornecedor = CASE WHEN (:codigo_fornecedor) IS NOT DISTINCT FROM (0) THEN (fn.codigo_fornecedor) ELSE (:codigo_fornecedor) END",
-         "           and KORVA.PERMISSAO_EMPRESA(n.codigo_empresa) = 1",
-         "           and (:aplicacao_direta = 2 or (:aplicacao_direta <> 2 and i.aplicacao_direta = :aplicacao_direta))",
-         "           and (c.UTILIZA_PERMISSAO_USUARIO = 0 or",
-         "                (c.UTILIZA_PERMISSAO_USUARIO = 1 and",
-         "                 exists (select 1",
-         "                           from KORVA_MAT.CATEGORIA_ENTRADA_USUARIO ceu",
-         "                          where ceu.SEQUENCIAL_CATEGORIA_ENTRADA = n.sequencial_categoria_entrada",
-         "                            and ceu.USUARIO = ora_user())))",
-         "       ) X",
-         "order by X.data_entrada, X.sequencial_nota_entrada, X.Razao_Social",
-     })}},
     };
     for (const StatementCase &c : cases)
         expectAdapted(c);
+}
+
+// The report module's query with each of its ordering lines: the outer joins become LEFT
+// JOINs, DECODE, NVL, ROWNUM and USER are rewritten, and the ten parameters stay.
+TEST(OracleDialect, ReportQueryAdaptsOnBothEngines)
+{
+    for (int quebra = 0; quebra < 4; ++quebra) {
+        const QString oracle = (report::sql::relatorio() << report::sql::ordenacao(quebra)).join(QStringLiteral("\r\n"))
+            + QStringLiteral("\r\n");
+        EXPECT_EQ(adaptToDialect(oracle, Dialect::Oracle), QStringList{oracle});
+        for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
+            const QStringList statements = adaptToDialect(oracle, dialect);
+            ASSERT_EQ(statements.size(), 1);
+            const QString text = statements[0].simplified().toLower();
+            const std::string name = (dialect == Dialect::SQLite ? "SQLite, grouping " : "PostgreSQL, grouping ")
+                + std::to_string(quebra);
+            for (const char *gone : {"(+)", "decode(", "nvl(", "rownum"})
+                EXPECT_FALSE(text.contains(QString::fromUtf8(gone))) << name << ": " << gone;
+            EXPECT_FALSE(text.contains(QRegularExpression("(?<![._])\\buser\\b(?!_)"))) << name;
+            EXPECT_TRUE(text.contains("left join korva_fis.modelo_documento_efd md on n.id_modelo_documento_efd = "
+                                      "md.id_modelo_documento_efd"))
+                << name;
+            EXPECT_TRUE(text.contains("left join korva_fin.indice inf on n.codigo_indice = inf.codigo_indice")) << name;
+            EXPECT_TRUE(text.contains("limit 1")) << name;
+            EXPECT_TRUE(text.endsWith(report::sql::ordenacao(quebra).toLower())) << name;
+            for (const char *param : {":dt_inicial", ":dt_final", ":codigo_empresa", ":material", ":familia", ":grupo",
+                                      ":codigo_fornecedor", ":sequencial_categoria_entrada", ":codigo_indice",
+                                      ":aplicacao_direta"})
+                EXPECT_TRUE(text.contains(QString::fromUtf8(param))) << name << ": " << param;
+        }
+    }
 }
 
 struct RewriteCase {
