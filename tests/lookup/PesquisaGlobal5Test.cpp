@@ -250,6 +250,22 @@ TEST_P(PesquisaGlobal5Test, PositionsOutsideTheListsAndDatabaseErrorsLeaveTheDia
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_P(PesquisaGlobal5Test, ADatabaseErrorOnATitleClickLeavesTheDialogOpenWithTheQueryClosed)
+{
+    whileShown(dialog, [&] {
+        session->execNative(QStringLiteral("DROP TABLE korva_fin.indice"));
+        clickTitle(grid(), 1);
+        ASSERT_EQ(failures.size(), 1);
+        EXPECT_FALSE(waitPointerAtFailure);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->Query().isActive());
+        EXPECT_EQ(grid()->model()->rowCount(), 0);
+        press(Qt::Key_Escape);
+    });
+    EXPECT_FALSE(dialog->Open(kCurrencies, 1, 2, 3, pgWordSearch, QString()).isValid());
+}
+
 KORVA_INSTANTIATE_ENGINES(PesquisaGlobal5Test);
 
 } // namespace
