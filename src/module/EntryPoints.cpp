@@ -3,19 +3,19 @@
 #include "module/ModuleLifecycle.h"
 #include "platform/core/Error.h"
 #include "platform/db/Session.h"
-#if __has_include("report/ReportCommandLine.h")
 #include "report/ReportCommandLine.h"
-#define KORVA_HAS_REPORT_COMMAND_LINE 1
-#endif
 
 #include <QCoreApplication>
 #include <QStringList>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
-std::unique_ptr<korva::module::ModuleLifecycle> lifecycle;
+// Not a static unique_ptr: its destructor would run at the end of the process even when the
+// module was never unloaded, after the host's QApplication is gone.
+korva::module::ModuleLifecycle *lifecycle = nullptr;
 std::string loadFailure;
 std::string lastError;
 
@@ -41,7 +41,7 @@ int entry(F &&body) noexcept
 __attribute__((constructor)) void loadModule()
 {
     try {
-        lifecycle = std::make_unique<korva::module::ModuleLifecycle>();
+        lifecycle = std::make_unique<korva::module::ModuleLifecycle>().release();
     } catch (const std::exception &failure) {
         loadFailure = failure.what();
     } catch (...) {
@@ -53,10 +53,9 @@ __attribute__((destructor)) void unloadModule()
 {
     // Windows can only be released while the host's QApplication exists; a process that ends
     // without unloading the module leaves them to the end of the process.
-    if (QCoreApplication::instance())
-        lifecycle.reset();
-    else
-        static_cast<void>(lifecycle.release());
+    std::unique_ptr<korva::module::ModuleLifecycle> owned(std::exchange(lifecycle, nullptr));
+    if (!QCoreApplication::instance())
+        static_cast<void>(owned.release());
 }
 
 } // namespace
@@ -97,12 +96,7 @@ int KorvaReportPdf(int argc, const char *const *argv)
         QStringList arguments;
         for (int i = 0; i < argc; ++i)
             arguments << QString::fromLocal8Bit(argv[i]);
-#ifdef KORVA_HAS_REPORT_COMMAND_LINE
         return ReportCommandLine::run(arguments);
-#else
-        throw korva::Error(QStringLiteral("This build has no headless report run"));
-        return 1;
-#endif
     });
 }
 

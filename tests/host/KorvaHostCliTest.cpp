@@ -21,6 +21,7 @@ HostRun runHost(const QStringList &arguments, const QString &settings)
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(KORVA_HOST_BIN), arguments);
     EXPECT_TRUE(process.waitForFinished(120000)) << "korva-host did not finish";
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "korva-host crashed";
     return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }

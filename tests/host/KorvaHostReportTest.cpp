@@ -1,0 +1,62 @@
+#include "support/HostSessionTest.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+namespace korva::test {
+namespace {
+
+// korva-host --report-pdf on the demo data, as outside scripts run it.
+class KorvaHostReportTest : public HostSessionTest {
+protected:
+    standin::Content content() const override { return standin::Content::Demo; }
+
+    int runHost(const QStringList &arguments)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KORVA_SETTINGS"), settingsDir.filePath(QStringLiteral("korva.ini")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(KORVA_HOST_BIN), arguments);
+        EXPECT_TRUE(process.waitForFinished(300000)) << "korva-host did not finish";
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "korva-host crashed";
+        err = QString::fromUtf8(process.readAllStandardError());
+        return process.exitCode();
+    }
+    static QString pdfText(const QString &path)
+    {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(60000));
+        return QString::fromUtf8(pdftotext.readAllStandardOutput());
+    }
+
+    QString err;
+};
+
+TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
+{
+    const QString pdf = settingsDir.filePath(QStringLiteral("fornecedor.pdf"));
+    ASSERT_EQ(runHost({"--report-pdf", pdf, "--inicio", "01/01/2024", "--fim", "31/12/2024", "--empresa", "1",
+                       "--agrupar", "fornecedor"}),
+              0)
+        << err.toStdString();
+    ASSERT_TRUE(QFileInfo(pdf).size() > 0);
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Relatório Analítico de Entradas (Fornecedor)"))) << text.left(400).toStdString();
+}
+
+TEST_P(KorvaHostReportTest, ARefusedInputPrintsTheWindowsMessageAndFails)
+{
+    const QString pdf = settingsDir.filePath(QStringLiteral("nada.pdf"));
+    EXPECT_NE(runHost({"--report-pdf", pdf, "--inicio", "31/12/2024", "--fim", "01/01/2024"}), 0);
+    EXPECT_TRUE(err.contains(QStringLiteral("Data inicial não pode ser maior que a final!"))) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+KORVA_HOST_SESSION_ENGINES(KorvaHostReportTest);
+
+} // namespace
+} // namespace korva::test
