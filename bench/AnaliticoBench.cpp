@@ -1,0 +1,111 @@
+// Whole-run figures of the goods-received report on the stand-in's scale data: the supplier
+// layout to a PDF file through the report window's own run, beside the time the database
+// alone takes to return the same rows.
+//
+//   korva_analitico_bench --server ADDR [--user U --password P] --case CASE [--out FILE]
+//
+// The stand-in at ADDR is created once by `korva-standin create ADDR --rows N`. Cases, one per
+// process so that the peak resident set size is the case's own:
+//   db        the ordered report query opened and every row read
+//   first     the query opened and page 1 of the supplier layout laid out for the screen
+//   pdf       the whole report to FILE, accounts remembered per note
+//   pdf-rows  the same, one account query per row
+// Prints one line: case, rows, seconds, peak MB, account queries issued.
+
+#include "platform/db/Database.h"
+#include "platform/db/Query.h"
+#include "platform/db/Session.h"
+#include "platform/reporting/Document.h"
+#include "platform/ui/ModuleApplication.h"
+#include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoSql.h"
+#include "report/RAnaliticoCompra.h"
+#include "report/RadioGroup.h"
+#include "server/StandIn.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDateEdit>
+#include <QElapsedTimer>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addOptions({{"server", "stand-in address", "ADDR"},
+                       {"user", "login", "U", "ADMIN"},
+                       {"password", "password", "P"},
+                       {"case", "db, first, pdf or pdf-rows", "CASE"},
+                       {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"}});
+    parser.process(app);
+    korva::standin::install();
+    auto session = korva::db::Session::open(parser.value("server"), parser.value("user"), parser.value("password"));
+    korva::db::Database database(QStringLiteral("Data_Base"));
+    database.setHandle(session.get());
+    session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
+    korva::ui::ModuleApplication module;
+    auto *form = module.createForm<TF_RAnaliticoCompra>();
+    form->FormShow(form);
+    form->setEmpresaSelecionada(0);
+    form->AdrockDateTimeEdit1()->setDate(QDate(2000, 1, 1));
+    form->AdrockDateTimeEdit2()->setDate(QDate(2099, 12, 31));
+    form->cxRGQuebra()->setItemIndex(korva::report::AnaliticoLayouts::Fornecedor);
+    form->setMensagens([](const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); });
+
+    const QString which = parser.value("case");
+    QElapsedTimer timer;
+    timer.start();
+    qsizetype rows = 0;
+    if (which == QLatin1String("db")) {
+        korva::db::Query q;
+        q.setSql(korva::report::sql::relatorio() << korva::report::sql::ordenacao(0));
+        q.paramByName("codigo_empresa").setFloat(0);
+        q.paramByName("dt_inicial").setDate(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
+        q.paramByName("dt_final").setDate(QDateTime(QDate(2099, 12, 31), QTime(0, 0)));
+        for (const char *code : {"codigo_fornecedor", "material", "familia", "grupo", "sequencial_categoria_entrada",
+                                 "codigo_indice"})
+            q.paramByName(code).setFloat(0);
+        q.paramByName("aplicacao_direta").setInteger(2);
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            q.field(0).value();
+        rows = q.recordCount();
+    } else if (which == QLatin1String("first")) {
+        // The run up to its output, then the first page as the preview lays it out.
+        form->setMensagens({});
+        korva::reporting::Report &layout = form->layouts().ppRel_Fornecedor();
+        form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, QStringLiteral("/dev/null"));
+        timer.restart();
+        form->Q_Relatorio().close();
+        form->Q_Relatorio().open();
+        const double opened = double(timer.nsecsElapsed()) / 1e9;
+        korva::reporting::Document doc(layout);
+        doc.page(0);
+        rows = form->Q_Relatorio().recordCount();
+        std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened,
+                    double(timer.nsecsElapsed()) / 1e9 - opened);
+    } else {
+        form->lembrarContas = which == QLatin1String("pdf");
+        if (!form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, parser.value("out")))
+            return 1;
+        rows = form->Q_Relatorio().recordCount();
+    }
+    std::printf("%s\t%lld rows\t%.2f s\t%.0f MB\t%d account queries\n", qPrintable(which), qlonglong(rows),
+                double(timer.nsecsElapsed()) / 1e9, peakMegabytes(), form->consultasContas());
+    return 0;
+}
