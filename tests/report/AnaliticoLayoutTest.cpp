@@ -3,7 +3,9 @@
 
 #include "forms/NumEdit.h"
 #include "platform/db/Query.h"
+#include "platform/core/Error.h"
 #include "platform/reporting/Element.h"
+#include "platform/reporting/Picture.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/RAnaliticoCompra.h"
@@ -15,6 +17,7 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace korva::test {
@@ -298,6 +301,26 @@ TEST_P(AnaliticoLayoutTest, RememberingAccountsGivesTheSameReportWithFewerQuerie
     EXPECT_EQ(com, sem);
     EXPECT_EQ(consultasSem, 7) << "one per row";
     EXPECT_EQ(form->consultasContas(), 5) << "one per note";
+}
+
+TEST_P(AnaliticoLayoutTest, ALogoThatCannotBeReadLeavesTheImageEmpty)
+{
+    run("update korva_fis.empresa set logotipo = 'not a bitmap' where codigo_empresa = 1");
+    const QString t = texto(AnaliticoLayouts::Nenhum);
+    EXPECT_TRUE(t.contains("Relatório Analítico de Entradas (Geral)"));
+    EXPECT_TRUE(form->layouts().ppRel_Principal().find<reporting::Picture>("ppImage1")->image.isNull());
+}
+
+TEST_P(AnaliticoLayoutTest, AServerErrorWhilePrintingReachesTheCallerAndTheWindowStaysUsable)
+{
+    run("drop table korva_mat.objeto_custo_item_entrada");
+    QTemporaryDir dir;
+    form->cxRGQuebra()->setItemIndex(AnaliticoLayouts::Nenhum);
+    EXPECT_THROW(form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, dir.filePath("r.pdf")), DatabaseError);
+    EXPECT_TRUE(form->isVisible());
+    // The next run with the table back works as before.
+    run("create table korva_mat.objeto_custo_item_entrada (sequencial_nota_entrada integer, codigo_empenho varchar(30))");
+    EXPECT_TRUE(texto(AnaliticoLayouts::Nenhum).contains("TOTAL"));
 }
 
 KORVA_INSTANTIATE_ENGINES(AnaliticoLayoutTest);
