@@ -330,20 +330,34 @@ void Query::startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQue
         reading->typed[i] = columns[i].type != FieldType::Unknown && !(reading->sqlite && columns[i].type == FieldType::String);
     m_rows.reset(columns);
     m_reading = std::move(reading);
+    m_failure = nullptr;
     try {
         readTo(kFirstRows - 1);
     } catch (...) {
         m_rows.reset({});
+        m_failure = nullptr; // the query stays closed; the failure is this open's
         throw;
     }
-    if (m_reading)
-        session.beginReading(&q, [this] { readRest(); });
+    if (m_reading) {
+        session.beginReading(&q, [this] {
+            try {
+                readRest();
+            } catch (const DatabaseError &) {
+                // Not the failure of whatever made us read: this query's own navigation reports it.
+            }
+        });
+    }
 }
 
 void Query::readTo(qsizetype row) const
 {
-    if (!m_reading || row < m_rows.rowCount())
+    if (row < m_rows.rowCount())
         return;
+    if (!m_reading) {
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return;
+    }
     QSqlQuery &q = *m_reading->statement;
     const bool sqlite = m_reading->sqlite;
     std::vector<bool> &typed = m_reading->typed;
@@ -374,8 +388,10 @@ void Query::readTo(qsizetype row) const
         return;
     const QSqlError error = q.lastError();
     stopReading();
-    if (error.isValid())
-        throw sqlErrorToException(error);
+    if (error.isValid()) {
+        m_failure = std::make_exception_ptr(sqlErrorToException(error));
+        std::rethrow_exception(m_failure);
+    }
     for (int i = 0; i < n; ++i)
         if (m_rows.columns()[size_t(i)].type == FieldType::Unknown)
             m_rows.setColumnType(i, FieldType::String);
@@ -420,6 +436,7 @@ void Query::execSql()
 void Query::close()
 {
     stopReading();
+    m_failure = nullptr;
     if (m_attachedTo) {
         m_attachedTo->detachQuery(this);
         m_attachedTo = nullptr;

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,6 +127,7 @@ private:
     mutable RowStore m_rows;
     struct Reading;
     mutable std::unique_ptr<Reading> m_reading; // while rows remain to be read
+    mutable std::exception_ptr m_failure;         // reading the rest failed: every later read says so
 
     bool m_editing = false;
     std::map<int, QVariant> m_pending;                      // edits of the current row

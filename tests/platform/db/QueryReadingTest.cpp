@@ -153,22 +153,58 @@ TEST_P(QueryReadingTest, ClosingTheSessionLeavesTheRowsWithTheQuery)
     EXPECT_EQ(q.field(0).asInteger(), kRows);
 }
 
-TEST_P(QueryReadingTest, AFailureInALaterRowComesWithTheNavigationThatReachesIt)
+// Rows come out as they are made (no sort), and row 3000 fails on either engine.
+void failAt3000(Query &q, bool sqlite)
 {
-    Query q;
-    // Rows come out as they are made (no sort), and row 3000 fails on either engine.
-    if (isSqlite())
+    if (sqlite)
         q.setSql({"select id, CASE WHEN id = 3000 THEN abs(-9223372036854775807 - 1) ELSE id END v from linha"});
     else
         q.setSql({"select id, 1 / (id - 3000) v from linha"});
+}
+
+TEST_P(QueryReadingTest, AFailureInALaterRowComesWithTheNavigationThatReachesIt)
+{
+    Query q;
+    failAt3000(q, isSqlite());
     q.open();
     EXPECT_NO_THROW(q.moveTo(100));
     EXPECT_THROW(q.moveTo(kRows - 1), DatabaseError);
+    // The rows before it stay; reading past them keeps failing rather than ending short.
+    EXPECT_THROW(q.recordCount(), DatabaseError);
+    q.moveTo(50);
+    EXPECT_EQ(q.field(0).asInteger(), 51);
 
     Query after;
     after.setSql({"select count(*) from linha"});
     after.open();
     EXPECT_EQ(after.field(0).asInteger(), kRows);
+
+    // Reopened, the query reads afresh and fails again at the same row.
+    q.close();
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_THROW(q.last(), DatabaseError);
+}
+
+TEST_P(QueryReadingTest, AFailureWhileOtherWorkMakesTheRestBeReadIsTheQuerysOwn)
+{
+    Query q;
+    failAt3000(q, isSqlite());
+    q.open();
+    q.moveTo(10);
+    // The change has the half-read query read its rest, which fails: the change still runs.
+    Query change;
+    change.setSql({"insert into linha (id, nome) values (:id, 'Nova')"});
+    change.paramByName("id").setInteger(kRows + 1);
+    EXPECT_NO_THROW(change.execSql());
+    EXPECT_EQ(q.field(0).asInteger(), 11);
+    EXPECT_THROW(q.moveTo(kRows - 1), DatabaseError);
+    EXPECT_THROW(q.recordCount(), DatabaseError);
+
+    Query count;
+    count.setSql({"select count(*) from linha"});
+    count.open();
+    EXPECT_EQ(count.field(0).asInteger(), kRows + 1);
 }
 
 TEST_P(QueryReadingTest, AnEmptyResultIsEmptyAtOnce)
