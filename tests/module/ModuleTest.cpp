@@ -79,6 +79,38 @@ TEST_P(ModuleTest, AHandleOfAnotherSessionIsRefusedAndTheSessionIsUnchanged)
     EXPECT_EQ(component()->handle(), host.get());
 }
 
+TEST_P(ModuleTest, ASessionTableThatCannotBeReadGoesBackToTheHost)
+{
+    writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QStringLiteral("2"), 1);
+    ASSERT_EQ(dbSync(host.get()), 0);
+    admin->execNative(isSqlite() ? QStringLiteral("drop view korva.korva_session")
+                                 : QStringLiteral("drop table korva.korva_session cascade"));
+    EXPECT_EQ(dbSync(host.get()), -1);
+    EXPECT_STRNE(module->lastError(), "");
+    EXPECT_EQ(component()->handle(), host.get()) << "still adopted";
+    EXPECT_EQ(params(), QStringList{"LANGUAGE=2"});
+    EXPECT_EQ(language(), 2);
+    host->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(3); END;"));
+    EXPECT_EQ(currentCompany(), 3) << "queries still run on the host's session";
+}
+
+TEST_P(ModuleTest, AWrongRolePasswordIsShownWithoutItAndTheModuleWorksOnAfterDBSync)
+{
+    const QString wrong = randomRolePassword();
+    writeSettings(wrong);
+    {
+        // Before DBSync the plain box shows the failure of the window's first query.
+        MessageBoxAnswer box;
+        ASSERT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0) << module->lastError();
+        ASSERT_TRUE(box.wait());
+        EXPECT_TRUE(box.text().contains(QStringLiteral("ORA-01979"))) << box.text().toStdString();
+        EXPECT_FALSE(box.text().contains(wrong));
+    }
+    ASSERT_EQ(dbSync(host.get()), 0) << module->lastError();
+    host->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(4); END;"));
+    EXPECT_EQ(currentCompany(), 4);
+}
+
 TEST_P(ModuleTest, WithoutDBSyncTheFirstQueryLogsInAndSetsUp)
 {
     MessageBoxAnswer noBox = MessageBoxAnswer::none();
