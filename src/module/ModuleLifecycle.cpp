@@ -46,13 +46,19 @@ ModuleLifecycle::ModuleLifecycle()
     // texts in the module's languages.
     m_application->languages().setStandardTexts(forms::printFormTranslations());
 
-    F_PesquisaGlobal = m_application->createForm<TF_PesquisaGlobal>();
-    F_PesquisaGlobal2 = m_application->createForm<TF_PesquisaGlobal2>();
-    F_PesquisaGlobal5 = m_application->createForm<TF_PesquisaGlobal5>();
-    F_PesquisaGlobal5Report = m_application->createForm<TF_PesquisaGlobal5Report>();
-    F_Erro = m_application->createForm<TF_Erro>();
-    m_dataModule = std::make_unique<TDataModule_Library>(*m_application);
-    DataModule_Library = m_dataModule.get();
+    try {
+        F_PesquisaGlobal = m_application->createForm<TF_PesquisaGlobal>();
+        F_PesquisaGlobal2 = m_application->createForm<TF_PesquisaGlobal2>();
+        F_PesquisaGlobal5 = m_application->createForm<TF_PesquisaGlobal5>();
+        F_PesquisaGlobal5Report = m_application->createForm<TF_PesquisaGlobal5Report>();
+        F_Erro = m_application->createForm<TF_Erro>();
+        m_dataModule = std::make_unique<TDataModule_Library>(*m_application);
+        DataModule_Library = m_dataModule.get();
+    } catch (...) {
+        // No module-wide variable may outlive a load that failed half-way.
+        LibExit();
+        throw;
+    }
 
     text::FormatSettings settings = text::FormatSettings::module();
     settings.shortDateFormat = QStringLiteral("dd/mm/yyyy");
