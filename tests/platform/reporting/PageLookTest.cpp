@@ -26,7 +26,7 @@ namespace {
 // The page drawn at 150 dots per inch is compared with a reviewed picture of it. After a
 // change that is meant to alter the look, run with KORVA_UPDATE_REFERENCE=1, look at the new
 // picture and commit it.
-const QString kReference = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("reference/page_look.png"));
+const QString kReference = QStringLiteral(KORVA_TEST_SOURCE_DIR "/reference/page_look.png");
 constexpr double kDotsPerMm = 150 / 25.4;
 // Channel difference a pixel may show (antialiasing of edges); more than that is a change.
 constexpr int kTolerance = 40;
