@@ -89,10 +89,22 @@ int run(const host::HostOptions &options)
     return status;
 }
 
+// A report written to a file shows no window, so it needs no display either.
+bool writesReportFile(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--report-pdf") == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (writesReportFile(argc, argv) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTextStream err(stderr);
     QString error;
