@@ -1,6 +1,6 @@
 #include "lookup/PesquisaGlobal2.h"
 
-#include "LookupTest.h"
+#include "LookupDialogTest.h"
 #include "lookup/ClauseMarkers.h"
 #include "platform/db/Query.h"
 
@@ -17,26 +17,10 @@ namespace {
 const QString kSuppliers =
     QStringLiteral("SELECT codigo_fornecedor \"ROWID\", codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
 
-class PesquisaGlobal2Test : public test::LookupTest {
+class PesquisaGlobal2Test : public test::LookupDialogTest<TF_PesquisaGlobal2> {
 protected:
-    void SetUp() override
-    {
-        LookupTest::SetUp();
-        dialog = application.createForm<TF_PesquisaGlobal2>();
-    }
-
-    template <class T = QWidget>
-    T *child(const char *name) const
-    {
-        auto *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QTableView *grid() const { return child<QTableView>("DBGrid1"); }
-    QLineEdit *word() const { return child<QLineEdit>("Word_Search"); }
     QStringList codes() const { return column(grid(), 1); }
-
-    TF_PesquisaGlobal2 *dialog = nullptr;
 };
 
 TEST_P(PesquisaGlobal2Test, OwnOperatorOrderAndKeysThatSearchWithoutAccepting)

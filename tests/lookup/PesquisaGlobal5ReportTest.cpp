@@ -1,6 +1,6 @@
 #include "lookup/PesquisaGlobal5Report.h"
 
-#include "LookupTest.h"
+#include "LookupDialogTest.h"
 #include "platform/db/Query.h"
 #include "support/MessageBoxes.h"
 
@@ -20,23 +20,9 @@ const QString kTicked = QStringLiteral(
     "SELECT 0 SEL, codigo_fornecedor \"Código\", razao_social \"Nome\", "
     "CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM korva_mat.fornecedor");
 
-class PesquisaGlobal5ReportTest : public test::LookupTest {
+class PesquisaGlobal5ReportTest : public test::LookupDialogTest<TF_PesquisaGlobal5Report> {
 protected:
-    void SetUp() override
-    {
-        LookupTest::SetUp();
-        dialog = application.createForm<TF_PesquisaGlobal5Report>();
-    }
-
-    template <class T = QWidget>
-    T *child(const char *name) const
-    {
-        auto *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QTableView *grid() const { return child<QTableView>("cxGrid1"); }
-    QLineEdit *word() const { return child<QLineEdit>("Word_Search"); }
     QStringList codes() const { return column(grid(), 1); }
     void click(const char *name) { QTest::mouseClick(child<QWidget>(name), Qt::LeftButton, {}, QPoint(6, 6)); }
 
@@ -91,8 +77,6 @@ protected:
                p.DefaultOperator.toInt() == 3 && p.nomeCampoAtivo.isEmpty() && p.Style == pgWordSearch &&
                !p.utilizaMultiplasSelecao;
     }
-
-    TF_PesquisaGlobal5Report *dialog = nullptr;
 };
 
 TEST_P(PesquisaGlobal5ReportTest, TicksComeBackInQueryOrderAndInactiveRowsAreRed)

@@ -1,6 +1,6 @@
 #include "lookup/PesquisaGlobal5.h"
 
-#include "LookupTest.h"
+#include "LookupDialogTest.h"
 #include "lookup/ClauseMarkers.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
@@ -18,23 +18,9 @@ const QString kSuppliers = QStringLiteral("SELECT codigo_fornecedor \"Código\",
 const QString kCurrencies =
     QStringLiteral("SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        ");
 
-class PesquisaGlobal5Test : public test::LookupTest {
+class PesquisaGlobal5Test : public test::LookupDialogTest<TF_PesquisaGlobal5> {
 protected:
-    void SetUp() override
-    {
-        LookupTest::SetUp();
-        dialog = application.createForm<TF_PesquisaGlobal5>();
-    }
-
-    template <class T = QWidget>
-    T *child(const char *name) const
-    {
-        auto *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QTableView *grid() const { return child<QTableView>("DBGrid1"); }
-    QLineEdit *word() const { return child<QLineEdit>("Word_Search"); }
     QComboBox *fields() const { return child<QComboBox>("ComboBox1"); }
     QComboBox *operators() const { return child<QComboBox>("ComboBox2"); }
     QStringList codes() const { return column(grid(), 0); }
@@ -51,18 +37,8 @@ protected:
         auto *button = child<QRadioButton>(option);
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
     }
-    // Types a word into the search box (replacing what it held) and presses Enter there.
-    void search(const QString &text)
-    {
-        QTest::mouseClick(word(), Qt::LeftButton);
-        word()->selectAll();
-        type(text);
-        press(Qt::Key_Return);
-    }
     // The lines after the caller's SELECT.
     QStringList clauses() const { return dialog->Query().sql().mid(2); }
-
-    TF_PesquisaGlobal5 *dialog = nullptr;
 };
 
 TEST_P(PesquisaGlobal5Test, ASearchFindsItsRowsAndOneHitIsAcceptedAtOnce)

@@ -1,6 +1,6 @@
 #include "lookup/PesquisaGlobal.h"
 
-#include "LookupTest.h"
+#include "LookupDialogTest.h"
 #include "platform/core/Error.h"
 #include "support/MessageBoxes.h"
 
@@ -18,39 +18,19 @@ const QStringList kSupplierLookup{
     QStringLiteral("    FROM KORVA_MAT.Fornecedor                       "),
     QStringLiteral("        WHERE Razao_Social like :wordsearch              ")};
 
-class PesquisaGlobalTest : public test::LookupTest {
+class PesquisaGlobalTest : public test::LookupDialogTest<TF_PesquisaGlobal> {
 protected:
     void SetUp() override
     {
-        LookupTest::SetUp();
-        dialog = application.createForm<TF_PesquisaGlobal>();
+        LookupDialogTest::SetUp();
         dialog->Query().setSql(kSupplierLookup);
         dialog->ResultField = 1;
         dialog->WordSearch = true;
     }
 
-    template <class T = QWidget>
-    T *child(const char *name) const
-    {
-        auto *found = dialog->findChild<T *>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
     QTableView *grid() const { return child<QTableView>("DBGrid1"); }
-    QLineEdit *word() const { return child<QLineEdit>("Word_Search"); }
     QStringList codes() const { return column(grid(), 0); }
     QString parameter() const { return dialog->Query().paramByName(QStringLiteral("WORDSEARCH")).value().toString(); }
-
-    // Types a word into the search box and presses Enter there.
-    void search(const QString &text)
-    {
-        QTest::mouseClick(word(), Qt::LeftButton);
-        word()->selectAll();
-        type(text);
-        press(Qt::Key_Return);
-    }
-
-    TF_PesquisaGlobal *dialog = nullptr;
 };
 
 TEST_P(PesquisaGlobalTest, SearchModesFillTheParameterAndEnterInTheGridAccepts)
