@@ -380,6 +380,10 @@ void Query::readTo(qsizetype row) const
             if (sqlite && v.typeId() == QMetaType::QString && m_rows.columns()[size_t(i)].type == FieldType::DateTime
                 && looksLikeStoredDate(v.toString()))
                 v = storedDate(v.toString());
+            // SQLite types an expression by its first value: a fraction after whole numbers
+            // makes the column a float one, so that no later value is cut to a whole number.
+            if (sqlite && v.typeId() == QMetaType::Double && m_rows.columns()[size_t(i)].type == FieldType::Integer)
+                m_rows.setColumnType(i, FieldType::Float);
             m_rows.append(v);
         }
         m_rows.endRow();

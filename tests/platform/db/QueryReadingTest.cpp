@@ -219,6 +219,21 @@ TEST_P(QueryReadingTest, AnEmptyResultIsEmptyAtOnce)
     EXPECT_EQ(q.recordCount(), 0);
 }
 
+// An expression's column has no declared type: whole numbers in the first rows must not make
+// later fractions whole (an amount of 4.041,40 printed as 4.041,00).
+TEST_P(QueryReadingTest, AColumnOfWholeNumbersFirstKeepsTheFractionsAfterThem)
+{
+    Query q;
+    q.setSql({"select id, case when id > 4000 then id + 0.4 else 0 end amount from linha order by id"});
+    q.open();
+    q.moveTo(4000);
+    EXPECT_DOUBLE_EQ(q.fieldByName("amount").asFloat(), 4001.4);
+    EXPECT_EQ(q.fieldByName("amount").type(), FieldType::Float);
+    EXPECT_DOUBLE_EQ(q.fieldByName("amount").value().toDouble(), 4001.4);
+    q.first();
+    EXPECT_DOUBLE_EQ(q.fieldByName("amount").asFloat(), 0.0);
+}
+
 KORVA_INSTANTIATE_ENGINES(QueryReadingTest);
 
 } // namespace
