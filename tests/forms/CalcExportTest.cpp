@@ -1,4 +1,6 @@
+#include "ExportFiles.h"
 #include "MessageBoxSequence.h"
+#include "ReceiptExportTest.h"
 #include "XlsxReader.h"
 
 #include "forms/PrintForm5.h"
@@ -7,60 +9,32 @@
 #include "support/MessageBoxes.h"
 #include "support/SqliteTest.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace korva {
 namespace {
 
 using forms::TF_Print_Form5;
+using test::contents;
+using test::kExported;
+using test::kReplace;
 using test::MessageBoxSequence;
+using test::writeFile;
 using test::XlsxReader;
 
-const QString kReplace = QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString kExported = QStringLiteral("Relatório exportado com sucesso");
-
 // The workbook built by LibreOffice, run headless: these tests need it installed and fail
-// without it. Each run takes seconds, so the cases are few and each checks much.
-class CalcExportTest : public test::SqliteTest {
+// without it. Each run takes seconds, so the cases are few and each checks much. The second
+// description's spaces at the ends and in the middle must come back as typed.
+class CalcExportTest : public test::ReceiptExportTest {
 protected:
-    void SetUp() override
-    {
-        SqliteTest::SetUp();
-        application.setExceptionHandler(
-            [this](QObject *, const std::exception &failure) { failures << QString::fromUtf8(failure.what()); });
-        form = application.createForm<TF_Print_Form5>();
-        ASSERT_TRUE(folder.isValid());
-        session->execNative(QStringLiteral(
-            "CREATE TABLE entrada (ordem INTEGER, descricao TEXT, valor REAL, quantidade INTEGER, "
-            "data_entrada TEXT, codigo TEXT)"));
-        session->execNative(QStringLiteral(
-            "INSERT INTO entrada VALUES "
-            "(1, 'Parafuso 3/8\"', 2.5, 7, '2024-03-15 00:00:00', '00123'),"
-            "(2, 'Porca  & <arruela> ', 1234.75, -3, '2024-03-15 10:30:00', 'ÇÃO'),"
-            "(3, NULL, NULL, NULL, NULL, NULL)"));
-        query.setSql({"SELECT descricao, valor, quantidade, data_entrada, codigo FROM entrada ORDER BY ordem"});
-        query.open();
-    }
-
-    QString path(const QString &name) const { return folder.filePath(name); }
-
-    ui::ModuleApplication application;
-    QStringList failures;
-    TF_Print_Form5 *form = nullptr;
-    QTemporaryDir folder;
-    db::Query query;
+    CalcExportTest() : ReceiptExportTest(QStringLiteral("Porca  & <arruela> ")) {}
 };
 
 TEST_F(CalcExportTest, CellsAreTypedByTheirTextAndColumnsWidenByTheRules)
 {
     const QString file = path(QStringLiteral("planilha \"x\" $(y).xlsx"));
-    QFile old(file);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("antigo");
-    old.close();
+    writeFile(file, "antigo");
     {
         MessageBoxSequence boxes({QMessageBox::Yes, QMessageBox::Ok}, std::chrono::minutes(5));
         form->exportar_excel(query, file, 0);
@@ -132,17 +106,12 @@ TEST_F(CalcExportTest, OnlyTheColumnsAskedForAndAnEmptyQueryGivesAnEmptyWorkbook
 TEST_F(CalcExportTest, NoToTheOverwriteQuestionLeavesTheFile)
 {
     const QString file = path(QStringLiteral("existente.xlsx"));
-    QFile old(file);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("antigo");
-    old.close();
+    writeFile(file, "antigo");
     MessageBoxSequence boxes({QMessageBox::No});
     form->exportar_excel(query, file, 0);
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Warning"));
-    QFile kept(file);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("antigo"));
+    EXPECT_EQ(contents(file), QByteArray("antigo"));
 }
 
 TEST_F(CalcExportTest, WithoutTheApplicationTheFailureGoesToTheCaller)

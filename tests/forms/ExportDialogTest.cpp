@@ -1,3 +1,4 @@
+#include "ExportFiles.h"
 #include "MessageBoxSequence.h"
 #include "XlsxReader.h"
 
@@ -15,7 +16,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -33,12 +33,13 @@ namespace {
 
 using forms::TF_Print_Form5;
 using forms::TF_RelatorioExportar;
+using test::contents;
+using test::kExported;
+using test::kReplace;
 using test::MessageBoxAnswer;
 using test::MessageBoxSequence;
+using test::writeFile;
 using test::XlsxReader;
-
-const QString kReplace = QStringLiteral("O Arquivo informado já existe. \r\nDeseja sobrescrever o arquivo existente?");
-const QString kExported = QStringLiteral("Relatório exportado com sucesso");
 
 QString pdfText(const QString &fileName)
 {
@@ -52,12 +53,6 @@ QString pdfText(const QString &fileName)
 int pdfPages(const QString &text)
 {
     return int(text.count(QLatin1Char('\f')));
-}
-
-QByteArray contents(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A list of 150 materials (three pages) and its report.
@@ -117,10 +112,7 @@ TEST_F(PdfExportTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
 {
     auto *form = application.createForm<TF_Print_Form5>();
     const QString file = path(QStringLiteral("existente.pdf"));
-    QFile old(file);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("antigo");
-    old.close();
+    writeFile(file, "antigo");
     {
         MessageBoxSequence boxes({QMessageBox::No});
         form->exportar_pdf(report, file);

@@ -1,4 +1,6 @@
+#include "ExportFiles.h"
 #include "MessageBoxSequence.h"
+#include "ReceiptExportTest.h"
 #include "XlsxReader.h"
 
 #include "forms/PrintForm5.h"
@@ -20,8 +22,10 @@ namespace korva {
 namespace {
 
 using forms::TF_Print_Form5;
+using test::contents;
 using test::MessageBoxAnswer;
 using test::MessageBoxSequence;
+using test::writeFile;
 using test::XlsxReader;
 
 bool isText(const XlsxReader::Cell &cell)
@@ -29,42 +33,29 @@ bool isText(const XlsxReader::Cell &cell)
     return cell.kind == QLatin1String("inlineStr") || cell.kind == QLatin1String("s") || cell.kind == QLatin1String("str");
 }
 
-QByteArray contents(const QString &fileName)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+struct ExpectedCell {
+    const char *reference;
+    bool text;
+    QString value;
+    int numberFormat;
+};
 
-void writeFile(const QString &fileName, const QByteArray &data)
+// Each of these cells is there with its kind, text and number format.
+void expectCells(const QMap<QString, XlsxReader::Cell> &cells, std::initializer_list<ExpectedCell> expected)
 {
-    QFile file(fileName);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(data);
-}
-
-// A report window template over a SQLite table of receipts with one column of each kind.
-class SpreadsheetExportTest : public test::SqliteTest {
-protected:
-    void SetUp() override
-    {
-        SqliteTest::SetUp();
-        application.setExceptionHandler(
-            [this](QObject *, const std::exception &failure) { failures << QString::fromUtf8(failure.what()); });
-        form = application.createForm<TF_Print_Form5>();
-        ASSERT_TRUE(folder.isValid());
-        session->execNative(QStringLiteral(
-            "CREATE TABLE entrada (ordem INTEGER, descricao TEXT, valor REAL, quantidade INTEGER, "
-            "data_entrada TEXT, codigo TEXT)"));
-        session->execNative(QStringLiteral(
-            "INSERT INTO entrada VALUES "
-            "(1, 'Parafuso 3/8\"', 2.5, 7, '2024-03-15 00:00:00', '00123'),"
-            "(2, 'Porca & <arruela>', 1234.75, -3, '2024-03-15 10:30:00', 'ÇÃO'),"
-            "(3, NULL, NULL, NULL, NULL, NULL)"));
-        query.setSql({"SELECT descricao, valor, quantidade, data_entrada, codigo FROM entrada ORDER BY ordem"});
-        query.open();
+    for (const ExpectedCell &e : expected) {
+        SCOPED_TRACE(e.reference);
+        ASSERT_TRUE(cells.contains(QLatin1String(e.reference)));
+        const XlsxReader::Cell &cell = cells[QLatin1String(e.reference)];
+        EXPECT_EQ(isText(cell), e.text) << cell.kind.toStdString();
+        EXPECT_EQ(cell.text, e.value);
+        EXPECT_EQ(cell.numberFormat, e.numberFormat);
     }
+}
 
-    QString path(const QString &name) const { return folder.filePath(name); }
+class SpreadsheetExportTest : public test::ReceiptExportTest {
+protected:
+    SpreadsheetExportTest() : ReceiptExportTest(QStringLiteral("Porca & <arruela>")) {}
 
     // Exports and answers the closing question with No.
     void exportTo(const QString &fileName)
@@ -74,12 +65,6 @@ protected:
         EXPECT_TRUE(answer.answered());
         EXPECT_EQ(answer.caption(), QStringLiteral(".:: Processo Concluído ::."));
     }
-
-    ui::ModuleApplication application;
-    QStringList failures;
-    TF_Print_Form5 *form = nullptr;
-    QTemporaryDir folder;
-    db::Query query;
 };
 
 TEST_F(SpreadsheetExportTest, EveryRowGoesUnderTheHeaderWithCellsOfItsFieldsKind)
@@ -91,32 +76,19 @@ TEST_F(SpreadsheetExportTest, EveryRowGoesUnderTheHeaderWithCellsOfItsFieldsKind
     const XlsxReader xlsx(file);
     EXPECT_EQ(xlsx.sheetNames(), (QStringList{"Relatório", "Sheet2"}));
     const auto cells = xlsx.cells(0);
-    struct Expected {
-        const char *reference;
-        bool text;
-        QString value;
-        int numberFormat;
-    };
-    for (const Expected &e : {
-             Expected{"A1", true, "DESCRICAO", 0}, Expected{"B1", true, "VALOR", 0},
-             Expected{"C1", true, "QUANTIDADE", 0}, Expected{"D1", true, "DATA_ENTRADA", 0},
-             Expected{"E1", true, "CODIGO", 0},
-             Expected{"A2", true, "Parafuso 3/8\"", 0}, Expected{"B2", false, "2.5", 0},
-             Expected{"C2", false, "7", 0}, Expected{"D2", false, "45366", 14},
-             Expected{"E2", true, "00123", 0},
-             Expected{"A3", true, "Porca & <arruela>", 0}, Expected{"B3", false, "1234.75", 0},
-             Expected{"C3", false, "-3", 0}, Expected{"D3", false, "45366.4375", 22},
-             Expected{"E3", true, "ÇÃO", 0},
-             // A null number is 0, a null date the date-time 0; a null text is an empty cell.
-             Expected{"B4", false, "0", 0}, Expected{"C4", false, "0", 0}, Expected{"D4", false, "0", 14},
-         }) {
-        SCOPED_TRACE(e.reference);
-        ASSERT_TRUE(cells.contains(QLatin1String(e.reference)));
-        const XlsxReader::Cell &cell = cells[QLatin1String(e.reference)];
-        EXPECT_EQ(isText(cell), e.text) << cell.kind.toStdString();
-        EXPECT_EQ(cell.text, e.value);
-        EXPECT_EQ(cell.numberFormat, e.numberFormat);
-    }
+    expectCells(cells, {
+                    {"A1", true, "DESCRICAO", 0}, {"B1", true, "VALOR", 0},
+                    {"C1", true, "QUANTIDADE", 0}, {"D1", true, "DATA_ENTRADA", 0},
+                    {"E1", true, "CODIGO", 0},
+                    {"A2", true, "Parafuso 3/8\"", 0}, {"B2", false, "2.5", 0},
+                    {"C2", false, "7", 0}, {"D2", false, "45366", 14},
+                    {"E2", true, "00123", 0},
+                    {"A3", true, "Porca & <arruela>", 0}, {"B3", false, "1234.75", 0},
+                    {"C3", false, "-3", 0}, {"D3", false, "45366.4375", 22},
+                    {"E3", true, "ÇÃO", 0},
+                    // A null number is 0, a null date the date-time 0; a null text is an empty cell.
+                    {"B4", false, "0", 0}, {"C4", false, "0", 0}, {"D4", false, "0", 14},
+                });
     for (const char *empty : {"A4", "E4", "A5", "F1"})
         EXPECT_TRUE(cells.value(QLatin1String(empty)).text.isEmpty()) << empty;
     EXPECT_TRUE(xlsx.cells(1).isEmpty());
@@ -277,26 +249,14 @@ TEST_P(SpreadsheetEngineTest, EachEnginesColumnTypesGiveTheirCellKinds)
         EXPECT_EQ(answer.caption(), QStringLiteral(".:: Processo Concluído ::."));
     }
     const auto cells = XlsxReader(file).cells(0);
-    struct Expected {
-        const char *reference;
-        bool text;
-        QString value;
-        int numberFormat;
-    };
-    for (const Expected &e : {
-             Expected{"A1", true, "VALOR", 0}, Expected{"D1", true, "SERIE", 0},
-             Expected{"A2", false, "1234.75", 0}, Expected{"B2", false, "7", 0},
-             Expected{"C2", false, "45366", 14}, Expected{"D2", true, "00123", 0},
-             Expected{"A3", false, "-0.5", 0}, Expected{"B3", false, "-3", 0},
-             Expected{"C3", false, "45366.4375", 22}, Expected{"D3", true, "A-1", 0},
-             Expected{"A4", false, "0", 0}, Expected{"B4", false, "0", 0}, Expected{"C4", false, "0", 14},
-         }) {
-        SCOPED_TRACE(e.reference);
-        const XlsxReader::Cell cell = cells.value(QLatin1String(e.reference));
-        EXPECT_EQ(isText(cell), e.text) << cell.kind.toStdString();
-        EXPECT_EQ(cell.text, e.value);
-        EXPECT_EQ(cell.numberFormat, e.numberFormat);
-    }
+    expectCells(cells, {
+                    {"A1", true, "VALOR", 0}, {"D1", true, "SERIE", 0},
+                    {"A2", false, "1234.75", 0}, {"B2", false, "7", 0},
+                    {"C2", false, "45366", 14}, {"D2", true, "00123", 0},
+                    {"A3", false, "-0.5", 0}, {"B3", false, "-3", 0},
+                    {"C3", false, "45366.4375", 22}, {"D3", true, "A-1", 0},
+                    {"A4", false, "0", 0}, {"B4", false, "0", 0}, {"C4", false, "0", 14},
+                });
     EXPECT_TRUE(cells.value("D4").text.isEmpty());
 }
 
