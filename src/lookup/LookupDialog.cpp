@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -152,9 +153,30 @@ QToolButton *LookupDialog::addToolButton(const QString &name, const QString &cap
     return button;
 }
 
+QToolButton *LookupDialog::addSearchButton(QLineEdit *words)
+{
+    auto *divider = new QWidget(this);
+    divider->setObjectName(QStringLiteral("Panel2"));
+    divider->setFixedWidth(1);
+    addToolBarWidget(divider);
+    QToolButton *button = addToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
+    button->setEnabled(false);
+    using ui::ModuleApplication;
+    connect(button, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { searchCommand(); }));
+    connect(words, &QLineEdit::textChanged, this,
+            ModuleApplication::guard(this, [button](const QString &text) { button->setEnabled(!text.isEmpty()); }));
+    return button;
+}
+
 void LookupDialog::setGridModel(QueryModel *model, QAbstractItemModel *shown) { m_grid->setQueryModel(model, shown); }
 
 void LookupDialog::standOnGridRow() { m_grid->syncQuery(); }
+
+QStringList LookupDialog::wrappedSelect(const QString &sql)
+{
+    return {QStringLiteral("SELECT * FROM ("), sql, QStringLiteral(")"), QString::fromLatin1(kWhereMarker),
+            QString::fromLatin1(kOrderByMarker)};
+}
 
 void LookupDialog::openLines(const QStringList &lines)
 {

@@ -11,6 +11,7 @@ class QAction;
 class QBoxLayout;
 class QFrame;
 class QHBoxLayout;
+class QLineEdit;
 class QMenu;
 class QToolButton;
 class QVBoxLayout;
@@ -70,10 +71,16 @@ protected:
     void addToolBarWidget(QWidget *widget);
     // A flat button on the toolbar before the hidden "&Tabela".
     QToolButton *addToolButton(const QString &name, const QString &caption);
+    // "&Localizar" on the toolbar after a thin divider: it runs the search command and is
+    // enabled only while `words` holds text.
+    QToolButton *addSearchButton(QLineEdit *words);
     // A grid with its own model (instead of one column per field).
     void setGridModel(QueryModel *model, QAbstractItemModel *shown = nullptr);
     // The grid's query row, for reading the accepted row.
     void standOnGridRow();
+    // A caller's SELECT wrapped for searching and ordering, with the WHERE and ORDER BY markers
+    // after it.
+    static QStringList wrappedSelect(const QString &sql);
     // Closes the query, gives it these lines and opens it.
     void openLines(const QStringList &lines);
     // Shows the dialog modally and closes the query afterwards: the value of column

@@ -1,6 +1,5 @@
 #include "lookup/PesquisaGlobal2.h"
 
-#include "lookup/ClauseMarkers.h"
 #include "lookup/PopupMenuKeys.h"
 #include "lookup/Predicate.h"
 #include "lookup/WaitCursor.h"
@@ -84,8 +83,7 @@ void TF_PesquisaGlobal2::searchCommand() { B_PesquisaClick(); }
 QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style)
 {
-    openLines({QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"),
-               QString::fromLatin1(korva::lookup::kWhereMarker), QString::fromLatin1(korva::lookup::kOrderByMarker)});
+    openLines(wrappedSelect(SQL));
     const bool searching = Style == pgWordSearch;
     m_pesquisa->setVisible(searching);
     panel1()->setVisible(searching);

@@ -1,6 +1,5 @@
 #include "lookup/PesquisaGlobal5.h"
 
-#include "lookup/ClauseMarkers.h"
 #include "lookup/PopupMenuKeys.h"
 #include "lookup/Predicate.h"
 #include "lookup/QueryModel.h"
@@ -24,25 +23,13 @@ korva::lookup::LookupDialog::Frame frame()
             QSize(540, 438)};
 }
 
-QStringList operators()
-{
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-            QStringLiteral(">="), QStringLiteral("<>")};
-}
-
 } // namespace
 
 TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
-    : LookupDialog(frame(), parent), m_search(panel1(), operators())
+    : LookupDialog(frame(), parent), m_search(panel1(), korva::lookup::SearchArea::standardOperators())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5"));
-    auto *divider = new QWidget(this);
-    divider->setObjectName(QStringLiteral("Panel2"));
-    divider->setFixedWidth(1);
-    addToolBarWidget(divider);
-    m_localiza = addToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
-    m_localiza->setEnabled(false);
+    m_localiza = addSearchButton(m_search.Word_Search);
 
     QWidget *area = panel1();
     area->setFixedHeight(54);
@@ -62,9 +49,6 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget *parent)
     menuKeys().attach(this, popupMenu1());
     menuKeys().attach(grid(), popupMenu1());
     menuKeys().attach(m_search.Word_Search, popupMenu2());
-    connect(m_localiza, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
-    connect(m_search.Word_Search, &QLineEdit::textChanged, this,
-            ModuleApplication::guard(this, [this](const QString &text) { m_localiza->setEnabled(!text.isEmpty()); }));
     connect(grid(), &korva::lookup::LookupGrid::titleClicked, this,
             ModuleApplication::guard(this, [this](int column) { orderByTitle(column); }));
 }
@@ -79,9 +63,7 @@ void TF_PesquisaGlobal5::searchCommand() { B_LocalizaClick(); }
 QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString &OrderField)
 {
-    QStringList lines{QStringLiteral("SELECT * FROM ("), SQL, QStringLiteral(")"),
-                      QString::fromLatin1(korva::lookup::kWhereMarker),
-                      QString::fromLatin1(korva::lookup::kOrderByMarker)};
+    QStringList lines = wrappedSelect(SQL);
     if (!OrderField.trimmed().isEmpty())
         lines << QStringLiteral("ORDER BY \"") + OrderField.trimmed() + u'"';
     openLines(lines);
@@ -128,10 +110,8 @@ void TF_PesquisaGlobal5::afterQueryChange()
 void TF_PesquisaGlobal5::guardedShowEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_searchFlag == 1) {
-        m_search.Word_Search->setFocus();
-        m_search.Word_Search->selectAll();
-    } else {
+    if (m_searchFlag == 1)
+        m_search.focusWords();
+    else
         grid()->setFocus();
-    }
 }

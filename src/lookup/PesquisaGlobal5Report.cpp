@@ -36,13 +36,6 @@ korva::lookup::LookupDialog::Frame frame()
             QSize(526, 380)};
 }
 
-QStringList operators()
-{
-    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-            QStringLiteral(">="), QStringLiteral("<>")};
-}
-
 QWidget *panel(const QString &name, QWidget *parent)
 {
     auto *w = new QWidget(parent);
@@ -73,14 +66,10 @@ QString textOf(const korva::db::Field &field)
 } // namespace
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
-    : LookupDialog(frame(), parent), m_search(panel1(), operators())
+    : LookupDialog(frame(), parent), m_search(panel1(), korva::lookup::SearchArea::standardOperators())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    auto *divider = panel(QStringLiteral("Panel2"), this);
-    divider->setFixedWidth(1);
-    addToolBarWidget(divider);
-    m_localiza = addToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localizar"));
-    m_localiza->setEnabled(false);
+    m_localiza = addSearchButton(m_search.Word_Search);
 
     // Search area: fields, operators and text above the active filter; case options at the right.
     QWidget *area = panel1();
@@ -165,9 +154,6 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 
     menuKeys().attach(this, popupMenu1());
     menuKeys().attach(m_search.Word_Search, popupMenu2());
-    connect(m_localiza, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
-    connect(m_search.Word_Search, &QLineEdit::textChanged, this,
-            ModuleApplication::guard(this, [this](const QString &text) { m_localiza->setEnabled(!text.isEmpty()); }));
     connect(m_chkAtivos, &QCheckBox::clicked, this, ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
     connect(m_chkInativos, &QCheckBox::clicked, this, ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
     connect(all, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { b_SelecionarTodosClick(); }));
@@ -410,12 +396,10 @@ void TF_PesquisaGlobal5Report::FormShow()
 void TF_PesquisaGlobal5Report::guardedShowEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (m_searchFlag == 1) {
-        m_search.Word_Search->setFocus();
-        m_search.Word_Search->selectAll();
-    } else {
+    if (m_searchFlag == 1)
+        m_search.focusWords();
+    else
         grid()->setFocus();
-    }
     // The first search runs once the modal loop is up, so that a single hit can close it.
     QTimer::singleShot(0, this, ModuleApplication::guard(this, [this] { FormShow(); }));
 }

@@ -6,6 +6,25 @@
 
 namespace korva::lookup {
 
+namespace {
+
+// What `read` gives for a field at a row, or nothing for no field; the query goes back to the
+// row it stood on.
+template <class Read>
+auto readAt(db::Query &query, int row, int field, Read read)
+{
+    using Result = decltype(read(query.field(field)));
+    if (field < 0 || field >= query.fieldCount())
+        return Result();
+    const qsizetype current = query.recNo();
+    query.moveTo(row);
+    const Result result = read(query.field(field));
+    query.moveTo(current);
+    return result;
+}
+
+} // namespace
+
 QueryModel::QueryModel(db::Query &query, QObject *parent) : QAbstractTableModel(parent), m_query(&query) {}
 
 int QueryModel::fieldOf(int column) const { return column; }
@@ -30,24 +49,12 @@ int QueryModel::columnCount(const QModelIndex &parent) const
 
 QString QueryModel::cellText(int row, int field) const
 {
-    if (field < 0 || field >= m_query->fieldCount())
-        return {};
-    const qsizetype current = m_query->recNo();
-    m_query->moveTo(row);
-    const QString text = m_query->field(field).displayText();
-    m_query->moveTo(current);
-    return text;
+    return readAt(*m_query, row, field, [](const db::Field &cell) { return cell.displayText(); });
 }
 
 QVariant QueryModel::cellValue(int row, int field) const
 {
-    if (field < 0 || field >= m_query->fieldCount())
-        return {};
-    const qsizetype current = m_query->recNo();
-    m_query->moveTo(row);
-    const QVariant value = m_query->field(field).value();
-    m_query->moveTo(current);
-    return value;
+    return readAt(*m_query, row, field, [](const db::Field &cell) { return cell.value(); });
 }
 
 QVariant QueryModel::data(const QModelIndex &index, int role) const

@@ -52,6 +52,13 @@ void SearchArea::fillFields(const QStringList &names)
     ComboBox1->addItems(names);
 }
 
+QStringList SearchArea::standardOperators()
+{
+    return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
+            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
+            QStringLiteral(">="), QStringLiteral("<>")};
+}
+
 void SearchArea::choose(QComboBox *list, int position)
 {
     list->setCurrentIndex(position >= 1 && position <= list->count() ? position - 1 : -1);
@@ -65,6 +72,12 @@ void SearchArea::applyTo(db::Query &query) const
     else if (RadioMinuscula->isChecked())
         letterCase = LetterCase::Lower;
     replaceWhereLine(query, searchLine(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(), letterCase));
+}
+
+void SearchArea::focusWords() const
+{
+    Word_Search->setFocus();
+    Word_Search->selectAll();
 }
 
 } // namespace korva::lookup
