@@ -168,6 +168,13 @@ QToolButton *LookupDialog::addSearchButton(QLineEdit *words)
     return button;
 }
 
+void LookupDialog::showSearch(QWidget *button, bool shown)
+{
+    button->setVisible(shown);
+    m_panel1->setVisible(shown);
+    m_pesquisar1->setEnabled(shown);
+}
+
 void LookupDialog::setGridModel(QueryModel *model, QAbstractItemModel *shown) { m_grid->setQueryModel(model, shown); }
 
 void LookupDialog::standOnGridRow() { m_grid->syncQuery(); }

@@ -74,6 +74,9 @@ protected:
     // "&Localizar" on the toolbar after a thin divider: it runs the search command and is
     // enabled only while `words` holds text.
     QToolButton *addSearchButton(QLineEdit *words);
+    // Shows or hides the search area and the dialog's search button, and enables the search
+    // item of the first menu with them.
+    void showSearch(QWidget *button, bool shown);
     // A grid with its own model (instead of one column per field).
     void setGridModel(QueryModel *model, QAbstractItemModel *shown = nullptr);
     // The grid's query row, for reading the accepted row.

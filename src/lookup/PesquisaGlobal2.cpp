@@ -85,9 +85,7 @@ QVariant TF_PesquisaGlobal2::Open(const QString &SQL, int ResultField, int Defau
 {
     openLines(wrappedSelect(SQL));
     const bool searching = Style == pgWordSearch;
-    m_pesquisa->setVisible(searching);
-    panel1()->setVisible(searching);
-    pesquisar1()->setEnabled(searching);
+    showSearch(m_pesquisa, searching);
     if (searching) {
         m_search.fillFields(Query().fieldNames());
         korva::lookup::SearchArea::choose(m_search.ComboBox1, DefaultField);

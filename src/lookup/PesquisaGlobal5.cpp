@@ -69,9 +69,7 @@ QVariant TF_PesquisaGlobal5::Open(const QString &SQL, int ResultField, int Defau
     openLines(lines);
 
     const bool searching = Style == pgWordSearch;
-    m_localiza->setVisible(searching);
-    panel1()->setVisible(searching);
-    pesquisar1()->setEnabled(searching);
+    showSearch(m_localiza, searching);
     m_searchFlag = searching ? 1 : 0;
     if (searching) {
         m_search.fillFields(Query().fieldNames());

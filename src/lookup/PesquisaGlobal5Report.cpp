@@ -207,9 +207,7 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         m_proxy->setFilterRegularExpression(QString());
 
         MontarSqlBase();
-        m_localiza->show();
-        panel1()->show();
-        pesquisar1()->setEnabled(true);
+        showSearch(m_localiza, true);
 
         const QStringList names = Query().fieldNames();
         m_search.fillFields(names);
