@@ -32,7 +32,7 @@ constexpr int kTolerance = 40; // channel difference of antialiased edges
 
 QString reference(const QString &name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("reference/") + name);
+    return QStringLiteral(KORVA_TEST_SOURCE_DIR "/reference/") + name;
 }
 
 // A 48 x 24 Windows bitmap of two colours, as the suite stores logos.
