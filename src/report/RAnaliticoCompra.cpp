@@ -231,7 +231,7 @@ void TF_RAnaliticoCompra::criarControles()
         {m_categoria, &TF_RAnaliticoCompra::Edit_CategoriaExit},   {m_moeda, &TF_RAnaliticoCompra::edtMoedaExit},
     };
     for (const auto &[edit, handler] : exits)
-        edit->OnExit = [this, handler](QObject *sender) { (this->*handler)(sender); };
+        edit->OnExit = [this, onExit = handler](QObject *sender) { (this->*onExit)(sender); };
 
     const std::pair<QToolButton *, void (TF_RAnaliticoCompra::*)(QObject *)> clicks[] = {
         {m_bFornecedor, &TF_RAnaliticoCompra::b_fornecedorClick}, {m_bFamilia, &TF_RAnaliticoCompra::b_familiaClick},
