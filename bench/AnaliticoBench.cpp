@@ -96,9 +96,10 @@ int main(int argc, char **argv)
         const double opened = double(timer.nsecsElapsed()) / 1e9;
         korva::reporting::Document doc(layout);
         doc.page(0);
+        const double firstPage = double(timer.nsecsElapsed()) / 1e9 - opened;
+        // Counting reads every row: after the first page's time is taken.
         rows = form->Q_Relatorio().recordCount();
-        std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened,
-                    double(timer.nsecsElapsed()) / 1e9 - opened);
+        std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened, firstPage);
     } else {
         form->lembrarContas = which == QLatin1String("pdf");
         if (!form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, parser.value("out")))
