@@ -40,6 +40,8 @@ TestServer freshPostgres()
     const QString dbName = QStringLiteral("korva_t%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     {
         auto session = db::Session::open(admin, user, password, QStringLiteral("admin"));
+        // A name of this process's id may be left over from a finished process of an earlier run.
+        session->execNative(QStringLiteral("DROP DATABASE IF EXISTS ") + dbName);
         session->execNative(QStringLiteral("CREATE DATABASE ") + dbName);
     }
     url.setPath(QLatin1Char('/') + dbName);
