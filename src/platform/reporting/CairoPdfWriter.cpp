@@ -10,11 +10,20 @@
 #include <cairo-pdf.h>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <unordered_map>
 
 namespace korva::reporting {
 
 namespace {
+
+// cairo and fontconfig keep caches for the life of the process. A host may unload the module and
+// this library with it: those two stay loaded, so that their caches are not stranded.
+[[maybe_unused]] const bool kCairoStaysLoaded = [] {
+    for (const char *name : {"libcairo.so.2", "libfontconfig.so.1"})
+        dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+    return true;
+}();
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 constexpr long kNotLookedUp = -1;
