@@ -103,7 +103,10 @@ SELECT 100000 + nota,
        CASE indice WHEN 3 THEN total ELSE 0 END,
        '3.1.01.' || printf('%03d', nota % 200) || ', 3.1.02.' || printf('%03d', nota % 70)
          || CASE WHEN nota % 6 = 0 THEN ', 4.2.05.001, 4.2.05.002, 4.2.07.010' ELSE '' END
-  FROM total;
+  FROM total
+ ORDER BY 11, 2, 1, 12;
+CREATE INDEX korva_mat.linha_relatorio_ordem
+    ON linha_relatorio (razao_social, data_entrada, sequencial_nota_entrada, codigo_material);
 )sql";
 
 const QStringList kRead = {
