@@ -177,12 +177,25 @@ void TNumEdit::setShowSeparator(bool show)
     update();
 }
 
+void TNumEdit::setDisplayFormat(const QString &format)
+{
+    if (format.isEmpty())
+        m_displayFormat.reset();
+    else
+        m_displayFormat = text::DisplayFormat::parse(format);
+    update();
+}
+
 QString TNumEdit::unfocusedText() const
 {
+    if (m_displayFormat && text().isEmpty())
+        return QString();
     const double value = ParseText();
     // Digits beyond the float range are shown as they stand.
     if (!std::isfinite(value))
         return text();
+    if (m_displayFormat)
+        return m_displayFormat->format(value);
     return (m_showSeparator ? m_separatedFormat : m_fixedFormat).format(value);
 }
 

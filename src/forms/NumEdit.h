@@ -75,6 +75,12 @@ public:
     bool ShowSeparator() const { return m_showSeparator; }
     void setShowSeparator(bool show);
 
+    // A display format ("0", "#,0.00", ...) for the unfocused display in place of Decimals and
+    // ShowSeparator; with one, an empty box shows nothing rather than its zero, as a code field
+    // left blank should. Empty for none (the default). Throws ConversionError for a malformed one.
+    QString DisplayFormat() const { return m_displayFormat ? m_displayFormat->text() : QString(); }
+    void setDisplayFormat(const QString &format);
+
     double MaxValue() const { return m_maxValue; }
     void setMaxValue(double value) { m_maxValue = value; }
     double MinValue() const { return m_minValue; }
@@ -139,6 +145,7 @@ private:
     double m_minValue = 0;
     text::DisplayFormat m_fixedFormat;
     text::DisplayFormat m_separatedFormat;
+    std::optional<text::DisplayFormat> m_displayFormat;
     bool m_entered = false;          // the focus came in as an enter and has not left yet
     bool m_selectAllOnPress = false; // the focus came with a mouse press still to be handled
     bool m_refocusing = false;       // taking the focus back from a refused exit

@@ -125,6 +125,7 @@ TNumEdit *TF_RAnaliticoCompra::codigoEdit(const QString &name, const QString &la
     edit->setDecimals(0);
     edit->setShowSeparator(false);
     edit->setAlignment(TNumEdit::TextAlignment::Left);
+    edit->setDisplayFormat(QStringLiteral("0"));
     edit->clear();
     edit->setFixedWidth(90);
     button = new QToolButton(body());
@@ -184,6 +185,7 @@ void TF_RAnaliticoCompra::criarControles()
     m_moeda = codigoEdit(QStringLiteral("edtMoeda"), QStringLiteral("Moeda"), m_bMoeda, m_lMoeda, kTodas, 7);
     m_moeda->setAlignment(TNumEdit::TextAlignment::Right);
     m_moeda->setShowSeparator(true);
+    m_moeda->setDisplayFormat(QString()); // the page-box kind of edit: empty shows its 0
 
     const std::pair<QWidget *, const char *> names[] = {
         {m_bFornecedor, "b_fornecedor"}, {m_lFornecedor, "Label_Fornecedor"}, {m_bFamilia, "b_familia"},

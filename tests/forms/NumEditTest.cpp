@@ -244,6 +244,32 @@ TEST_F(NumEditTest, UnfocusedTextHasTheDecimalsAndOptionalThousandsSeparators)
     }
 }
 
+// A code field: its display format replaces the decimals and separators, and left empty it
+// shows nothing; a zero typed in it is still shown.
+TEST_F(NumEditTest, ADisplayFormatShowsAnEmptyBoxBlank)
+{
+    const struct {
+        const char *format;
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"0", "", ""},
+        {"0", "0", "0"},
+        {"0", "1234", "1234"},
+        {"0", "-12", "-12"},
+        {"#,0.00;(#,0.00)", "-1234,5", "(1.234,50)"},
+        {"", "", "0"},
+    };
+    edit->setDecimals(0);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format + std::string(" / ") + c.text);
+        edit->setDisplayFormat(QString::fromUtf8(c.format));
+        edit->setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(edit->unfocusedText(), QString::fromUtf8(c.shown));
+    }
+    EXPECT_THROW(edit->setDisplayFormat(QStringLiteral("0;0;0;0")), korva::ConversionError);
+}
+
 // Without the focus the box draws its formatted value exactly where a plain edit box of the same
 // size, font and alignment draws that text; a disabled box draws it in the disabled colour.
 TEST_F(NumEditTest, UnfocusedBoxDrawsItsFormattedValueWhereAnEditBoxDrawsText)

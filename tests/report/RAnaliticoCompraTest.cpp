@@ -109,7 +109,13 @@ TEST_P(RAnaliticoCompraTest, StartsWithItsDefaults)
     EXPECT_TRUE(form->CHK_Suprimir()->isChecked());
     EXPECT_EQ(form->CHK_Suprimir()->text(), "Suprimir Valores Repetidos no Relatório");
     EXPECT_TRUE(form->Edit_Grupo()->isEnabled());
-    EXPECT_TRUE(form->Edit_Fornecedor()->text().isEmpty());
+    // Empty code fields show nothing; the currency box shows its 0.
+    for (forms::TNumEdit *edit : {form->Edit_Fornecedor(), form->Edit_Familia(), form->Edit_Grupo(),
+                                  form->Edit_Material(), form->Edit_Categoria()}) {
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+        EXPECT_EQ(edit->unfocusedText(), "") << edit->objectName().toStdString();
+    }
+    EXPECT_EQ(form->edtMoeda()->unfocusedText(), "0");
 
     // Tab order, from the company box to the check box.
     const QStringList order = {"DBLookupComboEmpresa", "AdrockDateTimeEdit1", "AdrockDateTimeEdit2", "Edit_Fornecedor",
