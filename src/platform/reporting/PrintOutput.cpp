@@ -1,9 +1,9 @@
 #include "platform/reporting/PrintOutput.h"
 
 #include "platform/core/Error.h"
-#include "platform/reporting/CairoPdfWriter.h"
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
+#include "platform/reporting/PdfWriter.h"
 #include "platform/reporting/Report.h"
 
 #include <QPageLayout>
@@ -49,9 +49,9 @@ bool printToPdfFile(Report &report, const QString &fileName)
 {
     if (fileName.isEmpty())
         throw Error(QStringLiteral("Report %1: no file name for the PDF").arg(report.name()));
-    // cairo's PDF surface rather than QPdfWriter: it writes the same pages in half the time,
-    // in 60 % of the bytes (docs/PERFORMANCE.md).
-    CairoPdfWriter writer(fileName, report.pageSetup.pageSize(), report.name());
+    // Our own writer rather than QPdfWriter or a drawing library's PDF surface: it writes the
+    // page's texts, rules and fills straight as PDF operators (docs/PERFORMANCE.md).
+    PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name());
     TextMeasurer measurer;
     PageGenerator generator(report, measurer);
     while (auto page = generator.next())

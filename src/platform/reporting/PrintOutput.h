@@ -12,7 +12,7 @@ class Report;
 // The print dialog (printer, page range, copies) unless the report turns it off; false when
 // the user cancels it or the printing.
 bool printToPrinter(Report &report);
-// A PDF file, without any dialog, written by cairo.
+// A PDF file, without any dialog, written by PdfWriter.
 bool printToPdfFile(Report &report, const QString &fileName);
 
 } // namespace korva::reporting

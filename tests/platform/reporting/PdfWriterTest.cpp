@@ -39,7 +39,7 @@ QString poppler(const QString &tool, const QStringList &arguments)
 
 // Items with Portuguese texts, the euro sign and a negative total, under a header with a
 // logo; amounts right-aligned in a cell ending 150 mm from the printable area's left.
-class CairoPdfWriterTest : public test::SqliteTest {
+class PdfWriterTest : public test::SqliteTest {
 protected:
     static constexpr double kAmountRight = 150;
 
@@ -92,7 +92,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(CairoPdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge)
+TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge)
 {
     ASSERT_TRUE(report.print());
     const QString text = poppler("pdftotext", {"-layout", report.textFileName, "-"});
@@ -115,7 +115,7 @@ TEST_F(CairoPdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCell
     EXPECT_EQ(amounts, 4);
 }
 
-TEST_F(CairoPdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
+TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
 {
     session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
                                        "INSERT INTO item SELECT 'Item ' || i, i FROM n"));
@@ -137,7 +137,7 @@ TEST_F(CairoPdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
     EXPECT_EQ(file.readAll().count("/Subtype /Image"), 1);
 }
 
-TEST_F(CairoPdfWriterTest, AFileThatCannotBeWrittenIsAClearError)
+TEST_F(PdfWriterTest, AFileThatCannotBeWrittenIsAClearError)
 {
     report.textFileName = dir.filePath("no-such-folder/itens.pdf");
     try {

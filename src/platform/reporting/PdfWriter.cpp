@@ -1,0 +1,302 @@
+#include "platform/reporting/PdfWriter.h"
+
+#include "platform/core/Error.h"
+#include "platform/reporting/Deflater.h"
+#include "platform/reporting/PdfBuffer.h"
+#include "platform/reporting/PdfFile.h"
+#include "platform/reporting/PdfFontFile.h"
+
+#include <cmath>
+#include <unordered_map>
+
+namespace korva::reporting {
+
+namespace {
+
+constexpr double kPointsPerMm = 72.0 / 25.4;
+// Page content deflated fast: level 1 gives nearly the size of level 6 in a fraction of its
+// time on these streams of numbers and glyph ids (docs/PERFORMANCE.md).
+constexpr int kContentDeflateLevel = 1;
+
+qint64 thousandthsOfPoint(double mm) { return std::llround(mm * kPointsPerMm * 1000); }
+
+void color(PdfBuffer &b, const QColor &c)
+{
+    b.thousandths(c.red() * 1000 / 255) << ' ';
+    b.thousandths(c.green() * 1000 / 255) << ' ';
+    b.thousandths(c.blue() * 1000 / 255) << " rg\n";
+}
+
+} // namespace
+
+struct PdfWriter::State {
+    // A font of the document: the file it draws with and its size and colour.
+    struct Font {
+        ReportFont font;
+        PdfFontFile *file = nullptr;
+        int object = 0;             // the file's font object
+        qint64 ascent = 0;          // thousandths of a point
+        std::vector<size_t> texts;  // the page's texts in this font
+    };
+    struct FontFile {
+        std::unique_ptr<PdfFontFile> file;
+        int object = 0;
+    };
+
+    explicit State(const QString &fileName)
+        : file(fileName)
+    {
+    }
+
+    PdfFile file;
+    Deflater deflater{kContentDeflateLevel};
+    handles::Library freetype;
+    qint64 width = 0, height = 0; // thousandths of a point
+    QString title;
+    int pagesObject = 0, resourcesObject = 0;
+    std::vector<int> pages;
+    std::vector<FontFile> fontFiles;
+    std::vector<Font> fonts; // by the document's font index
+    // Image object numbers by QImage::cacheKey: an image that comes back is embedded once.
+    std::unordered_map<qint64, int> images;
+    PdfBuffer content;
+    std::string deflated;
+
+    void prepareFonts(const std::vector<ReportFont> &reportFonts);
+    int image(const QImage &image);
+    void addText(const Font &f, QStringView text);
+};
+
+PdfWriter::PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title)
+    : d(std::make_unique<State>(fileName))
+{
+    d->width = thousandthsOfPoint(pageSizeMm.width());
+    d->height = thousandthsOfPoint(pageSizeMm.height());
+    d->title = title;
+    d->pagesObject = d->file.reserve();
+    d->resourcesObject = d->file.reserve();
+    FT_Library library = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        throw Error(QStringLiteral("Cannot start FreeType to write the file %1").arg(fileName));
+    d->freetype.reset(library);
+}
+
+PdfWriter::~PdfWriter() = default;
+
+void PdfWriter::State::prepareFonts(const std::vector<ReportFont> &reportFonts)
+{
+    fonts.resize(std::max(fonts.size(), reportFonts.size()));
+    for (size_t i = 0; i < reportFonts.size(); ++i) {
+        Font &f = fonts[i];
+        if (f.file && f.font == reportFonts[i])
+            continue;
+        const QByteArray path = PdfFontFile::pathFor(reportFonts[i]);
+        auto known = std::find_if(fontFiles.begin(), fontFiles.end(), [&](const FontFile &ff) { return ff.file->path() == path; });
+        if (known == fontFiles.end()) {
+            fontFiles.push_back({std::make_unique<PdfFontFile>(freetype.get(), path), file.reserve()});
+            known = fontFiles.end() - 1;
+        }
+        f.font = reportFonts[i];
+        f.file = known->file.get();
+        f.object = known->object;
+        f.ascent = std::llround(f.file->ascent(f.font.pointSize) * 1000);
+    }
+}
+
+int PdfWriter::State::image(const QImage &source)
+{
+    const auto known = images.find(source.cacheKey());
+    if (known != images.end())
+        return known->second;
+    const bool alpha = source.hasAlphaChannel();
+    const QImage pixels = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const size_t w = size_t(pixels.width()), h = size_t(pixels.height());
+    std::string rgb(w * h * 3, '\0'), opacity(alpha ? w * h : 0, '\0');
+    for (size_t y = 0; y < h; ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(pixels.constScanLine(int(y)));
+        for (size_t x = 0; x < w; ++x) {
+            char *p = rgb.data() + (y * w + x) * 3;
+            p[0] = char(qRed(row[x]));
+            p[1] = char(qGreen(row[x]));
+            p[2] = char(qBlue(row[x]));
+            if (alpha)
+                opacity[y * w + x] = char(qAlpha(row[x]));
+        }
+    }
+    PdfBuffer dictionary;
+    auto describe = [&](const char *colorSpace) {
+        dictionary.clear();
+        dictionary << " /Type /XObject /Subtype /Image /Width ";
+        dictionary.integer(qint64(w)) << " /Height ";
+        dictionary.integer(qint64(h)) << " /ColorSpace " << colorSpace << " /BitsPerComponent 8 /Filter /FlateDecode";
+    };
+    int mask = 0;
+    if (alpha) {
+        mask = file.reserve();
+        describe("/DeviceGray");
+        deflater.deflate(opacity, deflated);
+        file.writeStream(mask, dictionary.view(), deflated);
+    }
+    const int object = file.reserve();
+    describe("/DeviceRGB");
+    if (alpha) {
+        dictionary << " /SMask ";
+        dictionary.integer(mask) << " 0 R";
+    }
+    deflater.deflate(rgb, deflated);
+    file.writeStream(object, dictionary.view(), deflated);
+    images.emplace(source.cacheKey(), object);
+    return object;
+}
+
+void PdfWriter::State::addText(const Font &f, QStringView text)
+{
+    content << '(';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        content.glyph(f.file->use(c));
+    }
+    content << ") Tj\n";
+}
+
+void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
+{
+    State &s = *d;
+    PdfBuffer &c = s.content;
+    c.clear();
+    for (const Page::Fill &f : page.fills) {
+        if (f.color.alpha() == 0)
+            continue;
+        color(c, f.color);
+        c.thousandths(thousandthsOfPoint(f.rect.x())) << ' ';
+        c.thousandths(s.height - thousandthsOfPoint(f.rect.bottom())) << ' ';
+        c.thousandths(thousandthsOfPoint(f.rect.width())) << ' ';
+        c.thousandths(thousandthsOfPoint(f.rect.height())) << " re f\n";
+    }
+    for (const Page::Image &i : page.images) {
+        if (i.image.isNull())
+            continue;
+        const int object = s.image(i.image);
+        c << "q ";
+        c.thousandths(thousandthsOfPoint(i.rect.width())) << " 0 0 ";
+        c.thousandths(thousandthsOfPoint(i.rect.height())) << ' ';
+        c.thousandths(thousandthsOfPoint(i.rect.x())) << ' ';
+        c.thousandths(s.height - thousandthsOfPoint(i.rect.bottom())) << " cm /I";
+        c.integer(object) << " Do Q\n";
+    }
+    double weight = -1;
+    for (const Page::Rule &r : page.rules) {
+        if (r.weightPoints != weight) {
+            weight = r.weightPoints;
+            c.real(weight) << " w\n";
+        }
+        c.thousandths(thousandthsOfPoint(r.line.x1())) << ' ';
+        c.thousandths(s.height - thousandthsOfPoint(r.line.y1())) << " m ";
+        c.thousandths(thousandthsOfPoint(r.line.x2())) << ' ';
+        c.thousandths(s.height - thousandthsOfPoint(r.line.y2())) << " l S\n";
+    }
+
+    // One text object per font and page, each text placed by a move from the one before;
+    // the moves are differences of rounded positions, so no error adds up along the page.
+    s.prepareFonts(fonts);
+    for (size_t i = 0; i < page.texts.size(); ++i)
+        s.fonts[page.texts[i].font].texts.push_back(i);
+    for (State::Font &f : s.fonts) {
+        if (f.texts.empty())
+            continue;
+        c << "BT /F";
+        c.integer(f.object) << ' ';
+        c.real(f.font.pointSize) << " Tf\n";
+        color(c, f.font.color);
+        qint64 x = 0, y = 0;
+        for (const size_t i : f.texts) {
+            const Page::Text &t = page.texts[i];
+            const qint64 tx = thousandthsOfPoint(t.x);
+            const qint64 ty = s.height - thousandthsOfPoint(t.y) - f.ascent;
+            c.thousandths(tx - x) << ' ';
+            c.thousandths(ty - y) << " Td ";
+            x = tx;
+            y = ty;
+            s.addText(f, page.text(t));
+        }
+        c << "ET\n";
+        f.texts.clear();
+    }
+
+    s.deflater.deflate(c.view(), s.deflated);
+    const int contents = s.file.reserve();
+    s.file.writeStream(contents, " /Filter /FlateDecode", s.deflated);
+    const int pageObject = s.file.reserve();
+    PdfBuffer b;
+    b << "<< /Type /Page /Parent ";
+    b.integer(s.pagesObject) << " 0 R /MediaBox [0 0 ";
+    b.thousandths(s.width) << ' ';
+    b.thousandths(s.height) << "] /Resources ";
+    b.integer(s.resourcesObject) << " 0 R /Contents ";
+    b.integer(contents) << " 0 R >>\n";
+    s.file.begin(pageObject);
+    s.file.write(b.view());
+    s.file.end();
+    s.pages.push_back(pageObject);
+}
+
+void PdfWriter::finish()
+{
+    State &s = *d;
+    for (const State::FontFile &f : s.fontFiles)
+        f.file->write(s.file, f.object, s.deflater);
+
+    // One resource dictionary for every page: the fonts and images of the whole document.
+    PdfBuffer b;
+    b << "<< /Font <<";
+    for (const State::FontFile &f : s.fontFiles) {
+        b << " /F";
+        b.integer(f.object) << ' ';
+        b.integer(f.object) << " 0 R";
+    }
+    b << " >> /XObject <<";
+    for (const auto &[key, object] : s.images) {
+        b << " /I";
+        b.integer(object) << ' ';
+        b.integer(object) << " 0 R";
+    }
+    b << " >> >>\n";
+    s.file.begin(s.resourcesObject);
+    s.file.write(b.view());
+    s.file.end();
+
+    b.clear();
+    b << "<< /Type /Pages /Count ";
+    b.integer(qint64(s.pages.size())) << " /Kids [";
+    for (const int p : s.pages) {
+        b.integer(p) << " 0 R ";
+    }
+    b << "] >>\n";
+    s.file.begin(s.pagesObject);
+    s.file.write(b.view());
+    s.file.end();
+
+    const int catalog = s.file.reserve();
+    b.clear();
+    b << "<< /Type /Catalog /Pages ";
+    b.integer(s.pagesObject) << " 0 R >>\n";
+    s.file.begin(catalog);
+    s.file.write(b.view());
+    s.file.end();
+
+    const int info = s.file.reserve();
+    b.clear();
+    b << "<< /Title ";
+    b.utf16Text(s.title) << " /Creator (korva) >>\n";
+    s.file.begin(info);
+    s.file.write(b.view());
+    s.file.end();
+
+    s.file.finish(catalog, info);
+}
+
+} // namespace korva::reporting

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/reporting/Page.h"
+#include "platform/reporting/ReportFont.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace korva::reporting {
+
+// Writes laid-out pages to a PDF file as they come: each page's content and page object go to
+// the file when the page is written, so memory stays bounded whatever the page count. Text is
+// drawn with the glyphs of the same font files that Qt measures with, at the positions of the
+// page, and carries its characters, so that it can be searched and copied.
+class PdfWriter {
+public:
+    // Throws korva::Error when the file cannot be written.
+    PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title);
+    // A file that was not finished is removed.
+    ~PdfWriter();
+    PdfWriter(const PdfWriter &) = delete;
+    PdfWriter &operator=(const PdfWriter &) = delete;
+
+    // `fonts` are the document's fonts, which the page's texts index.
+    void write(const Page &page, const std::vector<ReportFont> &fonts);
+    // Completes the file; throws korva::Error when it could not be written.
+    void finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
+
+} // namespace korva::reporting
