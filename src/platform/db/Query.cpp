@@ -561,15 +561,23 @@ QVariant Query::cellValue(int col) const
     column(col);
     if (m_rows.rowCount() == 0)
         return QVariant();
-    if (m_editing) {
+    return heldValue(m_row, col);
+}
+
+QVariant Query::heldValue(qsizetype row, int col) const
+{
+    column(col);
+    if (row < 0 || row >= m_rows.rowCount())
+        throw DatabaseError(QStringLiteral("Row not held: %1").arg(row));
+    if (m_editing && row == m_row) {
         if (const auto it = m_pending.find(col); it != m_pending.end())
             return it->second;
     }
     if (!m_cached.empty()) {
-        if (const auto it = m_cached.find({m_row, col}); it != m_cached.end())
+        if (const auto it = m_cached.find({row, col}); it != m_cached.end())
             return it->second;
     }
-    return m_rows.value(m_row, col);
+    return m_rows.value(row, col);
 }
 
 void Query::setCellValue(int col, const QVariant &value)

@@ -75,6 +75,11 @@ public:
     // 0-based current row; -1 when there is none.
     qsizetype recNo() const { return m_active && hasRow(0) ? m_row : -1; }
     void moveTo(qsizetype row);
+    // Rows read so far; asking reads nothing more.
+    qsizetype heldRowCount() const { return m_active ? m_rows.rowCount() : 0; }
+    // A column's value in a held row, as a field would give it there, without moving the
+    // current row; throws DatabaseError for a row not held.
+    QVariant heldValue(qsizetype row, int column) const;
 
     int fieldCount() const;
     QStringList fieldNames() const;

@@ -87,6 +87,36 @@ TEST_P(QueryReadingTest, BookmarksAndEditsOnRowsOfLaterRunsHold)
     EXPECT_EQ(q.fieldByName("nome").asString(), "Trocada");
 }
 
+TEST_P(QueryReadingTest, HeldRowsAreReadWhereTheyStandWithoutMovingOrReadingMore)
+{
+    Query q;
+    openAll(q);
+    q.moveTo(10);
+    q.edit();
+    q.fieldByName("nome").setValue("Editada");
+    const qsizetype held = q.heldRowCount();
+    ASSERT_GT(held, 11);
+    ASSERT_LT(held, kRows) << "the rest is still to be read";
+    EXPECT_EQ(q.heldValue(held - 1, 0).toLongLong(), held);
+    EXPECT_EQ(q.heldValue(0, 1).toString(), "Linha 1");
+    EXPECT_EQ(q.heldValue(10, 1).toString(), "Editada") << "the current row's edit, as its field gives it";
+    EXPECT_EQ(q.heldValue(11, 1).toString(), "Linha 12");
+    for (const qsizetype outside : {qsizetype(-1), held})
+        EXPECT_THROW(q.heldValue(outside, 0), DatabaseError) << outside;
+    EXPECT_THROW(q.heldValue(0, 2), DatabaseError);
+    EXPECT_EQ(q.heldRowCount(), held);
+    EXPECT_EQ(q.recNo(), 10);
+    EXPECT_TRUE(q.isEditing());
+
+    q.post();
+    q.moveTo(held + 100);
+    EXPECT_EQ(q.heldValue(10, 1).toString(), "Editada") << "a posted edit stays with its row";
+    EXPECT_GT(q.heldRowCount(), held + 100);
+    q.close();
+    EXPECT_EQ(q.heldRowCount(), 0);
+    EXPECT_THROW(q.heldValue(0, 0), DatabaseError);
+}
+
 TEST_P(QueryReadingTest, ClosingHalfReadLeavesTheSessionUsable)
 {
     Query q;
