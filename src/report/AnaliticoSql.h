@@ -155,6 +155,27 @@ inline QStringList contasRelatorio()
     };
 }
 
+// The cost accounts of several notes at once, with Q_ContasRelatorio's sources and conditions:
+// parameters N1..Nn (the note keys, first and in that order) and EMPRESA. Each row carries its
+// note's key, so the accounts split per note in the order the server gives them.
+inline QStringList contasRelatorioNotas(int notas)
+{
+    QStringList keys;
+    for (int i = 1; i <= notas; ++i)
+        keys << QStringLiteral(":N%1").arg(i);
+    return {
+        QStringLiteral("SELECT OCIE.CODIGO_EMPENHO CONTAS,"),
+        QStringLiteral("       NE.SEQUENCIAL_NOTA_ENTRADA SQ_NOTA_ENTRADA"),
+        QStringLiteral("FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA OCIE,"),
+        QStringLiteral("     KORVA_MAT.NOTA_ENTRADA NE,"),
+        QStringLiteral("     KORVA_FIS.EMPRESA EMP"),
+        QStringLiteral("     WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (") + keys.join(QStringLiteral(", ")) + QStringLiteral(")"),
+        QStringLiteral("     AND   NE.CODIGO_EMPRESA = EMP.CODIGO_EMPRESA"),
+        QStringLiteral("     AND   OCIE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"),
+        QStringLiteral("     AND   NE.CODIGO_EMPRESA = :EMPRESA"),
+    };
+}
+
 // Q_Empresa: the companies the user may see, and the entry 0 "<Todas>".
 inline QStringList empresas()
 {

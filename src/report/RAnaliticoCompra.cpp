@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
+#include <QSet>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,7 @@ TF_RAnaliticoCompra::TF_RAnaliticoCompra(QWidget *parent)
       m_relatorio(std::make_unique<korva::db::Query>()),
       m_cifras(std::make_unique<korva::db::Query>()),
       m_contas(std::make_unique<korva::db::Query>(QStringLiteral("data_base"))),
+      m_contasNotas(std::make_unique<korva::db::Query>()),
       m_empresas(std::make_unique<korva::db::Query>())
 {
     setObjectName(QStringLiteral("F_RAnaliticoCompra"));
@@ -508,24 +510,61 @@ QString TF_RAnaliticoCompra::listar_contas()
     if (!m_relatorio->isActive())
         m_relatorio->open();
     const qint64 nota = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger();
-    if (lembrarContas) {
-        if (const auto known = m_contasNota.constFind(nota); known != m_contasNota.constEnd())
-            return *known;
-        if (!m_empresaAtual)
-            m_empresaAtual = EmpresaAtual();
-    }
+    if (lembrarContas)
+        return contasLembradas(nota);
     m_contas->close();
-    m_contas->paramByName(QStringLiteral("EMPRESA")).setFloat(lembrarContas ? *m_empresaAtual : EmpresaAtual());
+    m_contas->paramByName(QStringLiteral("EMPRESA")).setFloat(EmpresaAtual());
     m_contas->paramByName(QStringLiteral("SQ_NOTA")).setFloat(double(nota));
     m_contas->open();
     ++m_consultasContas;
     QStringList contas;
     for (m_contas->first(); !m_contas->eof(); m_contas->next())
         contas << m_contas->fieldByName(QStringLiteral("CONTAS")).asString();
-    const QString text = contas.join(QStringLiteral(", "));
-    if (lembrarContas)
-        m_contasNota.insert(nota, text);
-    return text;
+    return contas.join(QStringLiteral(", "));
+}
+
+QString TF_RAnaliticoCompra::contasLembradas(qint64 nota)
+{
+    if (const auto known = m_contasNota.constFind(nota); known != m_contasNota.constEnd())
+        return *known;
+    if (!m_empresaAtual)
+        m_empresaAtual = EmpresaAtual();
+
+    // Only rows already read count: the report query is never made to read ahead for this.
+    const int chave = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).index();
+    const qsizetype held = m_relatorio->heldRowCount();
+    const int porConsulta = std::clamp(notasPorConsulta, 1, kNotasPorConsulta);
+    QList<qint64> notas{nota};
+    QSet<qint64> escolhidas{nota};
+    qsizetype row = std::max(m_relatorio->recNo() + 1, m_contasVistasAte);
+    for (; row < held && notas.size() < porConsulta; ++row) {
+        const qint64 outra = m_relatorio->heldValue(row, chave).toLongLong();
+        if (!m_contasNota.contains(outra) && !escolhidas.contains(outra)) {
+            notas << outra;
+            escolhidas.insert(outra);
+        }
+    }
+    m_contasVistasAte = std::max(m_contasVistasAte, row);
+
+    // One text for every chunk, so the statement stays prepared: the list is padded with the
+    // first key, which the IN list takes once.
+    if (m_contasNotas->paramCount() != porConsulta + 1)
+        m_contasNotas->setSql(sql::contasRelatorioNotas(porConsulta));
+    m_contasNotas->close();
+    for (int i = 0; i < porConsulta; ++i)
+        m_contasNotas->param(i).setInteger(i < notas.size() ? notas[i] : nota);
+    m_contasNotas->paramByName(QStringLiteral("EMPRESA")).setFloat(*m_empresaAtual);
+    m_contasNotas->open();
+    ++m_consultasContas;
+    QHash<qint64, QStringList> contas;
+    const korva::db::Field deNota = m_contasNotas->fieldByName(QStringLiteral("SQ_NOTA_ENTRADA"));
+    const korva::db::Field conta = m_contasNotas->fieldByName(QStringLiteral("CONTAS"));
+    for (m_contasNotas->first(); !m_contasNotas->eof(); m_contasNotas->next())
+        contas[deNota.asInteger()] << conta.asString();
+    m_contasNotas->close();
+    for (const qint64 n : std::as_const(notas))
+        m_contasNota.insert(n, contas.value(n).join(QStringLiteral(", ")));
+    return m_contasNota.value(nota);
 }
 
 void TF_RAnaliticoCompra::prepararMoedas()
@@ -604,6 +643,7 @@ bool TF_RAnaliticoCompra::gerar_relatorio(Destino destino, const QString &arquiv
         return false;
     }
     m_contasNota.clear();
+    m_contasVistasAte = 0;
     m_empresaAtual.reset();
     m_consultasContas = 0;
 

@@ -107,9 +107,13 @@ public:
     using Mensagens = std::function<void(const QString &text)>;
     void setMensagens(Mensagens receiver) { m_mensagens = std::move(receiver); }
 
-    // Whether listar_contas remembers each note's accounts for the rest of a run (one query
-    // per note instead of one per row). On by default.
+    // Whether listar_contas remembers each note's accounts for the rest of a run, reading those
+    // of many notes in one query, instead of one query per row. On by default.
     bool lembrarContas = true;
+    // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
+    // count outside 1 to kNotasPorConsulta is taken as the nearest end.
+    static constexpr int kNotasPorConsulta = 1000;
+    int notasPorConsulta = kNotasPorConsulta;
     // Account queries issued since the last run started (for measurements).
     int consultasContas() const { return m_consultasContas; }
 
@@ -132,6 +136,9 @@ private:
                    const std::function<void(korva::db::Query &)> &bind, void (TF_RAnaliticoCompra::*exit)(QObject *),
                    QObject *sender);
     void preencherCabecalho(int quebra);
+    // listar_contas with remembering on: the note's remembered text, or the texts of it and of
+    // the other unknown notes of the rows held after it, read in one query.
+    QString contasLembradas(qint64 nota);
     void prepararMoedas();
 
     QComboBox *m_empresa = nullptr;
@@ -164,6 +171,7 @@ private:
     std::unique_ptr<korva::db::Query> m_relatorio;
     std::unique_ptr<korva::db::Query> m_cifras;
     std::unique_ptr<korva::db::Query> m_contas;
+    std::unique_ptr<korva::db::Query> m_contasNotas; // the accounts of many notes at once
     std::unique_ptr<korva::db::Query> m_empresas;
     std::unique_ptr<korva::report::AnaliticoLayouts> m_layouts;
 
@@ -171,5 +179,8 @@ private:
     Mensagens m_mensagens;
     std::optional<qint32> m_empresaAtual;
     QHash<qint64, QString> m_contasNota;
+    // The rows of Q_Relatorio before this one have been looked at for notes to read: the next
+    // look starts here, so a run looks at each row once.
+    qsizetype m_contasVistasAte = 0;
     int m_consultasContas = 0;
 };

@@ -293,14 +293,18 @@ TEST_P(AnaliticoLayoutTest, RememberingAccountsGivesTheSameReportWithFewerQuerie
     auto semHora = [](QString text) {
         return text.remove(QRegularExpression("Emissão: [^\\n]*"));
     };
+    // With statistics, as a server keeps them, both ways read a note's accounts in its key's order
+    // (see ListarContasTest).
+    if (!isSqlite())
+        run("analyze");
     form->lembrarContas = false;
     const QString sem = semHora(texto(AnaliticoLayouts::Nenhum));
     const int consultasSem = form->consultasContas();
     form->lembrarContas = true;
     const QString com = semHora(texto(AnaliticoLayouts::Nenhum));
-    EXPECT_EQ(com, sem);
+    EXPECT_EQ(com.toStdString(), sem.toStdString());
     EXPECT_EQ(consultasSem, 7) << "one per row";
-    EXPECT_EQ(form->consultasContas(), 5) << "one per note";
+    EXPECT_EQ(form->consultasContas(), 1) << "the five notes in one query";
 }
 
 TEST_P(AnaliticoLayoutTest, ALogoThatCannotBeReadLeavesTheImageEmpty)

@@ -160,6 +160,13 @@ TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
              q.paramByName("EMPRESA").setFloat(1);
          },
          true},
+        {report::sql::contasRelatorioNotas(3),
+         [](db::Query &q) {
+             for (const char *nota : {"N1", "N2", "N3"})
+                 q.paramByName(nota).setInteger(1);
+             q.paramByName("EMPRESA").setFloat(1);
+         },
+         true},
         {report::sql::empresas(), none, true},
         // The lookups' wrapped forms: a search line between the markers, a title click's order.
         {{"SELECT * FROM (", " Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  \r\n    FROM KORVA_MAT.Fornecedor",
