@@ -5,6 +5,7 @@
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
+#include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/Picture.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
@@ -13,10 +14,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace korva;
 using namespace korva::reporting;
@@ -25,23 +29,46 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-// Output of a poppler tool; the test fails when it cannot run.
-QString poppler(const QString &tool, const QStringList &arguments)
+// Output of a poppler tool; the test fails when it cannot run or complains about the file
+// (poppler repairs a broken cross-reference table or stream, but says so on stderr).
+QByteArray popplerBytes(const QString &tool, const QStringList &arguments)
 {
     QProcess p;
     p.start(tool, arguments);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return QString();
+        return QByteArray();
     }
-    return QString::fromUtf8(p.readAllStandardOutput());
+    const QByteArray complaints = p.readAllStandardError();
+    EXPECT_TRUE(complaints.isEmpty()) << tool.toStdString() << ": " << complaints.toStdString();
+    return p.readAllStandardOutput();
 }
 
-// Items with Portuguese texts, the euro sign and a negative total, under a header with a
-// logo; amounts right-aligned in a cell ending 150 mm from the printable area's left.
+QString poppler(const QString &tool, const QStringList &arguments)
+{
+    return QString::fromUtf8(popplerBytes(tool, arguments));
+}
+
+// Right edges of the words of page 1, in points, by word.
+QMultiHash<QString, double> rightEdges(const QString &fileName)
+{
+    const QString boxes = poppler("pdftotext", {"-f", "1", "-l", "1", "-bbox", fileName, "-"});
+    const QRegularExpression word(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>([^<]+)</word>"));
+    QMultiHash<QString, double> edges;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        edges.insert(m.captured(2), m.captured(1).toDouble());
+    }
+    return edges;
+}
+
+// Items with Portuguese, Greek and Russian texts, the euro sign and a negative total, under a
+// header with a logo whose right half is transparent and a bold title in a larger size, both
+// right-aligned; amounts right-aligned in a cell ending 150 mm from the printable area's left.
 class PdfWriterTest : public test::SqliteTest {
 protected:
     static constexpr double kAmountRight = 150;
+    static constexpr double kTitleRight = 170;
 
     void SetUp() override
     {
@@ -49,20 +76,25 @@ protected:
         session->execNative(QStringLiteral(
             "CREATE TABLE item (material TEXT, total REAL);"
             "INSERT INTO item VALUES ('Descrição: peça de aço ½\"', 1234.5), ('Conexão € importada', -2474),"
-            " ('Arruela', 5);"));
+            " ('Arruela', 5), ('Ωμέγα Привет', 0), ('D''ÁVILA Família', 1);"));
         query.setSql({"select * from item order by rowid"});
         report.setDataset(&query);
         report.pageSetup = PageSetup::a4Portrait();
 
         report.pageHeader.height = 20;
-        auto &title = report.pageHeader.add<Label>("titulo", "Relação de itens — Emissão");
-        title.geometry = QRectF(40, 0, 100, 8);
+        auto &title = report.pageHeader.add<Label>("titulo", "Relação de itens — Emissão:");
+        title.geometry = QRectF(kTitleRight - 130, 0, 130, 8);
         title.font.pointSize = 14;
         title.font.bold = true;
+        title.alignment = Qt::AlignRight;
         auto &logo = report.pageHeader.add<Picture>("logo");
         logo.geometry = QRectF(0, 0, 30, 12);
-        logo.image = QImage(40, 16, QImage::Format_RGB32);
-        logo.image.fill(QColor(30, 90, 160));
+        logo.image = QImage(40, 16, QImage::Format_ARGB32);
+        logo.image.fill(Qt::transparent);
+        QPainter(&logo.image).fillRect(0, 0, 20, 16, QColor(30, 90, 160));
+        auto &caption = report.pageHeader.add<Label>("legenda", "Página:");
+        caption.geometry = QRectF(0, 14, 30, 4);
+        caption.background = QColor(220, 220, 220);
         report.pageFooter.height = 6;
         auto &page = report.pageFooter.add<SystemVariable>("pagina", SystemVariable::Variable::PageNumber);
         page.geometry = QRectF(150, 0, 40, 4);
@@ -96,23 +128,39 @@ TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge
 {
     ASSERT_TRUE(report.print());
     const QString text = poppler("pdftotext", {"-layout", report.textFileName, "-"});
-    for (const char *expected : {"Relação de itens — Emissão", "Descrição: peça de aço ½\"", "1.234,50",
-                                 "Conexão € importada", "-2.474,00", "Arruela", "5,00", "(1.234,50)"})
+    for (const char *expected : {"Relação de itens — Emissão:", "Página:", "Descrição: peça de aço ½\"", "1.234,50",
+                                 "Conexão € importada", "-2.474,00", "Arruela", "5,00", "(1.233,50)",
+                                 "Ωμέγα Привет", "D'ÁVILA Família"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in\n" << text.toStdString();
 
-    // Words with their boxes in points: the amounts end where the layout put their right edge.
-    const QString boxes = poppler("pdftotext", {"-bbox", report.textFileName, "-"});
-    const QRegularExpression word(QStringLiteral("xMax=\"([0-9.]+)\"[^>]*>([^<]+)</word>"));
-    const double right = (report.pageSetup.printable().left() + kAmountRight) * kPointsPerMm;
-    int amounts = 0;
-    for (auto it = word.globalMatch(boxes); it.hasNext();) {
-        const auto m = it.next();
-        if (QStringList({"1.234,50", "-2.474,00", "5,00", "(1.234,50)"}).contains(m.captured(2))) {
-            EXPECT_NEAR(m.captured(1).toDouble(), right, 0.05) << m.captured(2).toStdString();
-            ++amounts;
-        }
+    // The texts end where the layout put their right edge: amounts in the small size, the
+    // title's last word in the large bold one, where rounded widths would add up the most.
+    const QMultiHash<QString, double> edges = rightEdges(report.textFileName);
+    const double left = report.pageSetup.printable().left();
+    const struct {
+        const char *word;
+        double rightMm;
+    } cases[] = {{"1.234,50", kAmountRight}, {"-2.474,00", kAmountRight}, {"5,00", kAmountRight},
+                 {"(1.233,50)", kAmountRight}, {"Emissão:", kTitleRight}};
+    for (const auto &c : cases) {
+        const QList<double> found = edges.values(QString::fromUtf8(c.word));
+        ASSERT_EQ(found.size(), 1) << c.word;
+        EXPECT_NEAR(found[0], (left + c.rightMm) * kPointsPerMm, 0.05) << c.word;
     }
-    EXPECT_EQ(amounts, 4);
+}
+
+TEST_F(PdfWriterTest, AFontFileIsEmbeddedOnceForAllItsSizesWithItsCharacters)
+{
+    ASSERT_TRUE(report.print());
+    // Regular at 8 and 14 points is one font; bold and bold italic are files of their own.
+    const QString fonts = poppler("pdffonts", {report.textFileName});
+    for (const char *name : {"LiberationSans ", "LiberationSans-Bold ", "LiberationSans-BoldItalic "}) {
+        const QRegularExpression row(QStringLiteral("^%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+no\\s+yes\\s")
+                                         .arg(QRegularExpression::escape(QString::fromLatin1(name))),
+                                     QRegularExpression::MultilineOption);
+        EXPECT_EQ(fonts.count(row), 1) << name << " in\n" << fonts.toStdString();
+    }
+    EXPECT_EQ(fonts.count(QLatin1Char('\n')), 2 + 3) << fonts.toStdString();
 }
 
 TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
@@ -129,12 +177,88 @@ TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+itens\\n")))) << info.toStdString();
     // The last page's number in the footer, and the total after the last item.
     const QString last = poppler("pdftotext", {"-f", QString::number(doc.pageCount()), "-layout", report.textFileName, "-"});
-    EXPECT_TRUE(last.contains(QStringLiteral("10.090,50"))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QStringLiteral("10.091,50"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("\\b%1\\s*$").arg(doc.pageCount())))) << last.toStdString();
 
+    // The logo on every page is one image with its mask.
     QFile file(report.textFileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll().count("/Subtype /Image"), 1);
+    const QByteArray bytes = file.readAll();
+    EXPECT_EQ(bytes.count("/Subtype /Image"), 2);
+    EXPECT_EQ(bytes.count("/SMask"), 1);
+}
+
+// Cells of `cell` pixels whose mean colours in `a` and `b` differ by more than `tolerance` in
+// a channel, with `b` where it stands and moved up or down by a pixel, whichever is closest.
+int differingCells(const QImage &a, const QImage &b, int cell, int tolerance)
+{
+    auto blurred = [cell](const QImage &image) {
+        return image.scaled(image.size() / cell, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    };
+    auto difference = [](QRgb p, QRgb q) {
+        return std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+    };
+    std::vector<QImage> candidates;
+    for (const int dy : {-1, 0, 1}) {
+        QImage moved(b.size(), QImage::Format_RGB32);
+        moved.fill(Qt::white);
+        QPainter(&moved).drawImage(0, dy, b);
+        candidates.push_back(blurred(moved));
+    }
+    const QImage x = blurred(a);
+    int differing = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int column = 0; column < x.width(); ++column) {
+            int closest = 255;
+            for (const QImage &c : candidates)
+                closest = std::min(closest, difference(x.pixel(column, row), c.pixel(column, row)));
+            differing += closest > tolerance;
+        }
+    }
+    return differing;
+}
+
+// The page as poppler draws the file and as the screen draws it (QPainter), at 100 dots per
+// inch: text, rules, the fill and the logo with its transparent half in the same places.
+// Glyph and fill edges are smoothed differently, so the pictures are compared in cells of
+// a millimetre, where poppler's may stand a pixel higher or lower than Qt's at any resolution
+// (each rounds glyphs and image edges to its pixel grid in its own way): a text misplaced by
+// more than that shows.
+TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
+{
+    ASSERT_TRUE(report.print());
+    query.close();
+    Document doc(report);
+    const Page *page = doc.page(0);
+    ASSERT_NE(page, nullptr);
+    constexpr int kDpi = 100;
+    constexpr int kCell = 4;
+    constexpr int kTolerance = 24;
+    QImage drawn(QSize(qRound(page->size.width() / 25.4 * kDpi), qRound(page->size.height() / 25.4 * kDpi)),
+                 QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter painter(&drawn);
+        renderPage(painter, *page, doc.fonts(), QRectF(drawn.rect()));
+    }
+    const QString stem = dir.filePath(QStringLiteral("page"));
+    popplerBytes("pdftoppm", {"-scale-to-x", QString::number(drawn.width()), "-scale-to-y",
+                              QString::number(drawn.height()), "-f", "1", "-l", "1", "-singlefile", "-png",
+                              report.textFileName, stem});
+    const QImage printed = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(printed.size(), drawn.size());
+
+    QImage blank(drawn.size(), QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    ASSERT_GT(differingCells(drawn, blank, kCell, kTolerance), 100) << "the page has too little on it to compare";
+    const int differing = differingCells(drawn, printed, kCell, kTolerance);
+    EXPECT_EQ(differing, 0);
+    if (differing > 0) {
+        const QString kept = QDir::temp().filePath(QStringLiteral("pdf_page"));
+        printed.save(kept + QStringLiteral("-printed.png"));
+        drawn.save(kept + QStringLiteral("-screen.png"));
+        ADD_FAILURE() << "see " << kept.toStdString() << "-printed.png and -screen.png";
+    }
 }
 
 TEST_F(PdfWriterTest, AFileThatCannotBeWrittenIsAClearError)
@@ -148,6 +272,28 @@ TEST_F(PdfWriterTest, AFileThatCannotBeWrittenIsAClearError)
     }
     report.textFileName.clear();
     EXPECT_THROW(report.print(), Error);
+}
+
+// A disk that fills up while the file is written: the process's file size limit stands in
+// for it. The error names the file, and the half-written file is gone.
+TEST_F(PdfWriterTest, AFileCutShortIsAnErrorAndIsRemoved)
+{
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = before;
+    limited.rlim_cur = 64 * 1024; // less than the embedded fonts
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    QString message;
+    try {
+        report.print();
+    } catch (const Error &e) {
+        message = e.message();
+    }
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_TRUE(message.contains(report.textFileName)) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(report.textFileName));
 }
 
 } // namespace
