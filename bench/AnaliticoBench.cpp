@@ -10,7 +10,8 @@
 //   first     the query opened and page 1 of the supplier layout laid out for the screen
 //   pdf       the whole report to FILE, accounts remembered per note
 //   pdf-rows  the same, one account query per row
-// Prints one line: case, rows, seconds, peak MB, account queries issued.
+// Prints one line: case, rows, seconds, CPU seconds of this process (the server's own are not
+// in it), peak MB, account queries issued.
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -37,6 +38,15 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_maxrss) / 1024.0;
+}
+
+// User and system time of this process so far: elapsed time on a shared machine says little alone.
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 } // namespace
@@ -70,6 +80,7 @@ int main(int argc, char **argv)
     const QString which = parser.value("case");
     QElapsedTimer timer;
     timer.start();
+    double cpuStart = cpuSeconds();
     qsizetype rows = 0;
     if (which == QLatin1String("db")) {
         korva::db::Query q;
@@ -91,6 +102,7 @@ int main(int argc, char **argv)
         korva::reporting::Report &layout = form->layouts().ppRel_Fornecedor();
         form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, QStringLiteral("/dev/null"));
         timer.restart();
+        cpuStart = cpuSeconds();
         form->Q_Relatorio().close();
         form->Q_Relatorio().open();
         const double opened = double(timer.nsecsElapsed()) / 1e9;
@@ -106,7 +118,8 @@ int main(int argc, char **argv)
             return 1;
         rows = form->Q_Relatorio().recordCount();
     }
-    std::printf("%s\t%lld rows\t%.2f s\t%.0f MB\t%d account queries\n", qPrintable(which), qlonglong(rows),
-                double(timer.nsecsElapsed()) / 1e9, peakMegabytes(), form->consultasContas());
+    const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    std::printf("%s\t%lld rows\t%.2f s\t%.2f s CPU\t%.0f MB\t%d account queries\n", qPrintable(which),
+                qlonglong(rows), elapsed, cpuSeconds() - cpuStart, peakMegabytes(), form->consultasContas());
     return 0;
 }
