@@ -12,13 +12,12 @@
 // opened and every row read and held), layout (every page laid out and kept, every row already
 // read), first (page 1 drawn for the screen at 96 dpi, from a closed query), page1 (the same
 // with every row already read), pdf-qt (every page to a PDF
-// through QPdfWriter and PageRenderer), pdf-cairo (every page through CairoPdfWriter), pdf
-// (the "PDFFile" device).
+// through QPdfWriter and PageRenderer), pdf (the "PDFFile" device: every page through
+// PdfWriter).
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
-#include "platform/reporting/CairoPdfWriter.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
@@ -404,15 +403,6 @@ Outcome runCase(const QString &name, Setup &s, const QString &out)
             renderer.render(painter, *page, measurer.fonts(), QRectF(painter.viewport()));
         }
         painter.end();
-    } else if (name == QLatin1String("pdf-cairo")) {
-        CairoPdfWriter writer(out, s.report.pageSetup.pageSize(), s.report.name());
-        TextMeasurer measurer;
-        PageGenerator generator(s.report, measurer);
-        while (auto page = generator.next()) {
-            writer.write(*page, measurer.fonts());
-            ++o.pages;
-        }
-        writer.finish();
     } else if (name == QLatin1String("pdf")) {
         s.report.deviceType = QStringLiteral("PDFFile");
         s.report.textFileName = out;
@@ -517,7 +507,7 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({"rows", "Row counts, comma-separated.", "list", "10000,100000"});
-    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf-cairo,pdf"});
+    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf"});
     cli.addOption({"repeat", "Runs per case; the fastest counts.", "n", "3"});
     cli.addOption({"work", "Folder that keeps the rows (one folder per row count) and the PDF files between runs.", "folder"});
     cli.addOption({"case", "Child: run this case only.", "name"});
