@@ -9,6 +9,7 @@
 //   db        the ordered report query opened and every row read
 //   first     the query opened and page 1 of the supplier layout laid out for the screen
 //   pdf       the whole report to FILE, accounts remembered per note
+//   pdf-notes the same, one note per account query
 //   pdf-rows  the same, one account query per row
 // Prints one line: case, rows, seconds, CPU seconds of this process (the server's own are not
 // in it), peak MB, account queries issued.
@@ -60,7 +61,7 @@ int main(int argc, char **argv)
     parser.addOptions({{"server", "stand-in address", "ADDR"},
                        {"user", "login", "U", "ADMIN"},
                        {"password", "password", "P"},
-                       {"case", "db, first, pdf or pdf-rows", "CASE"},
+                       {"case", "db, first, pdf, pdf-notes or pdf-rows", "CASE"},
                        {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"}});
     parser.process(app);
     korva::standin::install();
@@ -113,7 +114,9 @@ int main(int argc, char **argv)
         rows = form->Q_Relatorio().recordCount();
         std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened, firstPage);
     } else {
-        form->lembrarContas = which == QLatin1String("pdf");
+        form->lembrarContas = which != QLatin1String("pdf-rows");
+        if (which == QLatin1String("pdf-notes"))
+            form->notasPorConsulta = 1;
         if (!form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, parser.value("out")))
             return 1;
         rows = form->Q_Relatorio().recordCount();
