@@ -100,7 +100,7 @@ PdfFontFile::PdfFontFile(FT_Library library, const QByteArray &path)
     FT_ULong length = 0;
     const bool glyf = FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &length) == 0;
     const bool cff = !glyf && FT_Load_Sfnt_Table(face, TTAG_CFF, 0, nullptr, &length) == 0;
-    if (!FT_IS_SFNT(face) || face->units_per_EM == 0 || !(glyf || cff))
+    if (!FT_IS_SFNT(face) || face->units_per_EM == 0 || face->num_glyphs <= 0 || !(glyf || cff))
         throw Error(QStringLiteral("The font file %1 is neither TrueType nor OpenType, so it cannot be embedded in a PDF")
                         .arg(pathText(path)));
 

@@ -6,6 +6,7 @@
 #include "platform/reporting/PdfFile.h"
 #include "platform/reporting/PdfFontFile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 
@@ -14,8 +15,9 @@ namespace korva::reporting {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-// Page content deflated fast: level 1 gives nearly the size of level 6 in a fraction of its
-// time on these streams of numbers and glyph ids (docs/PERFORMANCE.md).
+// Page content deflated fast: level 1 makes it five times smaller than stored for about a tenth
+// of the run; level 6 would save another 16 % of the file for half as much time again
+// (docs/PERFORMANCE.md).
 constexpr int kContentDeflateLevel = 1;
 
 qint64 thousandthsOfPoint(double mm) { return std::llround(mm * kPointsPerMm * 1000); }
