@@ -51,6 +51,8 @@ int PdfFile::reserve()
 
 void PdfFile::write(std::string_view bytes)
 {
+    if (!m_file)
+        throw Error(QStringLiteral("The file %1 is already complete").arg(m_fileName));
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size())
         fail(errno);
     m_offset += bytes.size();

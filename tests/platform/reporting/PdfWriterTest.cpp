@@ -6,6 +6,8 @@
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/PageRenderer.h"
+#include "platform/reporting/PdfWriter.h"
+#include "platform/reporting/TextMeasurer.h"
 #include "platform/reporting/Picture.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
@@ -294,6 +296,36 @@ TEST_F(PdfWriterTest, AFileCutShortIsAnErrorAndIsRemoved)
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(message.contains(report.textFileName)) << message.toStdString();
     EXPECT_FALSE(QFile::exists(report.textFileName));
+}
+
+// A page written straight to the writer: characters the face lacks (an emoji, Chinese) draw
+// as its empty glyph and take nothing from the texts around them; a complete file takes no
+// more pages.
+TEST(PdfWriterPageTest, MissingCharactersAndAFinishedFile)
+{
+    QTemporaryDir dir;
+    const QString fileName = dir.filePath(QStringLiteral("página.pdf"));
+    TextMeasurer measurer;
+    const quint16 font = measurer.fontIndex(ReportFont());
+    Page page;
+    page.size = QSizeF(100, 50);
+    const QString before = QStringLiteral("Antes"), missing = QString::fromUtf8("\U0001F600\u4E2D"),
+                  after = QStringLiteral("depois");
+    page.addText(10, 10, float(measurer.width(font, before)), font, before);
+    page.addText(30, 10, float(measurer.width(font, missing)), font, missing);
+    page.addText(50, 10, float(measurer.width(font, after)), font, after);
+
+    PdfWriter writer(fileName, page.size, QStringLiteral("Página única"));
+    writer.write(page, measurer.fonts());
+    writer.finish();
+    EXPECT_THROW(writer.write(page, measurer.fonts()), Error);
+
+    const QString text = poppler("pdftotext", {"-layout", fileName, "-"});
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^Antes\\s+depois\\s*$"), QRegularExpression::MultilineOption)))
+        << text.toStdString();
+    const QString info = poppler("pdfinfo", {fileName});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QString::fromUtf8("Title:           Página única"))) << info.toStdString();
 }
 
 } // namespace
