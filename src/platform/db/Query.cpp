@@ -7,10 +7,16 @@
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
 
-#include <QSqlQuery>
+#include <QLocale>
+#include <QSqlError>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <atomic>
+#include <cmath>
+#include <libpq-fe.h>
 #include <limits>
+#include <optional>
 
 namespace korva::db {
 
@@ -87,22 +93,23 @@ QString oracleFieldName(const QString &name, Dialect dialect)
     return name.toUpper();
 }
 
-QString placeholderFor(Dialect dialect, Param::Type type)
+// `mark` is the driver's placeholder: "?", or "$k" for a statement sent through libpq.
+QString placeholderFor(Dialect dialect, Param::Type type, const QString &mark = QStringLiteral("?"))
 {
     if (dialect != Dialect::PostgreSQL)
-        return QStringLiteral("?");
+        return mark;
     // PostgreSQL fixes a parameter's type when it prepares; say what the value is where
     // the text alone leaves it open. Text stays untyped so that the server converts it
     // to whatever it is compared with, as Oracle does.
     switch (type) {
     case Param::Type::Integer:
-        return QStringLiteral("CAST(? AS bigint)");
+        return QStringLiteral("CAST(%1 AS bigint)").arg(mark);
     case Param::Type::Float:
-        return QStringLiteral("CAST(? AS numeric)");
+        return QStringLiteral("CAST(%1 AS numeric)").arg(mark);
     case Param::Type::Date:
-        return QStringLiteral("CAST(? AS timestamp)");
+        return QStringLiteral("CAST(%1 AS timestamp)").arg(mark);
     default:
-        return QStringLiteral("?");
+        return mark;
     }
 }
 
@@ -129,6 +136,75 @@ QVariant bindValue(const Param &p, Dialect dialect)
     }
 }
 
+// A parameter as libpq's text value; no value means null.
+std::optional<QByteArray> cursorValue(const Param &p)
+{
+    if (p.isNull())
+        return std::nullopt;
+    switch (p.type()) {
+    case Param::Type::Integer:
+        return QByteArray::number(p.value().toLongLong());
+    case Param::Type::Float: {
+        const double v = p.value().toDouble();
+        if (std::isnan(v))
+            return QByteArrayLiteral("NaN");
+        if (std::isinf(v))
+            return v < 0 ? QByteArrayLiteral("-Infinity") : QByteArrayLiteral("Infinity");
+        // The shortest text that reads back as the same double, as the driver writes it.
+        return QString::number(v, 'g', QLocale::FloatingPointShortest).toLatin1();
+    }
+    default:
+        return bindValue(p, Dialect::PostgreSQL).toString().toUtf8();
+    }
+}
+
+QString nextCursorName()
+{
+    static std::atomic<quint64> counter{0};
+    return QStringLiteral("korva_cursor_%1").arg(++counter);
+}
+
+// Declares a cursor that holds the statement's whole result past the implicit transaction
+// (WITH HOLD), so the server computes every row here, as it does for EXECUTE: a failure in
+// any row is the open's. The values travel apart from the text.
+void declareCursor(Session &session, const QString &name, const QString &statement,
+                   const std::vector<std::optional<QByteArray>> &values)
+{
+    auto *connection = static_cast<PGconn *>(session.nativeHandle());
+    if (!connection)
+        throw DatabaseError(QStringLiteral("The database session has no connection"));
+    std::vector<const char *> pointers;
+    pointers.reserve(values.size());
+    for (const std::optional<QByteArray> &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    const QByteArray sql = (QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name) + statement).toUtf8();
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(connection, sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
+        &PQclear);
+    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+        return;
+    // The same fields as the driver gives a failed statement: the server's message, then its code.
+    QString message = QString::fromUtf8(PQerrorMessage(connection));
+    QString code;
+    if (result) {
+        code = QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
+        message += QStringLiteral("(%1)").arg(code);
+    }
+    throw sqlErrorToException(
+        QSqlError(QStringLiteral("Unable to declare a cursor"), message, QSqlError::StatementError, code));
+}
+
+// Closing must not throw (it runs from destructors): a cursor left open goes with its session.
+void closeCursor(Session &session, const QString &name)
+{
+    try {
+        session.finishReading();
+        QSqlQuery q(session.connection());
+        q.exec(QStringLiteral("CLOSE ") + name);
+    } catch (const std::exception &) {
+    }
+}
+
 } // namespace
 
 struct Query::Prepared {
@@ -136,6 +212,8 @@ struct Query::Prepared {
     QString source;
     std::vector<Param::Type> types;
     std::vector<PositionalText> statements;
+    // PostgreSQL: the statements with "$k" placeholders, for libpq.
+    std::vector<PositionalText> numbered;
 };
 
 Query::Query(const QString &databaseName) : m_databaseName(databaseName) {}
@@ -242,6 +320,12 @@ const std::vector<PositionalText> &Query::adapted(Session &session)
             prepared->statements.push_back(toPositional(statement, [this, &session](const QString &name) {
                 return placeholderFor(session.dialect(), paramByName(name).type());
             }));
+            if (session.dialect() == Dialect::PostgreSQL) {
+                int mark = 0;
+                prepared->numbered.push_back(toPositional(statement, [this, &mark](const QString &name) {
+                    return placeholderFor(Dialect::PostgreSQL, paramByName(name).type(), QStringLiteral("$%1").arg(++mark));
+                }));
+            }
         }
         m_prepared = std::move(prepared);
     }
@@ -275,7 +359,9 @@ void Query::open()
     if (statements.size() != 1)
         throw DatabaseError(QStringLiteral("A query opens one statement; this text holds %1").arg(statements.size()));
     const PositionalText &statement = statements.front();
-    if (statement.names.isEmpty() && session.dialect() != Dialect::SQLite) {
+    if (!statement.names.isEmpty() && session.dialect() == Dialect::PostgreSQL) {
+        openCursor(m_prepared->numbered.front(), session);
+    } else if (statement.names.isEmpty() && session.dialect() != Dialect::SQLite) {
         // Run as it stands: PostgreSQL sends a prepared statement's rows (EXECUTE) only once it
         // has all of them, a plain statement's as they come.
         session.finishReading();
@@ -298,9 +384,12 @@ void Query::open()
 
 struct Query::Reading {
     Session *session;
-    QSqlQuery *statement;
+    QSqlQuery *statement = nullptr; // the result being streamed; none for a cursor
     std::unique_ptr<QSqlQuery> own;
-    bool sqlite;
+    QString cursor;                  // rows come by FETCH from this cursor
+    std::weak_ptr<const void> alive; // the session's, for a cursor: it is not asked to read our rest
+    bool sqlite = false;
+    bool columnsKnown = false;
     std::vector<bool> typed; // a column's type is known
 };
 
@@ -310,26 +399,34 @@ constexpr qsizetype kFirstRows = 256;
 constexpr qsizetype kMoreRows = 4096;
 } // namespace
 
+void Query::takeColumns(const QSqlQuery &q) const
+{
+    Reading &reading = *m_reading;
+    const QSqlRecord record = q.record();
+    std::vector<RowStore::Column> columns;
+    for (int i = 0; i < record.count(); ++i)
+        columns.push_back({oracleFieldName(record.fieldName(i), reading.session->dialect()),
+                           typeOfMeta(record.field(i).metaType().id())});
+    reading.typed.resize(columns.size());
+    for (size_t i = 0; i < columns.size(); ++i)
+        reading.typed[i] = columns[i].type != FieldType::Unknown && !(reading.sqlite && columns[i].type == FieldType::String);
+    reading.columnsKnown = true;
+    m_rows.reset(columns);
+}
+
 void Query::startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQuery> own)
 {
     if (!q.isSelect()) {
         q.finish();
         throw DatabaseError(QStringLiteral("The statement does not return a result set"));
     }
-    const QSqlRecord record = q.record();
-    std::vector<RowStore::Column> columns;
-    for (int i = 0; i < record.count(); ++i)
-        columns.push_back({oracleFieldName(record.fieldName(i), session.dialect()), typeOfMeta(record.field(i).metaType().id())});
     auto reading = std::make_unique<Reading>();
     reading->session = &session;
     reading->statement = &q;
     reading->own = std::move(own);
     reading->sqlite = session.dialect() == Dialect::SQLite;
-    reading->typed.resize(columns.size());
-    for (size_t i = 0; i < columns.size(); ++i)
-        reading->typed[i] = columns[i].type != FieldType::Unknown && !(reading->sqlite && columns[i].type == FieldType::String);
-    m_rows.reset(columns);
     m_reading = std::move(reading);
+    takeColumns(q);
     m_failure = nullptr;
     try {
         readTo(kFirstRows - 1);
@@ -349,6 +446,32 @@ void Query::startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQue
     }
 }
 
+void Query::openCursor(const PositionalText &statement, Session &session)
+{
+    std::vector<std::optional<QByteArray>> values;
+    values.reserve(size_t(statement.names.size()));
+    for (const QString &name : statement.names)
+        values.push_back(cursorValue(paramByName(name)));
+    // libpq would drop the rest of a result still being read on the connection.
+    session.finishReading();
+    const QString name = nextCursorName();
+    declareCursor(session, name, statement.text, values);
+    auto reading = std::make_unique<Reading>();
+    reading->session = &session;
+    reading->cursor = name;
+    reading->alive = session.liveness();
+    m_rows.reset({});
+    m_reading = std::move(reading);
+    m_failure = nullptr;
+    try {
+        readTo(kFirstRows - 1);
+    } catch (...) {
+        m_rows.reset({});
+        m_failure = nullptr; // the query stays closed; the failure is this open's
+        throw;
+    }
+}
+
 void Query::readTo(qsizetype row) const
 {
     if (row < m_rows.rowCount())
@@ -358,12 +481,65 @@ void Query::readTo(qsizetype row) const
             std::rethrow_exception(m_failure);
         return;
     }
+    // Each call has its cost: past the first rows, read a run beyond the row wanted.
+    const qsizetype until = m_rows.rowCount() == 0 ? row + 1 : std::max(row + 1, m_rows.rowCount() + kMoreRows);
+    if (!m_reading->cursor.isEmpty()) {
+        fetch(until - m_rows.rowCount());
+        return;
+    }
     QSqlQuery &q = *m_reading->statement;
+    if (appendRows(q, until))
+        return;
+    const QSqlError error = q.lastError();
+    stopReading();
+    if (error.isValid())
+        fail(std::make_exception_ptr(sqlErrorToException(error)));
+    endOfRows();
+}
+
+void Query::fetch(qsizetype count) const
+{
+    Reading &reading = *m_reading;
+    if (reading.alive.expired()) {
+        stopReading();
+        fail(std::make_exception_ptr(DatabaseError(QStringLiteral("The database session of this query has been closed"))));
+    }
+    reading.session->finishReading();
+    QSqlQuery q(reading.session->connection());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    // FETCH takes a 32-bit count; reading everything asks for more.
+    const QString how = count > std::numeric_limits<int>::max() ? QStringLiteral("ALL") : QString::number(count);
+    const qsizetype before = m_rows.rowCount();
+    if (q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, reading.cursor))) {
+        if (!reading.columnsKnown)
+            takeColumns(q);
+        // Read to its end at once: the connection must carry nothing half read between runs.
+        appendRows(q, std::numeric_limits<qsizetype>::max());
+    }
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (error.isValid()) {
+        stopReading();
+        fail(std::make_exception_ptr(sqlErrorToException(error)));
+    }
+    if (m_rows.rowCount() - before < count) {
+        stopReading();
+        endOfRows();
+    }
+}
+
+void Query::fail(std::exception_ptr failure) const
+{
+    m_failure = std::move(failure);
+    std::rethrow_exception(m_failure);
+}
+
+bool Query::appendRows(QSqlQuery &q, qsizetype until) const
+{
     const bool sqlite = m_reading->sqlite;
     std::vector<bool> &typed = m_reading->typed;
     const int n = m_rows.columnCount();
-    // Each call has its cost: past the first rows, read a run beyond the row wanted.
-    const qsizetype until = m_rows.rowCount() == 0 ? row + 1 : std::max(row + 1, m_rows.rowCount() + kMoreRows);
     bool more = true;
     while (m_rows.rowCount() < until && (more = q.next())) {
         m_rows.beginRow();
@@ -388,15 +564,12 @@ void Query::readTo(qsizetype row) const
         }
         m_rows.endRow();
     }
-    if (more)
-        return;
-    const QSqlError error = q.lastError();
-    stopReading();
-    if (error.isValid()) {
-        m_failure = std::make_exception_ptr(sqlErrorToException(error));
-        std::rethrow_exception(m_failure);
-    }
-    for (int i = 0; i < n; ++i)
+    return more;
+}
+
+void Query::endOfRows() const
+{
+    for (int i = 0; i < m_rows.columnCount(); ++i)
         if (m_rows.columns()[size_t(i)].type == FieldType::Unknown)
             m_rows.setColumnType(i, FieldType::String);
 }
@@ -408,6 +581,12 @@ void Query::stopReading() const
     if (!m_reading)
         return;
     const std::unique_ptr<Reading> reading = std::move(m_reading);
+    if (!reading->cursor.isEmpty()) {
+        // A session that closed has dropped its cursors.
+        if (!reading->alive.expired())
+            closeCursor(*reading->session, reading->cursor);
+        return;
+    }
     reading->statement->finish();
     reading->session->endReading(reading->statement);
 }

@@ -26,7 +26,9 @@ class Session;
 // are read as navigation reaches them (counting and last() read them all). Every row read is
 // kept, compactly, so the query can move back and forth, count, bookmark and hold cached
 // edits, which are never written to the database. Anything else that runs on the same
-// session, and closing the session, has the query read its remaining rows first.
+// session, and closing the session, has the query read its remaining rows first; except on
+// PostgreSQL for a statement with parameters, which is read through a cursor a run at a time,
+// so other statements run between the runs and the rest stays on the server.
 class Query {
 public:
     explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
@@ -114,8 +116,16 @@ private:
     void bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session);
     // `own`: the statement itself when the query made it for this result alone.
     void startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQuery> own = {});
+    void openCursor(const PositionalText &statement, Session &session);
+    // The columns of a result just run, as the rows will be held.
+    void takeColumns(const QSqlQuery &q) const;
     // Reads until `row` is held or the rows end.
     void readTo(qsizetype row) const;
+    // Appends rows of `q` until `until` are held; false when its rows ended first.
+    bool appendRows(QSqlQuery &q, qsizetype until) const;
+    void fetch(qsizetype count) const;
+    void endOfRows() const;
+    [[noreturn]] void fail(std::exception_ptr failure) const;
     void readRest();
     void stopReading() const;
 
