@@ -387,7 +387,7 @@ struct Query::Reading {
     QSqlQuery *statement = nullptr; // the result being streamed; none for a cursor
     std::unique_ptr<QSqlQuery> own;
     QString cursor;                  // rows come by FETCH from this cursor
-    std::weak_ptr<const void> alive; // the session's, for a cursor: it is not asked to read our rest
+    std::weak_ptr<const void> alive; // the session's, for a cursor: whether it is still there
     bool sqlite = false;
     bool columnsKnown = false;
     std::vector<bool> typed; // a column's type is known
@@ -463,9 +463,18 @@ void Query::openCursor(const PositionalText &statement, Session &session)
     m_rows.reset({});
     m_reading = std::move(reading);
     m_failure = nullptr;
+    // Other statements leave the cursor alone; the session closing has it read the rest.
+    session.holdUntilClose(this, [this] {
+        try {
+            readRest();
+        } catch (const DatabaseError &) {
+            // This query's own navigation reports it.
+        }
+    });
     try {
         readTo(kFirstRows - 1);
     } catch (...) {
+        stopReading();
         m_rows.reset({});
         m_failure = nullptr; // the query stays closed; the failure is this open's
         throw;
@@ -583,8 +592,10 @@ void Query::stopReading() const
     const std::unique_ptr<Reading> reading = std::move(m_reading);
     if (!reading->cursor.isEmpty()) {
         // A session that closed has dropped its cursors.
-        if (!reading->alive.expired())
+        if (!reading->alive.expired()) {
+            reading->session->releaseHold(this);
             closeCursor(*reading->session, reading->cursor);
+        }
         return;
     }
     reading->statement->finish();

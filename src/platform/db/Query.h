@@ -28,7 +28,8 @@ class Session;
 // edits, which are never written to the database. Anything else that runs on the same
 // session, and closing the session, has the query read its remaining rows first; except on
 // PostgreSQL for a statement with parameters, which is read through a cursor a run at a time,
-// so other statements run between the runs and the rest stays on the server.
+// so other statements run between the runs and the rest stays on the server until it is
+// reached or the session closes.
 class Query {
 public:
     explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));

@@ -161,6 +161,15 @@ std::unique_ptr<Session> Session::open(const QString &server, const QString &use
 
 Session::~Session()
 {
+    while (!m_held.empty()) {
+        const auto [reader, readRest] = m_held.front();
+        try {
+            readRest();
+        } catch (...) {
+            // That query keeps the rows it read, as below.
+        }
+        releaseHold(reader);
+    }
     while (!m_reading.empty()) {
         try {
             readTheRest(m_reading.front().first, m_reading.front().second);
@@ -226,6 +235,16 @@ void Session::beginReading(QSqlQuery *statement, std::function<void()> readRest)
 void Session::endReading(QSqlQuery *statement)
 {
     m_reading.remove_if([statement](const auto &r) { return r.first == statement; });
+}
+
+void Session::holdUntilClose(const void *reader, std::function<void()> readRest)
+{
+    m_held.emplace_back(reader, std::move(readRest));
+}
+
+void Session::releaseHold(const void *reader)
+{
+    m_held.remove_if([reader](const auto &h) { return h.first == reader; });
 }
 
 void Session::finishReadingFrom(QSqlQuery *statement)

@@ -65,6 +65,10 @@ public:
     void endReading(QSqlQuery *statement);
     // Has every result still being read take the rest of its rows.
     void finishReading();
+    // A result read a run at a time that other statements leave alone (a PostgreSQL cursor):
+    // only the connection closing calls its `readRest`, so that it keeps every row.
+    void holdUntilClose(const void *reader, std::function<void()> readRest);
+    void releaseHold(const void *reader);
 
     // Expires when the session is destroyed, so that whoever adopted it can tell.
     std::weak_ptr<const void> liveness() const { return m_alive; }
@@ -83,6 +87,7 @@ private:
     // Most recently used first; destroyed before the connection is removed.
     std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
     std::list<std::pair<QSqlQuery *, std::function<void()>>> m_reading;
+    std::list<std::pair<const void *, std::function<void()>>> m_held;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
 };
 

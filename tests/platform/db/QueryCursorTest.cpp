@@ -155,22 +155,24 @@ TEST_P(QueryCursorTest, AFaultInAnyRowComesWithOpenAsTheStatementWithoutParamete
     EXPECT_EQ(bound.recordCount(), kRows);
 }
 
-// The session does not ask a cursor query for its rest as it closes: the query keeps the rows it
-// read, and reading more says the session has gone rather than ending short.
-TEST_P(QueryCursorTest, TheSessionClosingLeavesTheRowsReadAndFailsTheRest)
+// The session closing has a cursor query read its rest first, as it has a streamed one: the query
+// keeps every row, and the cursor goes with the connection.
+TEST_P(QueryCursorTest, TheSessionClosingLeavesEveryRowWithTheQuery)
 {
     Query q;
     openUpTo(q, kRows);
     q.moveTo(10);
+    Query closed;
+    openUpTo(closed, kRows);
+    closed.close();
     session.reset();
 
     EXPECT_TRUE(q.isActive());
     EXPECT_EQ(q.field(0).asInteger(), 11);
-    q.moveTo(kFirstRun - 1);
-    EXPECT_EQ(q.field(0).asInteger(), kFirstRun);
-    EXPECT_THROW(q.next(), DatabaseError);
-    EXPECT_THROW(q.recordCount(), DatabaseError);
-    EXPECT_EQ(q.heldRowCount(), kFirstRun);
+    EXPECT_EQ(q.recordCount(), kRows);
+    q.last();
+    EXPECT_EQ(q.field(0).asInteger(), kRows);
+    EXPECT_FALSE(closed.isActive());
     EXPECT_NO_THROW(q.close());
 }
 
