@@ -4,29 +4,18 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
-#include "support/EngineTest.h"
+#include "LinhaTest.h"
 
 using namespace korva;
 using namespace korva::db;
-using korva::test::EngineTest;
+using korva::test::LinhaTest;
 
 namespace {
 
-// More rows than the first read and the run after it together, so a walk crosses both.
-constexpr int kRows = 5000;
+constexpr int kRows = korva::test::kLinhas;
 
-class QueryReadingTest : public EngineTest {
+class QueryReadingTest : public LinhaTest {
 protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        native("CREATE TABLE linha (id INTEGER, nome TEXT)", "CREATE TABLE linha (id integer, nome varchar(20))");
-        session->execNative(QStringLiteral("INSERT INTO linha (id, nome) "
-                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "SELECT i, 'Linha ' || i FROM n")
-                                .arg(kRows));
-    }
-
     static void openAll(Query &q)
     {
         q.setSql({"select id, nome from linha order by id"});
