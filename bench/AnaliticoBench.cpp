@@ -25,37 +25,17 @@
 #include "report/RadioGroup.h"
 #include "server/StandIn.h"
 
+#include "ProcessUsage.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <cstdio>
-#include <sys/resource.h>
-
-namespace {
-
-double peakMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
-
-// User and system time of this process so far: elapsed time on a shared machine says little alone.
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    korva::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.addOptions({{"server", "stand-in address", "ADDR"},
@@ -81,7 +61,7 @@ int main(int argc, char **argv)
     const QString which = parser.value("case");
     QElapsedTimer timer;
     timer.start();
-    double cpuStart = cpuSeconds();
+    double cpuStart = korva::bench::ProcessUsage::now().cpuSeconds;
     qsizetype rows = 0;
     if (which == QLatin1String("db")) {
         korva::db::Query q;
@@ -103,7 +83,7 @@ int main(int argc, char **argv)
         korva::reporting::Report &layout = form->layouts().ppRel_Fornecedor();
         form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, QStringLiteral("/dev/null"));
         timer.restart();
-        cpuStart = cpuSeconds();
+        cpuStart = korva::bench::ProcessUsage::now().cpuSeconds;
         form->Q_Relatorio().close();
         form->Q_Relatorio().open();
         const double opened = double(timer.nsecsElapsed()) / 1e9;
@@ -122,7 +102,8 @@ int main(int argc, char **argv)
         rows = form->Q_Relatorio().recordCount();
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+    const korva::bench::ProcessUsage usage = korva::bench::ProcessUsage::now();
     std::printf("%s\t%lld rows\t%.2f s\t%.2f s CPU\t%.0f MB\t%d account queries\n", qPrintable(which),
-                qlonglong(rows), elapsed, cpuSeconds() - cpuStart, peakMegabytes(), form->consultasContas());
+                qlonglong(rows), elapsed, usage.cpuSeconds - cpuStart, usage.peakMegabytes(), form->consultasContas());
     return 0;
 }

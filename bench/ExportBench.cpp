@@ -15,6 +15,8 @@
 #include "platform/db/Session.h"
 #include "platform/ui/ModuleApplication.h"
 
+#include "ProcessUsage.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCommandLineParser>
@@ -25,7 +27,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace korva;
 
@@ -46,13 +47,6 @@ SELECT CASE WHEN i % 97 = 0 THEN NULL ELSE i END,
        printf('%05d', i % 1000)
   FROM n;
 )sql";
-
-long peakKilobytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 // Says No to the export's closing question.
 void answerNo()
@@ -90,7 +84,7 @@ int runCase(const QString &name, const QString &folder, const QString &out)
             return 1;
     }
     std::printf("%lld %lld %ld %lld\n", static_cast<long long>(openMs), static_cast<long long>(exportMs),
-                peakKilobytes(), static_cast<long long>(QFileInfo(out).size()));
+                korva::bench::ProcessUsage::now().peakKilobytes, static_cast<long long>(QFileInfo(out).size()));
     return 0;
 }
 
@@ -98,8 +92,7 @@ int runCase(const QString &name, const QString &folder, const QString &out)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    korva::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QCommandLineParser parser;
     const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows."), QStringLiteral("N"),

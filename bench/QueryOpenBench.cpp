@@ -8,10 +8,11 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 
+#include "ProcessUsage.h"
+
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 using namespace korva::db;
 
@@ -73,11 +74,9 @@ void BM_OpenRows(benchmark::State &state, Engine engine)
         benchmark::DoNotOptimize(q.recordCount());
         q.close();
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     state.counters["rows_MB"] = double(bytes) / 1e6;
     state.counters["bytes_per_row"] = double(bytes) / double(state.range(0));
-    state.counters["peak_RSS_MB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_RSS_MB"] = korva::bench::ProcessUsage::now().peakMegabytes();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 

@@ -30,6 +30,8 @@
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
 
+#include "ProcessUsage.h"
+
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
@@ -45,7 +47,6 @@
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace korva;
 using namespace korva::reporting;
@@ -414,11 +415,6 @@ Outcome runCase(const QString &name, Setup &s, const QString &out)
     return o;
 }
 
-double cpuSeconds(const struct rusage &u)
-{
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
-
 int child(const QString &caseName, const QString &folder, const QString &out)
 {
     Setup setup(folder);
@@ -426,14 +422,13 @@ int child(const QString &caseName, const QString &folder, const QString &out)
         setup.query.open(); // the engine alone
         setup.query.last();
     }
-    struct rusage before {}, after {};
-    getrusage(RUSAGE_SELF, &before);
+    const korva::bench::ProcessUsage before = korva::bench::ProcessUsage::now();
     QElapsedTimer timer;
     timer.start();
     const Outcome o = runCase(caseName, setup, out);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    getrusage(RUSAGE_SELF, &after);
-    std::printf("result %.4f %.4f %ld %lld %lld\n", seconds, cpuSeconds(after) - cpuSeconds(before), after.ru_maxrss,
+    const korva::bench::ProcessUsage after = korva::bench::ProcessUsage::now();
+    std::printf("result %.4f %.4f %ld %lld %lld\n", seconds, after.cpuSeconds - before.cpuSeconds, after.peakKilobytes,
                 o.pages, o.bytes);
     return 0;
 }
@@ -501,8 +496,7 @@ int parent(const QList<int> &rowCounts, const QStringList &cases, int repeat, co
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    korva::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.addHelpOption();
