@@ -68,6 +68,13 @@ void PdfFile::begin(int number)
 
 void PdfFile::end() { write("endobj\n"); }
 
+void PdfFile::writeObject(int number, std::string_view body)
+{
+    begin(number);
+    write(body);
+    end();
+}
+
 void PdfFile::writeStream(int number, std::string_view dictionary, std::string_view data)
 {
     begin(number);

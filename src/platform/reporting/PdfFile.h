@@ -21,16 +21,18 @@ public:
     const QString &fileName() const { return m_fileName; }
     // The number of an object to be written later, so that others can refer to it first.
     int reserve();
-    // Starts the object `number` ("n 0 obj") at the current offset; `end` closes it.
-    void begin(int number);
-    void end();
     void write(std::string_view bytes);
+    // The object `number`, `body` being all of it between "n 0 obj" and "endobj".
+    void writeObject(int number, std::string_view body);
     // The object `number` as a stream: `dictionary` holds its entries but /Length.
     void writeStream(int number, std::string_view dictionary, std::string_view data);
     // Writes the cross-reference table and trailer and closes the file.
     void finish(int catalog, int info);
 
 private:
+    // Starts the object `number` ("n 0 obj") at the current offset; `end` closes it.
+    void begin(int number);
+    void end();
     [[noreturn]] void fail(int error);
 
     struct Closer {

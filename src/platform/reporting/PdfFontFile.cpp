@@ -212,9 +212,7 @@ void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater) const
     b.name(baseName) << " /Encoding /Identity-H /DescendantFonts [";
     b.integer(descendant) << " 0 R] /ToUnicode ";
     b.integer(characters) << " 0 R >>\n";
-    file.begin(font);
-    file.write(b.view());
-    file.end();
+    file.writeObject(font, b.view());
 
     b.clear();
     b << "<< /Type /Font /Subtype " << (m_program->cff ? "/CIDFontType0" : "/CIDFontType2") << " /BaseFont ";
@@ -223,9 +221,7 @@ void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater) const
     if (!m_program->cff)
         b << " /CIDToGIDMap /Identity";
     b << " /W " << widths() << " >>\n";
-    file.begin(descendant);
-    file.write(b.view());
-    file.end();
+    file.writeObject(descendant, b.view());
 
     const auto *os2 = static_cast<const TT_OS2 *>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     const auto *post = static_cast<const TT_Postscript *>(FT_Get_Sfnt_Table(face, FT_SFNT_POST));
@@ -249,9 +245,7 @@ void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater) const
     b.real(double(os2 && os2->version >= 2 ? os2->sCapHeight : face->ascender) * scale) << " /StemV ";
     b.integer((face->style_flags & FT_STYLE_FLAG_BOLD) ? 120 : 80) << (m_program->cff ? " /FontFile3 " : " /FontFile2 ");
     b.integer(program) << " 0 R >>\n";
-    file.begin(descriptor);
-    file.write(b.view());
-    file.end();
+    file.writeObject(descriptor, b.view());
 
     b.clear();
     if (m_program->cff) {

@@ -240,9 +240,7 @@ void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
     b.thousandths(s.height) << "] /Resources ";
     b.integer(s.resourcesObject) << " 0 R /Contents ";
     b.integer(contents) << " 0 R >>\n";
-    s.file.begin(pageObject);
-    s.file.write(b.view());
-    s.file.end();
+    s.file.writeObject(pageObject, b.view());
     s.pages.push_back(pageObject);
 }
 
@@ -267,9 +265,7 @@ void PdfWriter::finish()
         b.integer(object) << " 0 R";
     }
     b << " >> >>\n";
-    s.file.begin(s.resourcesObject);
-    s.file.write(b.view());
-    s.file.end();
+    s.file.writeObject(s.resourcesObject, b.view());
 
     b.clear();
     b << "<< /Type /Pages /Count ";
@@ -278,25 +274,19 @@ void PdfWriter::finish()
         b.integer(p) << " 0 R ";
     }
     b << "] >>\n";
-    s.file.begin(s.pagesObject);
-    s.file.write(b.view());
-    s.file.end();
+    s.file.writeObject(s.pagesObject, b.view());
 
     const int catalog = s.file.reserve();
     b.clear();
     b << "<< /Type /Catalog /Pages ";
     b.integer(s.pagesObject) << " 0 R >>\n";
-    s.file.begin(catalog);
-    s.file.write(b.view());
-    s.file.end();
+    s.file.writeObject(catalog, b.view());
 
     const int info = s.file.reserve();
     b.clear();
     b << "<< /Title ";
     b.utf16Text(s.title) << " /Creator (korva) >>\n";
-    s.file.begin(info);
-    s.file.write(b.view());
-    s.file.end();
+    s.file.writeObject(info, b.view());
 
     s.file.finish(catalog, info);
 }
