@@ -1,9 +1,19 @@
 #include "AnaliticoFixture.h"
 
 #include "platform/db/Query.h"
+#include "report/RAnaliticoCompra.h"
 #include "server/StandIn.h"
 
+#include <QDateEdit>
+
 namespace korva::test {
+
+void filtrarMarco(TF_RAnaliticoCompra &form)
+{
+    form.AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));
+    form.AdrockDateTimeEdit2()->setDate(QDate(2024, 3, 31));
+    form.setEmpresaSelecionada(0);
+}
 
 void AnaliticoTest::run(const QString &sql) const
 {

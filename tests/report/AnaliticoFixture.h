@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class TF_RAnaliticoCompra;
+
 namespace korva::test {
 
 // A small receipt-note database whose totals the tests work out by hand.
@@ -34,5 +36,8 @@ protected:
     // The user the session runs as (USER on the server).
     QString user;
 };
+
+// The report window's filters on the fixture's month, March 2024, every company.
+void filtrarMarco(TF_RAnaliticoCompra &form);
 
 } // namespace korva::test

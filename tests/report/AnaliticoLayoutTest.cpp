@@ -63,9 +63,7 @@ protected:
         AnaliticoTest::SetUp();
         form = application.createForm<TF_RAnaliticoCompra>();
         form->show();
-        form->AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));
-        form->AdrockDateTimeEdit2()->setDate(QDate(2024, 3, 31));
-        form->setEmpresaSelecionada(0);
+        filtrarMarco(*form);
     }
     QString texto(int quebra)
     {

@@ -57,9 +57,7 @@ protected:
                 .arg(QString::fromLatin1(logoBitmap().toHex())));
         form = application.createForm<TF_RAnaliticoCompra>();
         form->show();
-        form->AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));
-        form->AdrockDateTimeEdit2()->setDate(QDate(2024, 3, 31));
-        form->setEmpresaSelecionada(0);
+        filtrarMarco(*form);
     }
 
     QImage primeiraPagina(int quebra)

@@ -60,9 +60,7 @@ protected:
         if (!isSqlite())
             run(QStringLiteral("analyze"));
         form = application.createForm<TF_RAnaliticoCompra>();
-        form->AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));
-        form->AdrockDateTimeEdit2()->setDate(QDate(2024, 3, 31));
-        form->setEmpresaSelecionada(0);
+        filtrarMarco(*form);
     }
 
     // The report's text without its printing time.
