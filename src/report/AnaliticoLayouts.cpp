@@ -33,33 +33,34 @@ struct Coluna {
     const char *format;
     Qt::Alignment alignment;
     double width; // relative; a layout's columns share the printable width in these proportions
+    bool whole;   // amounts, quantities, codes and dates: never cut, whatever their size
 };
 
 const std::map<Col, Coluna> &colunas()
 {
     static const std::map<Col, Coluna> table = {
-        {Mod, {"Mod.", "MODELO_DOCUMENTO", "", Qt::AlignRight, 7}},
-        {Esp, {"Esp.", "ESPECIE", "", Qt::AlignRight, 7}},
-        {Serie, {"Série", "SERIE", "", Qt::AlignRight, 7}},
-        {Nota, {"N°. Nota", "NUMERO_NOTA", "", Qt::AlignRight, 12}},
-        {Forn, {"Fornecedor", "RAZAO_SOCIAL", "", Qt::AlignLeft, 28}},
-        {Entrada, {"Entrada", "DATA_ENTRADA", "dd/mm/yyyy", Qt::AlignRight, 15}},
-        {Emissao, {"Emissão", "DATA_EMISSAO", "dd/mm/yyyy", Qt::AlignRight, 15}},
-        {Usuario, {"Usuário", "USUARIO_NOTA", "", Qt::AlignRight, 13}},
-        {Conta, {"Conta", "", "", Qt::AlignLeft, 22}},
-        {Cfop, {"CFOP", "CFOP", "", Qt::AlignRight, 8}},
-        {Codigo, {"Código", "CODIGO_MATERIAL", "", Qt::AlignRight, 9}},
-        {Descricao, {"Descrição Material", "MATERIAL", "", Qt::AlignLeft, 27}},
-        {Qtde, {"Qtde", "QUANTIDADE", "#,0.000;-#,0.000", Qt::AlignRight, 13}},
-        {Und, {"Und", "UNIDADE_ENTRADA", "", Qt::AlignLeft, 7}},
-        {Cifra, {"", "CIFRA", "", Qt::AlignRight, 8}},
-        {TotalItem, {"Total Item", "VALOR_MERCADORIA", "#,0.00;-#,0.00", Qt::AlignRight, 15}},
-        {Ipi, {"IPI", "VALOR_IPI", "#,0.00;-#,0.00", Qt::AlignRight, 12}},
-        {IcmsSt, {"ICMS ST", "VALOR_ICMS_ST", "#,0.00;-#,0.00", Qt::AlignRight, 12}},
-        {Frete, {"Frete", "VALOR_FRETE", "#,0.00;-#,0.00", Qt::AlignRight, 12}},
-        {DespAc, {"Desp. Ac.", "DESPESAS_ACESSORIAS", "#,0.00;-#,0.00", Qt::AlignRight, 12}},
-        {Desconto, {"Desconto", "DESCONTO", "#,0.00;-#,0.00", Qt::AlignRight, 13}},
-        {Total, {"Total", "TOTAL", "#,0.00;-#,0.00", Qt::AlignRight, 16}},
+        {Mod, {"Mod.", "MODELO_DOCUMENTO", "", Qt::AlignRight, 7, true}},
+        {Esp, {"Esp.", "ESPECIE", "", Qt::AlignRight, 7, true}},
+        {Serie, {"Série", "SERIE", "", Qt::AlignRight, 7, true}},
+        {Nota, {"N°. Nota", "NUMERO_NOTA", "", Qt::AlignRight, 12, true}},
+        {Forn, {"Fornecedor", "RAZAO_SOCIAL", "", Qt::AlignLeft, 28, false}},
+        {Entrada, {"Entrada", "DATA_ENTRADA", "dd/mm/yyyy", Qt::AlignRight, 15, true}},
+        {Emissao, {"Emissão", "DATA_EMISSAO", "dd/mm/yyyy", Qt::AlignRight, 15, true}},
+        {Usuario, {"Usuário", "USUARIO_NOTA", "", Qt::AlignRight, 13, false}},
+        {Conta, {"Conta", "", "", Qt::AlignLeft, 22, false}},
+        {Cfop, {"CFOP", "CFOP", "", Qt::AlignRight, 8, true}},
+        {Codigo, {"Código", "CODIGO_MATERIAL", "", Qt::AlignRight, 9, true}},
+        {Descricao, {"Descrição Material", "MATERIAL", "", Qt::AlignLeft, 27, false}},
+        {Qtde, {"Qtde", "QUANTIDADE", "#,0.000;-#,0.000", Qt::AlignRight, 13, true}},
+        {Und, {"Und", "UNIDADE_ENTRADA", "", Qt::AlignLeft, 7, true}},
+        {Cifra, {"", "CIFRA", "", Qt::AlignRight, 8, true}},
+        {TotalItem, {"Total Item", "VALOR_MERCADORIA", "#,0.00;-#,0.00", Qt::AlignRight, 15, true}},
+        {Ipi, {"IPI", "VALOR_IPI", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
+        {IcmsSt, {"ICMS ST", "VALOR_ICMS_ST", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
+        {Frete, {"Frete", "VALOR_FRETE", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
+        {DespAc, {"Desp. Ac.", "DESPESAS_ACESSORIAS", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
+        {Desconto, {"Desconto", "DESCONTO", "#,0.00;-#,0.00", Qt::AlignRight, 13, true}},
+        {Total, {"Total", "TOTAL", "#,0.00;-#,0.00", Qt::AlignRight, 16, true}},
     };
     return table;
 }
@@ -362,12 +363,13 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
             const char *field;
             QRectF geometry;
             Qt::Alignment alignment;
+            bool whole; // the codes
         };
         const Campo campos[] = {
-            {"CODIGO_FAMILIA", QRectF(13, 0.5, 10, 4), Qt::AlignRight},
-            {"FAMILIA", QRectF(25, 0.5, 70, 4), Qt::AlignLeft},
-            {"CODIGO_GRUPO", QRectF(110, 0.5, 10, 4), Qt::AlignRight},
-            {"GRUPO", QRectF(122, 0.5, 70, 4), Qt::AlignLeft},
+            {"CODIGO_FAMILIA", QRectF(13, 0.5, 10, 4), Qt::AlignRight, true},
+            {"FAMILIA", QRectF(25, 0.5, 70, 4), Qt::AlignLeft, false},
+            {"CODIGO_GRUPO", QRectF(110, 0.5, 10, 4), Qt::AlignRight, true},
+            {"GRUPO", QRectF(122, 0.5, 70, 4), Qt::AlignLeft, false},
         };
         label(g.header, QStringLiteral("lblGrupo"), QStringLiteral("Grupo:"), QRectF(98, 0.5, 11, 4), bold);
         for (const Campo &c : campos) {
@@ -375,6 +377,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
             t.geometry = c.geometry;
             t.font = bold;
             t.alignment = c.alignment;
+            if (c.whole)
+                t.overflow = Element::Overflow::Whole;
         }
         g.header.height = 5;
         totalGroup = &g;
@@ -410,6 +414,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         t.font = fonte(7);
         t.alignment = col.alignment;
         t.displayFormat = QString::fromUtf8(col.format);
+        if (col.whole)
+            t.overflow = Element::Overflow::Whole;
         if (c == Cfop)
             t.alignment = def.cfop;
         if (quebra == Nenhum && c == Emissao) {
@@ -435,6 +441,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
             s.font = bold;
             s.alignment = Qt::AlignRight;
             s.displayFormat = kTotal;
+            s.overflow = Element::Overflow::Whole;
             s.resetGroup = resetGroup;
         };
         const char *fields[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
@@ -491,6 +498,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
                                             SystemVariable::Variable::PageNumber);
     page.geometry = QRectF(width - 17, 1, 17, 4);
     page.font = small;
+    page.overflow = Element::Overflow::Whole;
     footer.height = 5.5;
     return report;
 }

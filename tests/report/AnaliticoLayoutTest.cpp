@@ -185,6 +185,74 @@ TEST_P(AnaliticoLayoutTest, NegativeTotalsPrintInParentheses)
     EXPECT_TRUE(temLinha(charlie, linhaTotal("R$", {"0,00", "0,00", "0,00", "0,00", "30,00", "(20,00)"}))) << charlie.toStdString();
 }
 
+TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
+{
+    // Four items of the widest sizes the columns hold, in their own groups and together:
+    //   A: note 1 (R$), material 2147483647, quantity and goods at their largest;
+    //   B: note 1 (R$), material 101, every charge of another size, total -888.900.000.000,03;
+    //   C: note 6 (R$ here), material 200, a discount of the largest size, total negative;
+    //   D: note 2 (US$), material 200, goods 123.456.789.012,34.
+    run("delete from korva_mat.item_entrada");
+    run("update korva_mat.nota_entrada set codigo_indice = 1 where sequencial_nota_entrada = 6");
+    run("update korva_mat.nota_entrada set nota_entrada = 999999999 where sequencial_nota_entrada = 1");
+    run("insert into korva_mat.material (codigo_material, nome, codigo_familia, codigo_grupo, unidade) values"
+        " (2147483647, 'PARAFUSO M8', 1, 1, 'UN')");
+    run("insert into korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " unidade_entrada, quantidade, valor_unitario_item, codigo_natureza_operacao, aplicacao_direta,"
+        " valor_mercadoria, valor_ipi, valor_icms_st, valor_frete, despesas_acessorias, valor_desconto_item,"
+        " desconto_nota) values"
+        " (1, 1, 2147483647, 'UN', 999999999999.999, 0, '1102', 0, 999999999999.99, NULL, NULL, NULL, NULL, NULL, NULL),"
+        " (2, 1, 101, 'UN', 1, 0, '1556', 0, NULL, 99999999999.99, 9999999999.99, 999999999.99, 99999999.99,"
+        " 999999999999.99, NULL),"
+        " (3, 6, 200, 'L', 1, 0, '1102', 0, NULL, NULL, NULL, NULL, NULL, 999999999999.99, NULL),"
+        " (4, 2, 200, 'L', 1, 0, '2102', 0, 123456789012.34, NULL, NULL, NULL, NULL, NULL, NULL)");
+
+    const QStringList cargasB = {"99.999.999.999,99", "9.999.999.999,99", "999.999.999,99", "99.999.999,99",
+                                 "999.999.999.999,99"};
+    const QStringList linhaA = {"999.999.999.999,999", "UN", "R$", "999.999.999.999,99", "0,00", "0,00", "0,00",
+                                "0,00", "0,00", "999.999.999.999,99"};
+    const QStringList linhaB = QStringList({"0,00"}) + cargasB + QStringList({"-888.900.000.000,03"});
+    const QStringList linhaC = {"0,00", "0,00", "0,00", "0,00", "0,00", "999.999.999.999,99", "-999.999.999.999,99"};
+    const QStringList zeros = {"0,00", "0,00", "0,00", "0,00"};
+    // The totals of A and B together, of C alone, and of C and D together.
+    const QStringList totaisAB = cargasB + QStringList({"111.099.999.999,96"});
+    const QStringList totaisC = zeros + QStringList({"999.999.999.999,99", "(999.999.999.999,99)"});
+    const QString resumo = linhaTotal("R$", QStringList({"99.999.999.999,99", "9.999.999.999,99", "999.999.999,99",
+                                                        "99.999.999,99", "1.999.999.999.999,98",
+                                                        "(888.900.000.000,03)"}));
+    struct Case {
+        int quebra;
+        QList<QStringList> totaisR; // national rows of the group footers
+    };
+    const Case cases[] = {
+        {AnaliticoLayouts::Nenhum, {}},
+        {AnaliticoLayouts::Fornecedor, {totaisAB, totaisC}},
+        {AnaliticoLayouts::Material, {zeros + QStringList({"0,00", "999.999.999.999,99"}),
+                                      cargasB + QStringList({"(888.900.000.000,03)"}), totaisC}},
+        {AnaliticoLayouts::FamiliaGrupo, {totaisAB, totaisC}},
+    };
+    auto linha = [](const QStringList &amounts) {
+        QStringList escaped;
+        for (const QString &a : amounts)
+            escaped << QRegularExpression::escape(a);
+        return QStringLiteral("(^|\\s)") + escaped.join(QStringLiteral("\\s+")) + QStringLiteral("$");
+    };
+    for (const Case &c : cases) {
+        const QString t = texto(c.quebra);
+        for (const QStringList &row : {linhaA, linhaB, linhaC})
+            EXPECT_TRUE(temLinha(t, linha(row))) << c.quebra << ": " << row.join(' ').toStdString() << "\n" << t.toStdString();
+        EXPECT_TRUE(temLinha(t, linha({"US$", "123.456.789.012,34", "0,00", "0,00", "0,00", "0,00", "0,00", "123.456.789.012,34"})))
+            << c.quebra;
+        EXPECT_TRUE(temLinha(t, "(^|\\s)999999999\\s")) << c.quebra << ": the note's number";
+        if (c.quebra != AnaliticoLayouts::Material)
+            EXPECT_TRUE(temLinha(t, "\\s2147483647\\s+PARAFUSO M8\\s")) << c.quebra << ": the material's code";
+        EXPECT_TRUE(temLinha(trecho(t, "^TOTAL", "^TALVEXON"), resumo)) << c.quebra;
+        EXPECT_TRUE(temLinha(trecho(t, "^TOTAL", "^TALVEXON"), linhaTotal("US$", {"123.456.789.012,34"}))) << c.quebra;
+        for (const QStringList &footer : c.totaisR)
+            EXPECT_TRUE(temLinha(t, linhaTotal("R$", footer))) << c.quebra << ": " << footer.join(' ').toStdString();
+    }
+}
+
 TEST_P(AnaliticoLayoutTest, RepeatedValuesAreSuppressedOnlyWhenAsked)
 {
     struct Case {

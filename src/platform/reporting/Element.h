@@ -27,6 +27,11 @@ public:
     ReportFont font;
     Qt::Alignment alignment = Qt::AlignLeft;
     QColor background; // invalid: transparent
+    // A single-line text wider than its cell is cut at the cell's edge, or printed whole
+    // (amounts and codes, where a cut would print another number): right-aligned, it first
+    // takes the blank room to its left on its line, then shrinks until it fits.
+    enum class Overflow { Cut, Whole };
+    Overflow overflow = Overflow::Cut;
     // Runs each time the element is about to print (after its band's handler).
     std::function<void(Element &)> onPrint;
 

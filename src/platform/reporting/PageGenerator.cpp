@@ -13,12 +13,14 @@
 #include "platform/text/Conversions.h"
 #include "platform/text/DisplayFormat.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace korva::reporting {
 
 namespace {
 constexpr double kEpsilon = 1e-6;
+constexpr double kSmallestPoints = 1.0; // a text printed whole shrinks no further
 } // namespace
 
 struct PageGenerator::Placed {
@@ -252,11 +254,19 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
     placed.printed = true;
     placed.height = band.height;
 
+    std::vector<Overflowing> overflowing;
     auto line = [&](const Element &e, QString text) {
         const quint16 font = m_measurer.fontIndex(e.font);
         double w = m_measurer.width(font, text);
         const double available = e.geometry.width();
         if (w > available + kEpsilon) {
+            if (e.overflow == Element::Overflow::Whole) {
+                // Placed once the band's other texts are, since it may take blank room beside
+                // them; until then it holds its cell.
+                overflowing.push_back({placed.texts.size(), &e});
+                placed.texts.push_back({e.geometry.left(), e.geometry.top(), available, font, std::move(text)});
+                return;
+            }
             text.truncate(m_measurer.fittingLength(font, text, available));
             w = m_measurer.width(font, text);
         }
@@ -351,7 +361,57 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         }
         }
     }
+    if (!overflowing.empty())
+        fitWhole(placed, overflowing);
     return placed;
+}
+
+void PageGenerator::fitWhole(Placed &placed, const std::vector<Overflowing> &overflowing)
+{
+    for (const auto &[index, element] : overflowing) {
+        Placed::Text &t = placed.texts[index];
+        const QRectF &cell = element->geometry;
+        double left = cell.left();
+        if (element->alignment & Qt::AlignRight) {
+            // The blank room before the cell: up to the nearest text ending before it on the same
+            // line, a space apart so that the two still read as two.
+            const double top = t.y, bottom = t.y + m_measurer.lineHeight(t.font);
+            const double space = m_measurer.width(t.font, u" ");
+            left = 0;
+            for (size_t i = 0; i < placed.texts.size(); ++i) {
+                const Placed::Text &o = placed.texts[i];
+                const double end = o.x + o.width;
+                if (i == index || end > cell.right() + kEpsilon || o.y >= bottom - kEpsilon ||
+                    o.y + m_measurer.lineHeight(o.font) <= top + kEpsilon)
+                    continue;
+                left = std::max(left, end + space);
+            }
+            left = std::min(left, cell.left());
+        }
+        const double available = cell.right() - left;
+        double width = m_measurer.width(t.font, t.text);
+        if (width > available + kEpsilon) {
+            // Shrinks in quarter points, keeping the line's baseline.
+            ReportFont smaller = m_measurer.fonts()[t.font];
+            smaller.pointSize = std::max(kSmallestPoints, std::floor(smaller.pointSize * available / width * 4) / 4);
+            quint16 font = m_measurer.fontIndex(smaller);
+            width = m_measurer.width(font, t.text);
+            while (width > available + kEpsilon && smaller.pointSize > kSmallestPoints) {
+                smaller.pointSize -= 0.25;
+                font = m_measurer.fontIndex(smaller);
+                width = m_measurer.width(font, t.text);
+            }
+            t.y += m_measurer.ascent(t.font) - m_measurer.ascent(font);
+            t.font = font;
+        }
+        t.width = width;
+        if (element->alignment & Qt::AlignRight)
+            t.x = cell.right() - width;
+        else if (element->alignment & Qt::AlignHCenter)
+            t.x = cell.left() + (cell.width() - width) / 2;
+        else
+            t.x = cell.left();
+    }
 }
 
 void PageGenerator::put(Page &page, const Placed &placed, double y)

@@ -72,6 +72,12 @@ private:
     void accumulate();
     void resetFrom(int level);
     const Placed &layOut(Band &band, int pageNumber);
+    // Texts of the band that are wider than their cells and print whole.
+    struct Overflowing {
+        size_t text; // in the band's placed texts
+        const Element *element;
+    };
+    void fitWhole(Placed &placed, const std::vector<Overflowing> &overflowing);
     void put(Page &page, const Placed &placed, double y);
     QString fieldText(const Element &element, const QString &field, const QString &format);
     const QStringList &wrapped(const Element &element, quint16 font, const QString &text);

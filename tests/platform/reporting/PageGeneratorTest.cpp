@@ -12,6 +12,7 @@
 #include "platform/reporting/SystemVariable.h"
 #include "support/SqliteTest.h"
 
+#include <QFontMetricsF>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -165,6 +166,66 @@ TEST_F(PageGeneratorTest, MemoGrowsTheBandOrKeepsItsHeightAndCuts)
     EXPECT_DOUBLE_EQ(fixed, 4.0);
     EXPECT_TRUE(fixedLines.contains("primeira linha"));
     EXPECT_FALSE(fixedLines.contains("terceira"));
+}
+
+TEST_F(PageGeneratorTest, AWholeTextTakesTheBlankRoomBeforeItThenShrinksButIsNeverCut)
+{
+    // "1.234,50" needs about 11 mm at 8 pt; its cell is 5 mm wide and ends at 140 (on the
+    // page, past the margin).
+    auto &total = *report.find<DataText>("total");
+    total.geometry = QRectF(135, 0, 5, 4);
+    const double edge = report.pageSetup.printable().left() + 140;
+    struct Found {
+        const Page::Text *text = nullptr;
+        double points = 0;
+        double baseline = 0;
+    };
+    auto find = [](Document &doc, QStringView wanted) {
+        const Page *page = doc.page(0);
+        Found f;
+        for (const Page::Text &t : page->texts)
+            if (!f.text && page->text(t) == wanted) {
+                f.text = &t;
+                f.points = doc.fonts()[t.font].pointSize;
+                f.baseline = t.y + QFontMetricsF(doc.fonts()[t.font].qfont(1000)).ascent() *
+                                       doc.fonts()[t.font].pointSize * 25.4 / 72 / 1000;
+            }
+        return f;
+    };
+    {
+        Document doc(report);
+        EXPECT_FALSE(doc.page(0)->lines().contains("1.234,50")) << "a cut text is the default";
+    }
+    total.overflow = Element::Overflow::Whole;
+    {
+        // Blank room up to the material's name: full size, ending at the cell's edge.
+        Document doc(report);
+        const Found f = find(doc, u"1.234,50");
+        ASSERT_TRUE(f.text);
+        EXPECT_DOUBLE_EQ(f.points, 8);
+        EXPECT_NEAR(f.text->x + f.text->width, edge, 1e-3);
+        EXPECT_LT(f.text->x, edge - 5);
+    }
+    {
+        // A neighbour that ends 4 mm before the cell leaves too little room: the text shrinks to
+        // fit beside it, on the same baseline.
+        auto &vizinho = report.detail.add<DataText>("vizinho", "TOTAL");
+        vizinho.geometry = QRectF(110, 0, 21, 4);
+        vizinho.alignment = Qt::AlignRight;
+        vizinho.displayFormat = "#,0.00;-#,0.00";
+        Document doc(report);
+        const Found f = find(doc, u"1.234,50");
+        ASSERT_TRUE(f.text);
+        EXPECT_LT(f.points, 8);
+        EXPECT_GE(f.points, 5);
+        EXPECT_NEAR(f.text->x + f.text->width, edge, 1e-3);
+        const Page *page = doc.page(0);
+        for (const Page::Text &t : page->texts)
+            if (page->text(t) == u"1.234,50" && &t != f.text) {
+                EXPECT_GT(f.text->x, t.x + t.width) << "the two stay apart";
+                EXPECT_NEAR(find(doc, u"Parafuso").baseline, f.baseline, 1e-3);
+            }
+    }
 }
 
 TEST_F(PageGeneratorTest, EmptyDataGivesOnePageAndAMissingFieldAClearError)
