@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QScopeGuard>
 #include <QToolBar>
@@ -253,13 +254,14 @@ void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::Report
 template <class Handler>
 void TF_Print_Form5::guardPress(QObject *sender, Handler handler)
 {
-    if (QWidget *active = focusWidget()) {
+    if (const QPointer<QWidget> active = focusWidget()) {
         const ui::ModuleApplication *application = ui::ModuleApplication::of(this);
         const quint64 failures = application ? application->failureCount() : 0;
         active->clearFocus();
-        // A refused exit keeps the focus on its control, or fails; its failure has gone to the
-        // module's handler already.
-        if (focusWidget() || (application && application->failureCount() != failures))
+        // A refused exit keeps the focus on its control or puts it back there, or fails (its
+        // failure has gone to the module's handler already). A check that succeeded may move
+        // the focus on to the next field: the press goes on.
+        if ((active && focusWidget() == active) || (application && application->failureCount() != failures))
             throw Abort();
     }
     // Report generation and the preview let window messages through: a second press can arrive

@@ -30,12 +30,14 @@ static void PrintTo(const QString &text, std::ostream *out)
 namespace {
 
 // An edit whose exit check refuses while `refuse` is set: as a filter field does, it keeps the
-// focus (unless `keepFocus` is off) and fails.
+// focus (unless `keepFocus` is off) and fails. An accepted check may move the focus on to
+// `next`, as the family check moves it to the group.
 class CheckedEdit : public korva::ui::Guarded<QLineEdit> {
 public:
     using Guarded::Guarded;
     bool refuse = false;
     bool keepFocus = true;
+    QWidget *next = nullptr;
     int exits = 0;
 
 protected:
@@ -43,6 +45,8 @@ protected:
     {
         ++exits;
         Guarded::guardedFocusOutEvent(event);
+        if (!refuse && next)
+            next->setFocus();
         if (refuse) {
             if (keepFocus)
                 setFocus();
@@ -225,6 +229,16 @@ TEST_P(ActionButtonTest, TheFocusedFieldsExitCheckRunsBeforeTheHandler)
     EXPECT_EQ(first->exits, 1);
     EXPECT_EQ(form->calls, QStringList{GetParam().call});
     EXPECT_EQ(form->focusedInHandler, nullptr);
+}
+
+TEST_P(ActionButtonTest, AnAcceptedExitThatMovesTheFocusOnLetsThePressRun)
+{
+    first->next = second;
+    QTest::keyClicks(first, QStringLiteral("12"));
+    QTest::mouseClick(button(GetParam().button), Qt::LeftButton);
+    EXPECT_EQ(first->exits, 1);
+    EXPECT_EQ(form->calls, QStringList{GetParam().call}) << "one press is enough";
+    EXPECT_TRUE(failures.isEmpty());
 }
 
 TEST_P(ActionButtonTest, ARefusedExitStopsThePress)

@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace korva::test {
 namespace {
@@ -84,6 +85,28 @@ protected:
             }
         });
         timer->start(10);
+    }
+
+    // Runs `press` and, when it opens the preview, reads its first page and closes it.
+    std::optional<QStringList> previewDe(const std::function<void()> &press)
+    {
+        std::optional<QStringList> firstPage;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, form, [&] {
+            auto *preview = qobject_cast<forms::TF_Preview *>(QApplication::activeModalWidget());
+            if (!preview || !preview->isVisible())
+                return;
+            watch.stop();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return preview->ppViewer1()->shownPage() != nullptr; }, 10000));
+            if (const reporting::Page *page = preview->ppViewer1()->shownPage())
+                firstPage = page->lines();
+            else
+                firstPage.emplace();
+            preview->close();
+        });
+        watch.start(10);
+        press();
+        return firstPage;
     }
 
     ui::ModuleApplication application;
@@ -326,6 +349,66 @@ TEST_P(RAnaliticoCompraTest, VisualizaOpensThePreviewOnItsFirstPage)
     EXPECT_TRUE(firstPage.contains("ACME PECAS LTDA"));
     EXPECT_TRUE(firstPage.contains("Página:"));
     EXPECT_TRUE(form->isVisible());
+}
+
+TEST_P(RAnaliticoCompraTest, APressRightAfterACodeChecksItAndRunsTheReport)
+{
+    filtrarMarco(*form);
+    form->cxRGQuebra()->setItemIndex(0);
+    auto clique = [this] { QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton); };
+    // The mnemonic clicks the button a moment later, as a click that shows itself.
+    auto altV = [this] {
+        bool clicked = false;
+        const auto connection = QObject::connect(form->B_Visualiza(), &QToolButton::clicked, [&] { clicked = true; });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicked; }, 5000));
+        QObject::disconnect(connection);
+    };
+    struct Case {
+        const char *familia; // typed and left first, when set
+        TNumEdit *edit;
+        const char *code;
+        std::function<void()> press;
+        const char *name;    // on page 1 ("": not in the header); nullptr: refused with `message`
+        const char *message;
+    };
+    const Case cases[] = {
+        {nullptr, form->Edit_Familia(), "1", clique, "FERRAGENS", nullptr},
+        {nullptr, form->Edit_Familia(), "1", altV, "FERRAGENS", nullptr},
+        {"1", form->Edit_Grupo(), "2", clique, "PORCAS", nullptr},
+        {nullptr, form->Edit_Material(), "101", clique, "PORCA M6", nullptr},
+        {nullptr, form->Edit_Fornecedor(), "20", altV, "BRAVO METAIS SA", nullptr},
+        {nullptr, form->Edit_Categoria(), "1", clique, "COMPRAS GERAIS", nullptr},
+        {nullptr, form->edtMoeda(), "2", clique, "", nullptr},
+        {nullptr, form->Edit_Fornecedor(), "77", clique, nullptr, "O Fornecedor informado não foi encontrado!"},
+        {nullptr, form->Edit_Categoria(), "3", altV, nullptr,
+         "Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"},
+    };
+    for (const Case &c : cases) {
+        for (TNumEdit *edit : {form->Edit_Familia(), form->Edit_Grupo(), form->Edit_Material(), form->Edit_Fornecedor(),
+                               form->Edit_Categoria(), form->edtMoeda()})
+            edit->clear();
+        if (c.familia)
+            digitar(form->Edit_Familia(), QString::fromUtf8(c.familia));
+        QApplication::setActiveWindow(form);
+        QTest::mouseClick(c.edit, Qt::LeftButton);
+        QTest::keyClicks(c.edit, QString::fromUtf8(c.code));
+        ASSERT_EQ(QApplication::focusWidget(), c.edit);
+        std::optional<MessageBoxAnswer> answer;
+        if (c.message)
+            answer.emplace();
+        const std::optional<QStringList> page = previewDe(c.press);
+        if (c.name) {
+            ASSERT_TRUE(page.has_value()) << c.edit->objectName().toStdString() << " " << c.code << ": no report";
+            if (*c.name)
+                EXPECT_TRUE(page->contains(QString::fromUtf8(c.name))) << c.edit->objectName().toStdString() << " " << c.code;
+        } else {
+            EXPECT_FALSE(page.has_value()) << c.edit->objectName().toStdString() << " " << c.code;
+            EXPECT_EQ(answer->text(), QString::fromUtf8(c.message));
+            EXPECT_EQ(form->focusWidget(), c.edit);
+        }
+    }
+    EXPECT_EQ(form->lblDescMoeda()->text(), "Dolar Americano");
 }
 
 KORVA_INSTANTIATE_ENGINES(RAnaliticoCompraTest);
