@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/Session.h"
+#include "server/StandIn.h"
 
 #include <QString>
 #include <exception>
@@ -36,6 +37,9 @@ KorvaSession *korva_session_open(const char *server, const char *user, const cha
         if (!server || !*server)
             throw korva::Error(QStringLiteral("No server address given"));
         const QString name = session_name ? text(session_name) : QStringLiteral("Default");
+        // A session on the embedded SQLite stand-in needs its server functions, whichever
+        // program opens it (PostgreSQL and Oracle hold theirs).
+        korva::standin::install();
         auto opened = std::make_unique<KorvaSession>();
         opened->session = korva::db::Session::open(text(server), text(user), text(password), name);
         return opened.release();

@@ -5,7 +5,6 @@
 #include "host/korva_host.h"
 #include "platform/core/Error.h"
 #include "platform/db/SqlText.h"
-#include "server/StandIn.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -113,8 +112,6 @@ int main(int argc, char **argv)
         err << "korva-host: " << error << '\n' << host::HostOptions::usage();
         return kUsageError;
     }
-    // Sessions on the SQLite stand-in need its server functions.
-    standin::install();
     try {
         return run(*options);
     } catch (const std::exception &failure) {
