@@ -7,6 +7,8 @@
 #include "platform/db/SqlText.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <memory>
 #include <vector>
@@ -104,6 +106,14 @@ int main(int argc, char **argv)
 {
     if (writesReportFile(argc, argv) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a runtime folder (root, a scheduler) Qt warns on every run and makes one of its
+    // own; a private one of this run keeps standard error for the host's own messages.
+    std::unique_ptr<QTemporaryDir> runtime;
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        runtime = std::make_unique<QTemporaryDir>();
+        if (runtime->isValid())
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
+    }
     QApplication app(argc, argv);
     QTextStream err(stderr);
     QString error;

@@ -18,6 +18,7 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_SETTINGS"), settingsDir.filePath(QStringLiteral("korva.ini")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as a scheduler runs it
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(KORVA_HOST_BIN), arguments);
         EXPECT_TRUE(process.waitForFinished(300000)) << "korva-host did not finish";
@@ -43,6 +44,7 @@ TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
                        "--agrupar", "fornecedor"}),
               0)
         << err.toStdString();
+    EXPECT_EQ(err.toStdString(), "") << "a successful run says nothing on standard error";
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Relatório Analítico de Entradas (Fornecedor)"))) << text.left(400).toStdString();
