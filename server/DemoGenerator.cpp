@@ -122,8 +122,8 @@ struct Item {
 
 } // namespace
 
-DemoGenerator::DemoGenerator(db::Session &session, qint64 itemRows)
-    : m_session(session), m_itemRows(itemRows), m_prng(kSeed)
+DemoGenerator::DemoGenerator(db::Session &session, qint64 itemRows, QDate madeOn)
+    : m_session(session), m_itemRows(itemRows), m_madeOn(madeOn), m_prng(kSeed)
 {
 }
 
@@ -287,8 +287,16 @@ void DemoGenerator::writeNotes()
         int category = weighted(m_prng, {{1, 55}, {2, 25}, {3, 10}, {4, 6}, {5, 4}});
         int model = weighted(m_prng, {{1, 70}, {2, 10}, {3, 8}, {0, 12}});
         int index = weighted(m_prng, {{1, 80}, {2, 8}, {3, 5}, {4, 2}, {kIndexWithoutRow, 2}, {0, 3}});
-        const QDate entry = firstDay.addDays(m_prng.below(days));
-        const QDate issue = entry.addDays(-m_prng.between(0, 10));
+        QDate entry = firstDay.addDays(m_prng.below(days));
+        QDate issue = entry.addDays(-m_prng.between(0, 10));
+        if (m_madeOn.isValid() && note % 10 == 0) {
+            // A tenth of the notes fall in the month the database is made, half of them on that
+            // very day, so that the window's default period (today) shows a report.
+            const int back = (note / 10) % 2 == 0 ? 0 : (note / 20) % m_madeOn.day();
+            const qint64 gap = issue.daysTo(entry);
+            entry = m_madeOn.addDays(-back);
+            issue = entry.addDays(-gap);
+        }
         const int discountKind = weighted(m_prng, {{0, 76}, {1, 20}, {2, 4}}); // none, shared, the rule's case
         if (note == 1)
             model = 0;

@@ -3,6 +3,7 @@
 #include "server/Prng.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <QString>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace korva::standin {
 // Runs inside the caller's transaction.
 class DemoGenerator {
 public:
-    DemoGenerator(db::Session &session, qint64 itemRows);
+    // With `madeOn`, a tenth of the notes are dated in its month up to that day instead (the
+    // rest stays the same on every run).
+    DemoGenerator(db::Session &session, qint64 itemRows, QDate madeOn = QDate());
 
     void run();
 
@@ -45,6 +48,7 @@ private:
 
     db::Session &m_session;
     qint64 m_itemRows;
+    QDate m_madeOn;
     Prng m_prng;
     int m_suppliers = 0;
     std::vector<Material> m_materials;

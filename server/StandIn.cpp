@@ -84,8 +84,11 @@ void createObjects(Session &admin, Content content, qint64 rows)
         execAll(admin, postgresFunctionStatements());
         execAll(admin, postgresGrantStatements());
     }
-    if (content != Content::Empty)
-        DemoGenerator(admin, content == Content::Demo ? kDemoItemRows : rows).run();
+    // The demo also has notes of the day it is made, which the window opens on.
+    if (content == Content::Demo)
+        DemoGenerator(admin, kDemoItemRows, QDate::currentDate()).run();
+    else if (content == Content::Scale)
+        DemoGenerator(admin, rows).run();
     execAll(admin, Schema::indexStatements(dialect));
     admin.execNative(QStringLiteral("ANALYZE"));
 }

@@ -1,5 +1,6 @@
 #include "support/HostSessionTest.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -48,6 +49,18 @@ TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("Relatório Analítico de Entradas (Fornecedor)"))) << text.left(400).toStdString();
+}
+
+TEST_P(KorvaHostReportTest, TheDemoHasNotesOnTheDayItIsMadeWhichTheDefaultPeriodShows)
+{
+    // No period given: today to today, as the window opens.
+    const QString pdf = settingsDir.filePath(QStringLiteral("hoje.pdf"));
+    ASSERT_EQ(runHost({"--report-pdf", pdf}), 0) << err.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(today + QStringLiteral(" a ") + today)) << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("TOTAL")));
+    EXPECT_GE(text.count(today), 2) << "rows entered today besides the period";
 }
 
 TEST_P(KorvaHostReportTest, ARefusedInputPrintsTheWindowsMessageAndFails)
