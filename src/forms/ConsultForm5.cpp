@@ -3,6 +3,7 @@
 #include "forms/QueryTableModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
+#include "platform/reporting/PrintOutput.h"
 
 #include <QApplication>
 #include <QPrintDialog>
@@ -40,7 +41,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget *parent) : TF_Single_Form5(parent)
     m_bGrafico = addToolButton(QStringLiteral("b_grafico"), QStringLiteral("&Gráfico"),
                                QStringLiteral("Exibir o gráfico da consulta"), false);
 
-    m_printDialog1 = new QPrintDialog(this);
+    m_printDialog1 = new QPrintDialog(&reporting::currentPrinter(), this);
     m_printDialog1->setObjectName(QStringLiteral("PrintDialog1"));
 }
 

@@ -8,6 +8,7 @@
 #include "forms/SpreadsheetOpener.h"
 #include "forms/XlsxWorkbook.h"
 #include "platform/core/Error.h"
+#include "platform/reporting/PrintOutput.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Report.h"
 #include "platform/text/Conversions.h"
@@ -52,7 +53,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : TF_Global_Form5(parent)
     divider->setFixedWidth(8);
     ToolBar1()->addWidget(divider);
 
-    m_printDialog1 = new QPrintDialog(this);
+    m_printDialog1 = new QPrintDialog(&reporting::currentPrinter(), this);
     m_printDialog1->setObjectName(QStringLiteral("PrintDialog1"));
     m_printDialog1->setOption(QAbstractPrintDialog::PrintPageRange, true);
 

@@ -51,7 +51,7 @@ public:
     virtual void B_VisualizaClick(QObject *sender);
     virtual void B_ImprimeClick(QObject *sender);
     virtual void B_SairClick(QObject *sender);
-    // Printer choice and page range; the choice stays with PrintDialog1's printer.
+    // Printer choice and page range; the printer chosen becomes the module's current printer.
     virtual void B_ConfiguraClick(QObject *sender);
     virtual void ToolButton6Click(QObject *sender);
 

@@ -244,8 +244,9 @@ TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
         EXPECT_TRUE(temLinha(t, linha({"US$", "123.456.789.012,34", "0,00", "0,00", "0,00", "0,00", "0,00", "123.456.789.012,34"})))
             << c.quebra;
         EXPECT_TRUE(temLinha(t, "(^|\\s)999999999\\s")) << c.quebra << ": the note's number";
-        if (c.quebra != AnaliticoLayouts::Material)
+        if (c.quebra != AnaliticoLayouts::Material) {
             EXPECT_TRUE(temLinha(t, "\\s2147483647\\s+PARAFUSO M8\\s")) << c.quebra << ": the material's code";
+        }
         EXPECT_TRUE(temLinha(trecho(t, "^TOTAL", "^TALVEXON"), resumo)) << c.quebra;
         EXPECT_TRUE(temLinha(trecho(t, "^TOTAL", "^TALVEXON"), linhaTotal("US$", {"123.456.789.012,34"}))) << c.quebra;
         for (const QStringList &footer : c.totaisR)

@@ -400,8 +400,9 @@ TEST_P(RAnaliticoCompraTest, APressRightAfterACodeChecksItAndRunsTheReport)
         const std::optional<QStringList> page = previewDe(c.press);
         if (c.name) {
             ASSERT_TRUE(page.has_value()) << c.edit->objectName().toStdString() << " " << c.code << ": no report";
-            if (*c.name)
+            if (*c.name) {
                 EXPECT_TRUE(page->contains(QString::fromUtf8(c.name))) << c.edit->objectName().toStdString() << " " << c.code;
+            }
         } else {
             EXPECT_FALSE(page.has_value()) << c.edit->objectName().toStdString() << " " << c.code;
             EXPECT_EQ(answer->text(), QString::fromUtf8(c.message));

@@ -6,10 +6,13 @@
 #include "platform/reporting/PdfWriter.h"
 #include "platform/reporting/Report.h"
 
+#include <QCoreApplication>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
+#include <functional>
 
 namespace korva::reporting {
 
@@ -23,8 +26,10 @@ QPageLayout layoutOf(const Report &report)
                        QMarginsF(), QPageLayout::Millimeter);
 }
 
-// Lays out every page and draws those in [first, last] (1-based; 0 = no limit).
-void stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int first, int last)
+// Lays out every page and draws those in [first, last] (1-based; 0 = no limit); false when
+// `cancelled` says so between pages.
+bool stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int first, int last,
+            const std::function<bool(int page)> &cancelled)
 {
     TextMeasurer measurer;
     PageGenerator generator(report, measurer);
@@ -35,12 +40,15 @@ void stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int fi
             break; // nothing after the range is wanted
         if (page->number < first)
             continue;
+        if (cancelled(page->number))
+            return false;
         if (drawn)
             device.newPage();
         const QRectF target(0, 0, painter.viewport().width(), painter.viewport().height());
         renderer.render(painter, *page, measurer.fonts(), target);
         drawn = true;
     }
+    return true;
 }
 
 } // namespace
@@ -60,11 +68,19 @@ bool printToPdfFile(Report &report, const QString &fileName)
     return true;
 }
 
+QPrinter &currentPrinter()
+{
+    static QPrinter printer(QPrinter::HighResolution);
+    return printer;
+}
+
 bool printToPrinter(Report &report)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    QPrinter &printer = currentPrinter();
     printer.setPageLayout(layoutOf(report));
     printer.setFullPage(true);
+    // A page range belongs to one print, the printer's choice to every one after it.
+    printer.setPrintRange(QPrinter::AllPages);
     if (report.showPrintDialog) {
         QPrintDialog dialog(&printer);
         dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
@@ -75,10 +91,21 @@ bool printToPrinter(Report &report)
     QPainter painter;
     if (!painter.begin(&printer))
         throw Error(QStringLiteral("Cannot start printing on %1").arg(printer.printerName()));
+    QProgressDialog progress(QStringLiteral("Imprimindo..."), QStringLiteral("Cancelar"), 0, 0);
+    progress.setObjectName(QStringLiteral("CancelDialog"));
+    progress.setWindowTitle(report.name());
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
     const bool ranged = printer.printRange() == QPrinter::PageRange;
-    stream(report, printer, painter, ranged ? printer.fromPage() : 0, ranged ? printer.toPage() : 0);
+    const bool whole = stream(report, printer, painter, ranged ? printer.fromPage() : 0, ranged ? printer.toPage() : 0,
+                              [&progress](int page) {
+                                  progress.setLabelText(QStringLiteral("Imprimindo página %1...").arg(page));
+                                  QCoreApplication::processEvents();
+                                  return progress.wasCanceled();
+                              });
+    // What was drawn before a cancel has gone to the printer already; the job ends there.
     painter.end();
-    return true;
+    return whole;
 }
 
 } // namespace korva::reporting

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class QPrinter;
+
 namespace korva::reporting {
 
 class Report;
@@ -9,8 +11,12 @@ class Report;
 // Streams the report's pages to a device as they are laid out: memory stays bounded
 // whatever the page count.
 
-// The print dialog (printer, page range, copies) unless the report turns it off; false when
-// the user cancels it or the printing.
+// The module's current printer: what the print dialogs show first and what a print without a
+// dialog prints on. A printer chosen in a dialog stays chosen for the next print.
+QPrinter &currentPrinter();
+
+// On the current printer, after the print dialog (printer, page range, copies) unless the report
+// turns it off; while it prints, a dialog offers to cancel. False when the user cancels either.
 bool printToPrinter(Report &report);
 // A PDF file, without any dialog, written by PdfWriter.
 bool printToPdfFile(Report &report, const QString &fileName);
