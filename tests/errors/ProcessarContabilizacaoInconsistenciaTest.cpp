@@ -9,6 +9,7 @@
 #include "platform/ui/ModuleApplication.h"
 #include "server/StandIn.h"
 #include "support/EngineTest.h"
+#include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
 
 #include <QHeaderView>
@@ -240,6 +241,32 @@ TEST_P(InconsistenciaTest, ImprimeOpensThePrintDialog)
     QTest::mouseClick(window->B_Imprime(), Qt::LeftButton);
     EXPECT_EQ(watcher.shown().size(), 1);
     EXPECT_EQ(window->Relatorio().deviceType, QStringLiteral("Printer"));
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_P(InconsistenciaTest, PrintingShowsItsCancelDialogAndCancellingStopsIt)
+{
+    for (int i = 0; i < 400; ++i)
+        inconsistencia(QStringLiteral("2024-03-15"), 1000 + i, QStringLiteral("NFE"), QString::number(i),
+                       QStringLiteral("Centro de custo inativo"));
+    const auto window = create();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    QTemporaryDir dir;
+    const auto printed = [&](const QString &name, int cancelAt) {
+        test::PrintAnswer answer(dir.filePath(name), cancelAt);
+        QApplication::setActiveWindow(window.get());
+        QTest::mouseClick(window->B_Imprime(), Qt::LeftButton);
+        EXPECT_TRUE(answer.dialogShown()) << name.toStdString();
+        EXPECT_TRUE(answer.cancelDialogShown()) << name.toStdString();
+        EXPECT_EQ(answer.cancelled(), cancelAt > 0) << name.toStdString();
+        return test::pdfPageTexts(dir.filePath(name)).size();
+    };
+    const qsizetype whole = printed(QStringLiteral("inteiro.pdf"), 0);
+    ASSERT_GE(whole, 4);
+    const qsizetype cancelled = printed(QStringLiteral("cancelado.pdf"), 2);
+    EXPECT_GE(cancelled, 1);
+    EXPECT_LT(cancelled, whole) << "cancelling stops the printing";
     EXPECT_TRUE(window->isVisible());
 }
 

@@ -6,10 +6,12 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/reporting/DataText.h"
+#include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
 #include "support/SqliteTest.h"
 
@@ -19,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -288,6 +291,55 @@ TEST_F(PreviewTest, FailedGenerationIsTriedAgainOnTheNextEnter)
         EXPECT_TRUE(preview->Executed());
         EXPECT_EQ(viewer()->currentPage(), 1);
     });
+}
+
+TEST_F(PreviewTest, ImprimeAndCtrlPPrintEveryPageAndLeaveThePageAndTheZoom)
+{
+    createItems(300);
+    QTemporaryDir dir;
+    struct Case {
+        const char *file;
+        std::function<void()> press;
+    };
+    const Case cases[] = {
+        {"botao.pdf", [this] { QTest::mouseClick(preview->findChild<QToolButton *>("B_Imprime"), Qt::LeftButton); }},
+        {"ctrl-p.pdf", [this] {
+             // A dialog that has just closed may leave the window inactive offscreen.
+             QApplication::setActiveWindow(preview);
+             box()->setFocus();
+             press(Qt::Key_P, Qt::ControlModifier);
+         }},
+    };
+    execute([&] {
+        chooseZoom(QStringLiteral("150%"));
+        box()->selectAll();
+        QTest::keyClicks(box(), QStringLiteral("2"));
+        press(Qt::Key_Return);
+        const int page = viewer()->currentPage();
+        ASSERT_EQ(page, 2);
+        auto *zoom = preview->findChild<QComboBox *>("AdrockComboBox1");
+        const int pages = [&] {
+            reporting::Document counted(report);
+            counted.generateAll();
+            return counted.pageCount();
+        }();
+        for (const Case &c : cases) {
+            test::PrintAnswer answer(dir.filePath(QString::fromUtf8(c.file)));
+            c.press();
+            EXPECT_TRUE(answer.dialogShown()) << c.file;
+            const QStringList printed = test::pdfPageTexts(dir.filePath(QString::fromUtf8(c.file)));
+            EXPECT_EQ(printed.size(), pages) << c.file;
+            for (const QString &text : printed)
+                EXPECT_TRUE(text.contains(QString::fromUtf8("Relação de itens"))) << c.file;
+            if (!printed.isEmpty()) {
+                EXPECT_TRUE(printed.last().contains(QStringLiteral("Item 00300"))) << c.file;
+            }
+            EXPECT_EQ(viewer()->currentPage(), page) << c.file;
+            EXPECT_EQ(zoom->currentText(), QStringLiteral("150%")) << c.file;
+            EXPECT_EQ(viewer()->zoom(), ReportViewer::Zoom::Percentage) << c.file;
+        }
+    });
+    EXPECT_TRUE(failures.empty());
 }
 
 TEST_F(PreviewTest, ScreenshotOfAShownPage)

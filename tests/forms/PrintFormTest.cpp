@@ -7,6 +7,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/PrintDialogs.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -320,6 +322,32 @@ TEST_F(PrintFormTest, ConfiguraShowsThePrintDialogModally)
     });
     form->B_ConfiguraClick(form);
     EXPECT_EQ(shown, form->PrintDialog1());
+}
+
+TEST_F(PrintFormTest, ThePrinterChosenAtConfiguraIsTheNextPrintsPrinter)
+{
+    QTemporaryDir dir;
+    const QString chosen = dir.filePath(QStringLiteral("escolhida.pdf"));
+    {
+        korva::test::PrintAnswer answer(chosen);
+        form->B_ConfiguraClick(form);
+        ASSERT_TRUE(answer.dialogShown());
+    }
+    korva::reporting::Report report{QStringLiteral("titulo")};
+    report.pageHeader.height = 10;
+    report.pageHeader.add<korva::reporting::Label>("titulo", "Relação").geometry = QRectF(0, 0, 100, 5);
+    report.deviceType = QStringLiteral("Printer");
+    // Without a dialog the print goes where Configura said; with one, the dialog offers it.
+    report.showPrintDialog = false;
+    ASSERT_TRUE(report.print());
+    const QStringList pages = korva::test::pdfPageTexts(chosen);
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages.first().contains(QString::fromUtf8("Relação")));
+
+    report.showPrintDialog = true;
+    korva::test::PrintAnswer cancel{QString()};
+    EXPECT_FALSE(report.print());
+    EXPECT_EQ(cancel.fileOffered(), chosen);
 }
 
 TEST_F(PrintFormTest, PreviewShowsTheReportModallyAndReleasesTheWindow)

@@ -7,18 +7,23 @@
 #include "platform/db/Query.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Page.h"
+#include "platform/reporting/PrintOutput.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoSql.h"
 #include "report/RAnaliticoCompra.h"
 #include "report/RadioGroup.h"
 #include "support/MessageBoxes.h"
+#include "support/PrintDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -410,6 +415,29 @@ TEST_P(RAnaliticoCompraTest, APressRightAfterACodeChecksItAndRunsTheReport)
         }
     }
     EXPECT_EQ(form->lblDescMoeda()->text(), "Dolar Americano");
+}
+
+TEST_P(RAnaliticoCompraTest, ImprimeShowsThePrintDialogAndCancellingPrintsNothing)
+{
+    filtrarMarco(*form);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
+    {
+        reporting::currentPrinter().setOutputFileName(file);
+        const auto noBox = MessageBoxAnswer::none();
+        test::PrintAnswer cancel{QString()};
+        QTest::mouseClick(form->B_Imprime(), Qt::LeftButton);
+        EXPECT_TRUE(cancel.dialogShown());
+        EXPECT_EQ(cancel.fileOffered(), file);
+    }
+    EXPECT_FALSE(QFileInfo::exists(file)) << "nothing printed";
+    // The window is as it was: the next press prints.
+    test::PrintAnswer print(file);
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(form->B_Imprime(), Qt::LeftButton);
+    const QStringList pages = test::pdfPageTexts(file);
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_TRUE(pages.first().contains("Relatório Analítico de Entradas"));
 }
 
 KORVA_INSTANTIATE_ENGINES(RAnaliticoCompraTest);

@@ -95,7 +95,7 @@ bool printToPrinter(Report &report)
     progress.setObjectName(QStringLiteral("CancelDialog"));
     progress.setWindowTitle(report.name());
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(0);
+    progress.show();
     const bool ranged = printer.printRange() == QPrinter::PageRange;
     const bool whole = stream(report, printer, painter, ranged ? printer.fromPage() : 0, ranged ? printer.toPage() : 0,
                               [&progress](int page) {

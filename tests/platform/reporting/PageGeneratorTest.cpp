@@ -10,6 +10,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
+#include "support/PrintDialogs.h"
 #include "support/SqliteTest.h"
 
 #include <QFontMetricsF>
@@ -249,19 +250,6 @@ TEST_F(PageGeneratorTest, EmptyDataGivesOnePageAndAMissingFieldAClearError)
 
 namespace {
 
-// Text of a PDF file, one entry per page, as pdftotext extracts it.
-QStringList pdfPages(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
 TEST_F(PageGeneratorTest, PdfFileHoldsEveryPageWithItsHeaderFooterAndTotals)
 {
     session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
@@ -270,7 +258,7 @@ TEST_F(PageGeneratorTest, PdfFileHoldsEveryPageWithItsHeaderFooterAndTotals)
     report.deviceType = QStringLiteral("PDFFile");
     report.textFileName = dir.filePath(QStringLiteral("itens.pdf"));
     ASSERT_TRUE(report.print());
-    const QStringList pages = pdfPages(report.textFileName);
+    const QStringList pages = test::pdfPageTexts(report.textFileName);
     ASSERT_GE(pages.size(), 2) << "pdftotext is part of the test set-up";
     for (qsizetype i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages[i].contains(QString::fromUtf8("Relação de itens"))) << i;
