@@ -116,6 +116,14 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QTextStream err(stderr);
+    // Qt reads the arguments as UTF-8: any other byte would become another file's name.
+    for (int i = 1; i < argc; ++i) {
+        if (QString::fromLocal8Bit(argv[i]).toLocal8Bit() != argv[i]) {
+            err << "korva-host: the argument \"" << QString::fromLocal8Bit(argv[i])
+                << "\" is not UTF-8 text and cannot be used as given\n";
+            return kUsageError;
+        }
+    }
     QString error;
     const std::optional<host::HostOptions> options = host::HostOptions::parse(app.arguments().mid(1), error);
     if (!options) {

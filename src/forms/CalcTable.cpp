@@ -1,11 +1,11 @@
 #include "forms/CalcTable.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QUrl>
 #include <QXmlStreamWriter>
 
@@ -277,13 +277,17 @@ void CalcTable::saveAs(const QString &path)
     if (calc.exitStatus() != QProcess::NormalExit || calc.exitCode() != 0 || !written.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("The spreadsheet application (%1) did not save the workbook: %2").arg(kProgram, messages));
 
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
-        throw Error(QStringLiteral("%1: %2").arg(path, target.errorString()));
-    while (!written.atEnd())
-        target.write(written.read(1 << 20));
-    if (!target.commit())
-        throw Error(QStringLiteral("%1: %2").arg(path, target.errorString()));
+    ReplacingFile target(path);
+    QFile copy;
+    if (!copy.open(target.descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+        target.fail(copy.errorString());
+    while (!written.atEnd()) {
+        if (copy.write(written.read(1 << 20)) < 0)
+            target.fail(copy.errorString());
+    }
+    if (!copy.flush())
+        target.fail(copy.errorString());
+    target.commit();
 }
 
 } // namespace korva::forms

@@ -40,7 +40,8 @@ public:
     void flush();
 
     // The workbook at `path` (replaced when it exists): the program is started with an
-    // argument list, and the file is moved into place only once the program has written it.
+    // argument list, and its workbook replaces the path only once copied whole beside it
+    // (ReplacingFile).
     void saveAs(const QString &path);
 
 private:

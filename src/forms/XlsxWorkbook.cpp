@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 
+#include <QFile>
 #include <xlsxwriter.h>
 
 namespace korva::forms {
@@ -23,9 +24,11 @@ void XlsxWorkbook::Free::operator()(lxw_workbook *workbook) const
     lxw_workbook_free(workbook);
 }
 
-XlsxWorkbook::XlsxWorkbook(const QString &fileName) : m_fileName(fileName)
+XlsxWorkbook::XlsxWorkbook(const QString &fileName)
+    : m_file(fileName)
 {
-    const QByteArray name = fileName.toUtf8();
+    // The writer opens its file by name, when the workbook is closed.
+    const QByteArray name = QFile::encodeName(m_file.temporaryName());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
     options.use_zip64 = LXW_TRUE; // a sheet of a million wide rows can pass plain zip's 4 GB
@@ -43,7 +46,7 @@ lxw_format *XlsxWorkbook::builtInFormat(int index)
 {
     lxw_format *format = workbook_add_format(m_workbook.get());
     if (!format)
-        check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_fileName);
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_file.target());
     format_set_num_format_index(format, uint8_t(index));
     return format;
 }
@@ -52,11 +55,11 @@ int XlsxWorkbook::addWorksheet(const QString &name)
 {
     const QByteArray utf8 = name.toUtf8();
     if (!name.isEmpty())
-        check(workbook_validate_sheet_name(m_workbook.get(), utf8.constData()), m_fileName);
+        check(workbook_validate_sheet_name(m_workbook.get(), utf8.constData()), m_file.target());
     lxw_worksheet *sheet = workbook_add_worksheet(m_workbook.get(), name.isEmpty() ? nullptr : utf8.constData());
     // Each worksheet streams its rows to a temporary file of its own.
     if (!sheet)
-        check(LXW_ERROR_CREATING_TMPFILE, m_fileName);
+        check(LXW_ERROR_CREATING_TMPFILE, m_file.target());
     m_sheets.push_back(sheet);
     return int(m_sheets.size()) - 1;
 }
@@ -64,7 +67,7 @@ int XlsxWorkbook::addWorksheet(const QString &name)
 lxw_worksheet *XlsxWorkbook::sheet(int index) const
 {
     if (index < 0 || size_t(index) >= m_sheets.size())
-        check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, m_fileName);
+        check(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE, m_file.target());
     return m_sheets[size_t(index)];
 }
 
@@ -72,12 +75,12 @@ void XlsxWorkbook::writeText(int sheet, int row, int column, const QString &text
 {
     const QByteArray utf8 = text.toUtf8();
     check(worksheet_write_string(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
-          m_fileName);
+          m_file.target());
 }
 
 void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value)
 {
-    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), value, nullptr), m_fileName);
+    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), value, nullptr), m_file.target());
 }
 
 void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime &value)
@@ -86,13 +89,14 @@ void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime
     const bool hasDate = value.isValid() && value.date() != kEpoch;
     const bool hasTime = value.isValid() && value.time() != QTime(0, 0);
     lxw_format *format = hasTime ? (hasDate ? m_dateTimeFormat : m_timeFormat) : m_dateFormat;
-    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), number, format), m_fileName);
+    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), number, format), m_file.target());
 }
 
 void XlsxWorkbook::save()
 {
     // The writer frees itself whether or not the file could be written.
-    check(workbook_close(m_workbook.release()), m_fileName);
+    check(workbook_close(m_workbook.release()), m_file.target());
+    m_file.commit();
 }
 
 double XlsxWorkbook::serial(const QDateTime &value)

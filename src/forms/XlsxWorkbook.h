@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/core/ReplacingFile.h"
+
 #include <QDateTime>
 #include <QString>
 #include <memory>
@@ -12,14 +14,16 @@ struct lxw_format;
 namespace korva::forms {
 
 // One Office Open XML workbook written by libxlsxwriter. The writer owns its worksheets and
-// formats; this object owns the writer until save() hands the file over. A workbook that is
-// dropped unsaved writes nothing.
+// formats; this object owns the writer until save() hands the file over. The writer writes a
+// temporary file beside the target, which replaces the target only once saved whole: a
+// workbook that is dropped unsaved, or that fails, leaves the target as it was.
 //
 // Rows go to temporary files as soon as a later row is started, so memory stays bounded
 // whatever the row count: each worksheet takes its cells row by row, top to bottom. Every
 // error code of the writer becomes an Error with the writer's own text.
 class XlsxWorkbook {
 public:
+    // Throws an Error when the target is not a file that can be written (ReplacingFile).
     explicit XlsxWorkbook(const QString &fileName);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook &) = delete;
@@ -50,7 +54,7 @@ private:
     lxw_worksheet *sheet(int index) const;
     lxw_format *builtInFormat(int index);
 
-    QString m_fileName;
+    ReplacingFile m_file;
     std::unique_ptr<lxw_workbook, Free> m_workbook;
     std::vector<lxw_worksheet *> m_sheets;
     lxw_format *m_dateFormat = nullptr;

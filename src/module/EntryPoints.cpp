@@ -94,8 +94,13 @@ int KorvaReportPdf(int argc, const char *const *argv)
         if (lifecycle->exited())
             throw korva::Error(QStringLiteral("The module has been released by LibExit"));
         QStringList arguments;
-        for (int i = 0; i < argc; ++i)
+        for (int i = 0; i < argc; ++i) {
             arguments << QString::fromLocal8Bit(argv[i]);
+            // A byte that is not UTF-8 would name another file, or filter on another value.
+            if (arguments.last().toLocal8Bit() != argv[i])
+                throw korva::Error(QStringLiteral("The argument \"%1\" is not UTF-8 text and cannot be used as given")
+                                       .arg(arguments.last()));
+        }
         return ReportCommandLine::run(arguments);
     });
 }

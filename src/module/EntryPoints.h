@@ -16,7 +16,9 @@ int LibExit(void);
 // The text of the last failure that went back to the host ("" when none), UTF-8.
 const char *KorvaLastError(void);
 // Runs the report without a window, as korva-host's --report-pdf does; argv holds the options
-// (argv[0] is the first option, not a program name). Returns the exit status.
+// (argv[0] is the first option, not a program name). Returns the exit status (130 or 143 when
+// SIGINT or SIGTERM stopped it); -1, with KorvaLastError, when it could not start, as for an
+// argument that is not UTF-8 text.
 int KorvaReportPdf(int argc, const char *const *argv);
 
 #ifdef __cplusplus

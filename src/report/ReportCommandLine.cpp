@@ -1,6 +1,8 @@
 #include "report/ReportCommandLine.h"
 
 #include "forms/NumEdit.h"
+#include "platform/core/InterruptionScope.h"
+#include "platform/core/Interrupted.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/RAnaliticoCompra.h"
 #include "report/RadioGroup.h"
@@ -109,6 +111,8 @@ int ReportCommandLine::run(const QStringList &arguments)
         return 2;
     }
 
+    // Ctrl+C or a scheduler's SIGTERM stops the run at the next page and leaves no file.
+    const korva::InterruptionScope interruptible;
     try {
         // Owned by the module's hidden window when there is a module application.
         std::unique_ptr<TF_RAnaliticoCompra> own;
@@ -163,6 +167,9 @@ int ReportCommandLine::run(const QStringList &arguments)
     } catch (const OpcaoInvalida &invalid) {
         erro(invalid.text);
         return 2;
+    } catch (const korva::Interrupted &interrupted) {
+        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), opcoes.arquivo));
+        return 128 + interrupted.signal();
     } catch (const std::exception &failure) {
         erro(QString::fromUtf8(failure.what()));
         return 1;

@@ -16,6 +16,8 @@ class ReportCommandLine {
 public:
     // 0 when the file was written. A refused input (a code not found, a bad date range, no
     // rows) prints the window's message on standard error and gives 1; a failure gives 1 with
-    // its text; options that cannot be read give 2.
+    // its text; options that cannot be read give 2. The file replaces one at that name only
+    // when whole. While it runs, SIGINT and SIGTERM stop it at the next page: no file is left
+    // and it gives 128 + the signal's number (130, 143).
     static int run(const QStringList &arguments);
 };

@@ -9,6 +9,7 @@
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Report.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageBoxes.h"
 #include "support/Screenshots.h"
 #include "support/SqliteTest.h"
@@ -130,6 +131,20 @@ TEST_F(PdfExportTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
         EXPECT_EQ(boxes.boxes()[1].text, kExported);
     }
     EXPECT_TRUE(contents(file).startsWith("%PDF"));
+}
+
+TEST_F(PdfExportTest, AFileThatCannotBeWrittenWholeLeavesTheExistingOneAsItWas)
+{
+    auto *form = application.createForm<TF_Print_Form5>();
+    const QString file = path(QStringLiteral("existente.pdf"));
+    writeFile(file, "antigo");
+    {
+        const test::FileSizeLimit diskFull(1024);
+        MessageBoxSequence boxes({QMessageBox::Yes});
+        EXPECT_THROW(form->exportar_pdf(report, file), Error);
+    }
+    EXPECT_EQ(contents(file), QByteArray("antigo"));
+    EXPECT_EQ(test::entries(folder.path()), QStringList{QStringLiteral("existente.pdf")});
 }
 
 TEST_F(PdfExportTest, AFileThatCannotBeWrittenFailsToTheCaller)

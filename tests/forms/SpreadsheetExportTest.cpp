@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/ModuleApplication.h"
 #include "support/EngineTest.h"
+#include "support/FileSizeLimit.h"
 #include "support/MessageBoxes.h"
 #include "support/SqliteTest.h"
 
@@ -169,6 +170,20 @@ TEST_F(SpreadsheetExportTest, AnExistingFileIsReplacedWithoutAQuestion)
     EXPECT_EQ(answer.buttons().size(), 2);
     EXPECT_TRUE(contents(file).startsWith("PK"));
     EXPECT_EQ(XlsxReader(file).cells(0).value("A2").text, QStringLiteral("Parafuso 3/8\""));
+}
+
+TEST_F(SpreadsheetExportTest, AWorkbookThatCannotBeWrittenWholeLeavesTheExistingFileAsItWas)
+{
+    const QString file = path(QStringLiteral("existente.xlsx"));
+    writeFile(file, "conteúdo antigo");
+    {
+        const test::FileSizeLimit diskFull(1024);
+        MessageBoxAnswer answer(QMessageBox::Ok);
+        form->exportar_excel2(query, file);
+        EXPECT_EQ(answer.icon(), QMessageBox::Information);
+    }
+    EXPECT_EQ(contents(file), QByteArray("conteúdo antigo"));
+    EXPECT_EQ(test::entries(folder.path()), QStringList{QStringLiteral("existente.xlsx")});
 }
 
 TEST_F(SpreadsheetExportTest, ThePathIsTakenAsItStandsWhateverItHolds)

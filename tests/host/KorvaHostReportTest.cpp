@@ -1,31 +1,65 @@
+#include "support/FileSizeLimit.h"
 #include "support/HostSessionTest.h"
 
 #include <QDate>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <csignal>
+#include <sys/stat.h>
+#include <vector>
 
 namespace korva::test {
 namespace {
+
+const QByteArray kOldReport = "%PDF-1.4\n% last month's report\n";
+// Past the stand-in's own files, which the run writes to, and well short of the demo report.
+constexpr rlim_t kFullDisk = 256 * 1024;
+// Rows that keep a run writing pages for several seconds.
+constexpr qint64 kLongRows = 100000;
+
+QStringList longReport(const QString &pdf)
+{
+    return {"--report-pdf", pdf, "--inicio", "01/01/2024", "--fim", "31/12/2025"};
+}
 
 // korva-host --report-pdf on the demo data, as outside scripts run it.
 class KorvaHostReportTest : public HostSessionTest {
 protected:
     standin::Content content() const override { return standin::Content::Demo; }
 
-    int runHost(const QStringList &arguments)
+    void SetUp() override
     {
-        QProcess process;
+        HostSessionTest::SetUp();
+        ASSERT_TRUE(out.isValid());
+    }
+
+    // Started, not waited for; a `fileSizeLimit` (bytes) is a full disk for it.
+    void start(QProcess &process, const QStringList &arguments, rlim_t fileSizeLimit = 0,
+               const QString &program = QStringLiteral(KORVA_HOST_BIN)) const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_SETTINGS"), settingsDir.filePath(QStringLiteral("korva.ini")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as a scheduler runs it
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral(KORVA_HOST_BIN), arguments);
+        if (fileSizeLimit > 0)
+            process.setChildProcessModifier([fileSizeLimit] { FileSizeLimit::apply(fileSizeLimit); });
+        process.start(program, arguments);
+    }
+    int finish(QProcess &process)
+    {
         EXPECT_TRUE(process.waitForFinished(300000)) << "korva-host did not finish";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "korva-host crashed";
         err = QString::fromUtf8(process.readAllStandardError());
         return process.exitCode();
+    }
+    int runHost(const QStringList &arguments, rlim_t fileSizeLimit = 0)
+    {
+        QProcess process;
+        start(process, arguments, fileSizeLimit);
+        return finish(process);
     }
     static QString pdfText(const QString &path)
     {
@@ -35,16 +69,38 @@ protected:
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
 
+    // The report of 2024 for company 1, the year of the generated notes.
+    static QStringList report2024(const QString &pdf)
+    {
+        return {"--report-pdf", pdf, "--inicio", "01/01/2024", "--fim", "31/12/2024", "--empresa", "1"};
+    }
+    QString output(const QString &name) const { return out.filePath(name); }
+    // Everything in the output folder, hidden files too.
+    QStringList outputs() const
+    {
+        return QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name);
+    }
+    static void writeOldReport(const QString &pdf)
+    {
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(kOldReport);
+    }
+    static QByteArray contents(const QString &pdf)
+    {
+        QFile file(pdf);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     QString err;
+    QTemporaryDir out;
 };
 
 TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
 {
-    const QString pdf = settingsDir.filePath(QStringLiteral("fornecedor.pdf"));
-    ASSERT_EQ(runHost({"--report-pdf", pdf, "--inicio", "01/01/2024", "--fim", "31/12/2024", "--empresa", "1",
-                       "--agrupar", "fornecedor"}),
-              0)
-        << err.toStdString();
+    const QString pdf = output(QStringLiteral("fornecedor.pdf"));
+    ASSERT_EQ(runHost(report2024(pdf) << "--agrupar" << "fornecedor"), 0) << err.toStdString();
     EXPECT_EQ(err.toStdString(), "") << "a successful run says nothing on standard error";
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     const QString text = pdfText(pdf);
@@ -65,13 +121,120 @@ TEST_P(KorvaHostReportTest, TheDemoHasNotesOnTheDayItIsMadeWhichTheDefaultPeriod
 
 TEST_P(KorvaHostReportTest, ARefusedInputPrintsTheWindowsMessageAndFails)
 {
-    const QString pdf = settingsDir.filePath(QStringLiteral("nada.pdf"));
+    const QString pdf = output(QStringLiteral("nada.pdf"));
     EXPECT_NE(runHost({"--report-pdf", pdf, "--inicio", "31/12/2024", "--fim", "01/01/2024"}), 0);
     EXPECT_TRUE(err.contains(QStringLiteral("Data inicial não pode ser maior que a final!"))) << err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(pdf));
 }
 
+TEST_P(KorvaHostReportTest, AFailedRunLeavesTheOldFileByteForByteAndACompletedOneReplacesIt)
+{
+    const QString pdf = output(QStringLiteral("anterior.pdf"));
+    writeOldReport(pdf);
+    ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
+    const struct {
+        const char *what;
+        QStringList filter;
+        rlim_t fileSizeLimit;
+        const char *says;
+    } failures[] = {
+        {"a refused filter", {"--fornecedor", "999999"}, 0, "O Fornecedor informado não foi encontrado!"},
+        {"a full disk", {}, kFullDisk, "File too large"},
+    };
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(runHost(report2024(pdf) + c.filter, c.fileSizeLimit), 1);
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_EQ(contents(pdf), kOldReport);
+        EXPECT_EQ(outputs(), QStringList{QStringLiteral("anterior.pdf")});
+    }
+
+    ASSERT_EQ(runHost(report2024(pdf)), 0) << err.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Relatório Analítico de Entradas")));
+    EXPECT_EQ(outputs(), QStringList{QStringLiteral("anterior.pdf")});
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u) << "the new file has the permissions of the one it replaced";
+}
+
+TEST_P(KorvaHostReportTest, AnOutputThatIsNotAFileOrCannotBeNamedAsGivenIsRefused)
+{
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("pasta.pdf")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(output(QStringLiteral("fila.pdf"))).constData(), 0600), 0);
+    for (const QString &target : {output(QStringLiteral("pasta.pdf")), output(QStringLiteral("fila.pdf")),
+                                  QStringLiteral("/dev/full")}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(runHost(report2024(target)), 1);
+        EXPECT_TRUE(err.contains(QStringLiteral("Cannot write the file %1: it is not a regular file").arg(target)))
+            << err.toStdString();
+    }
+
+    // Bytes that are not UTF-8 reach it through the shell as they are: "caf\xE9.pdf".
+    QProcess shell;
+    start(shell,
+          QStringList{"-c", R"sh(out=$1; shift; exec "$@" --report-pdf "$out/$(printf 'caf\351.pdf')")sh", "sh", out.path(),
+                      QStringLiteral(KORVA_HOST_BIN)}
+              + report2024(output(QStringLiteral("ignorado.pdf"))).mid(2),
+          0, QStringLiteral("/bin/sh"));
+    EXPECT_EQ(finish(shell), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("is not UTF-8 text and cannot be used as given"))) << err.toStdString();
+
+    EXPECT_EQ(outputs(), (QStringList{"fila.pdf", "pasta.pdf"}));
+    EXPECT_TRUE(QFileInfo(output(QStringLiteral("pasta.pdf"))).isDir());
+}
+
 KORVA_HOST_SESSION_ENGINES(KorvaHostReportTest);
+
+// The same report on a stand-in large enough that the run is still writing when it is stopped.
+class KorvaHostLongReportTest : public KorvaHostReportTest {
+protected:
+    standin::Content content() const override { return standin::Content::Scale; }
+    qint64 scaleRows() const override { return kLongRows; }
+};
+
+TEST_P(KorvaHostLongReportTest, ARunStoppedMidwayLeavesTheOldFileByteForByteAndNothingElse)
+{
+    struct Case {
+        const char *what;
+        int signal; // 0: the server ends the session
+        bool existing;
+        int exitCode;
+    };
+    std::vector<Case> cases = {
+        {"Ctrl+C", SIGINT, true, 128 + SIGINT},
+        {"a scheduler's SIGTERM", SIGTERM, true, 128 + SIGTERM},
+        {"SIGTERM with no file before", SIGTERM, false, 128 + SIGTERM},
+    };
+    if (!isSqlite())
+        cases.push_back({"the backend terminated", 0, true, 1});
+    const QString pdf = output(QStringLiteral("anterior.pdf"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(pdf);
+        if (c.existing)
+            writeOldReport(pdf);
+        const QStringList before = outputs();
+        QProcess process;
+        start(process, longReport(pdf));
+        // The run is writing pages once its temporary file is there.
+        while (outputs() == before && process.state() != QProcess::NotRunning)
+            process.waitForFinished(10);
+        ASSERT_EQ(process.state(), QProcess::Running)
+            << "the run ended before it was stopped: " << process.readAllStandardError().toStdString();
+        if (c.signal != 0)
+            ::kill(pid_t(process.processId()), c.signal);
+        else
+            exec(*admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = ?"),
+                 {QString::fromLatin1(kUser)});
+        EXPECT_EQ(finish(process), c.exitCode) << err.toStdString();
+        EXPECT_EQ(outputs(), before);
+        if (c.existing) {
+            EXPECT_EQ(contents(pdf), kOldReport);
+        }
+    }
+}
+
+KORVA_HOST_SESSION_ENGINES(KorvaHostLongReportTest);
 
 } // namespace
 } // namespace korva::test

@@ -31,7 +31,7 @@ protected:
         ASSERT_TRUE(settingsDir.isValid());
         rolePassword = randomRolePassword();
         writeSettings(rolePassword);
-        standin::create(*admin, content());
+        standin::create(*admin, content(), scaleRows());
         standin::createUser(*admin, QString::fromLatin1(kUser), userPassword());
     }
     void TearDown() override
@@ -42,6 +42,8 @@ protected:
 
     // What the stand-in holds besides its objects: nothing, unless a test needs the demo data.
     virtual standin::Content content() const { return standin::Content::Empty; }
+    // The item rows of Content::Scale.
+    virtual qint64 scaleRows() const { return 0; }
 
     bool isSqlite() const { return GetParam() == Engine::SQLite; }
     QString userPassword() const { return isSqlite() ? QString() : qEnvironmentVariable("KORVA_TEST_PG_PASSWORD"); }

@@ -1,12 +1,10 @@
 #include "platform/reporting/PdfFile.h"
 
-#include "platform/core/Error.h"
 #include "platform/reporting/PdfBuffer.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korva::reporting {
 
@@ -17,31 +15,24 @@ constexpr std::string_view kHeader = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
 } // namespace
 
 PdfFile::PdfFile(const QString &fileName)
-    : m_fileName(fileName)
+    : m_target(fileName)
     , m_offsets(1, 0) // object 0 is the head of the free list
 {
-    const QByteArray path = QFile::encodeName(fileName);
-    m_file.reset(std::fopen(path.constData(), "wb"));
-    if (!m_file)
-        fail(errno);
-    struct stat info {};
-    m_removeUnlessDone = fstat(fileno(m_file.get()), &info) == 0 && S_ISREG(info.st_mode);
+    const int descriptor = ::dup(m_target.descriptor());
+    if (descriptor < 0)
+        m_target.failWithErrno(errno);
+    m_file.reset(::fdopen(descriptor, "wb"));
+    if (!m_file) {
+        const int error = errno;
+        ::close(descriptor);
+        m_target.failWithErrno(error);
+    }
     m_buffer = std::make_unique<char[]>(kBufferSize);
     std::setvbuf(m_file.get(), m_buffer.get(), _IOFBF, kBufferSize);
     write(kHeader);
 }
 
-PdfFile::~PdfFile()
-{
-    m_file.reset();
-    if (!m_done && m_removeUnlessDone)
-        QFile::remove(m_fileName);
-}
-
-void PdfFile::fail(int error)
-{
-    throw Error(QStringLiteral("Cannot write the file %1: %2").arg(m_fileName, QString::fromLocal8Bit(std::strerror(error))));
-}
+PdfFile::~PdfFile() = default;
 
 int PdfFile::reserve()
 {
@@ -52,9 +43,9 @@ int PdfFile::reserve()
 void PdfFile::write(std::string_view bytes)
 {
     if (!m_file)
-        throw Error(QStringLiteral("The file %1 is already complete").arg(m_fileName));
+        m_target.fail(QStringLiteral("it is already complete"));
     if (std::fwrite(bytes.data(), 1, bytes.size(), m_file.get()) != bytes.size())
-        fail(errno);
+        m_target.failWithErrno(errno);
     m_offset += bytes.size();
 }
 
@@ -95,7 +86,7 @@ void PdfFile::finish(int catalog, int info)
     b.integer(qint64(m_offsets.size())) << "\n0000000000 65535 f \n";
     for (size_t i = 1; i < m_offsets.size(); ++i) {
         if (m_offsets[i] == 0)
-            throw Error(QStringLiteral("The file %1: object %2 was never written").arg(m_fileName).arg(i));
+            m_target.fail(QStringLiteral("object %1 was never written").arg(i));
         // Every entry is ten digits of offset, the generation and a two-byte end of line.
         char entry[21];
         quint64 offset = m_offsets[i];
@@ -111,11 +102,11 @@ void PdfFile::finish(int catalog, int info)
     b.integer(qint64(xref)) << "\n%%EOF\n";
     write(b.view());
     if (std::fflush(m_file.get()) != 0)
-        fail(errno);
+        m_target.failWithErrno(errno);
     std::FILE *f = m_file.release();
     if (std::fclose(f) != 0)
-        fail(errno);
-    m_done = true;
+        m_target.failWithErrno(errno);
+    m_target.commit();
 }
 
 } // namespace korva::reporting

@@ -17,14 +17,14 @@ class PdfWriter {
 public:
     // Throws korva::Error when the file cannot be written.
     PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title);
-    // A file that was not finished is removed.
+    // A file that was not finished leaves the target as it was.
     ~PdfWriter();
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 
     // `fonts` are the document's fonts, which the page's texts index.
     void write(const Page &page, const std::vector<ReportFont> &fonts);
-    // Completes the file; throws korva::Error when it could not be written.
+    // Completes the file and puts it in place; throws korva::Error when it could not be written.
     void finish();
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/reporting/PrintOutput.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/InterruptionScope.h"
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/PdfWriter.h"
@@ -62,8 +63,12 @@ bool printToPdfFile(Report &report, const QString &fileName)
     PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name());
     TextMeasurer measurer;
     PageGenerator generator(report, measurer);
-    while (auto page = generator.next())
+    // A signal noted between pages stops the run; the writer's temporary file goes with it.
+    while (auto page = generator.next()) {
+        InterruptionScope::check();
         writer.write(*page, measurer.fonts());
+    }
+    InterruptionScope::check();
     writer.finish();
     return true;
 }

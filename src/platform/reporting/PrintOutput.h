@@ -18,7 +18,8 @@ QPrinter &currentPrinter();
 // On the current printer, after the print dialog (printer, page range, copies) unless the report
 // turns it off; while it prints, a dialog offers to cancel. False when the user cancels either.
 bool printToPrinter(Report &report);
-// A PDF file, without any dialog, written by PdfWriter.
+// A PDF file, without any dialog, written by PdfWriter: the file replaces one at that name only
+// when whole. Stops with Interrupted between pages when an InterruptionScope noted a signal.
 bool printToPdfFile(Report &report, const QString &fileName);
 
 } // namespace korva::reporting
