@@ -156,7 +156,7 @@ TEST_P(KorvaHostPasswordTest, ThePasswordConnectsAndIsKeptOutOfTheSessionTableTh
     // Without a password from anywhere the server refuses: the sources above were what counted.
     const HostRun refused = runHost(QStringList{"--server", bare, "--user", "MARIA"} + noModule, settings);
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_TRUE(refused.err.contains(QStringLiteral("password authentication failed"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("no password supplied"))) << refused.err.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(PostgreSQL, KorvaHostPasswordTest, ::testing::Values(Engine::PostgreSQL),
