@@ -1,7 +1,9 @@
 #include "host/HostOptions.h"
 
 #include "platform/db/InstallationSettings.h"
+#include "platform/db/ServerAddress.h"
 
+#include <QFile>
 #include <QSet>
 
 namespace korva::host {
@@ -23,18 +25,34 @@ std::optional<int> wholeNumber(const QString &text)
     return ok ? std::optional<int>(value) : std::nullopt;
 }
 
+// The first line of standard input, for "--password -".
+QString passwordFromInput()
+{
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    QByteArray line = input.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    return QString::fromUtf8(line);
+}
+
 } // namespace
 
 const char *HostOptions::usage()
 {
-    return "Usage: korva-host [--server ADDR] [--user U] [--password P] [--language N] [--company N]\n"
+    return "Usage: korva-host [--server ADDR] [--user U] [--password -] [--language N] [--company N]\n"
            "                  [--non-modal] [--module PATH]\n"
            "       korva-host [connection options] --report-pdf FILE [--inicio dd/mm/yyyy] [--fim dd/mm/yyyy]\n"
            "                  [--empresa N] [--fornecedor N] [--familia N] [--grupo N] [--material N]\n"
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
            "  ADDR is sqlite:<folder>, postgresql://..., oracle:<connect string> or odbc:<dsn>; server, user\n"
-           "  and password default to the installation settings (KORVA_SETTINGS).\n";
+           "  and password default to the installation settings (KORVA_SETTINGS).\n"
+           "  The password comes from --password - (the first line of standard input), else the\n"
+           "  environment variable KORVA_PASSWORD, else the installation settings, else the address.\n"
+           "  --password VALUE works too, but other users of the machine see VALUE in the process list.\n"
+           "  Exit status: 0 done, 1 refused or failed, 2 wrong arguments.\n";
 }
 
 std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QString &error)
@@ -86,10 +104,19 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     const db::InstallationSettings settings = db::InstallationSettings::load();
     if (options.server.isEmpty())
         options.server = settings.server;
-    if (options.user.isEmpty())
-        options.user = settings.user;
-    if (options.password.isEmpty())
-        options.password = settings.password;
+    // From here on the address holds no login: it is written to the session table and shown.
+    const db::ServerAddress address = db::ServerAddress::split(options.server);
+    options.server = address.address;
+    if (options.password == QLatin1String("-"))
+        options.password = passwordFromInput();
+    for (const QString &fallback : {qEnvironmentVariable("KORVA_PASSWORD"), settings.password, address.password}) {
+        if (options.password.isEmpty())
+            options.password = fallback;
+    }
+    for (const QString &fallback : {settings.user, address.user}) {
+        if (options.user.isEmpty())
+            options.user = fallback;
+    }
     if (options.server.isEmpty()) {
         error = QStringLiteral("no server: give --server or set it in the installation settings (%1)")
                     .arg(db::InstallationSettings::defaultPath());

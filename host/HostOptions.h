@@ -7,9 +7,11 @@
 namespace korva::host {
 
 // The command line of korva-host. Server, user and password fall back on the installation
-// settings; the report options go, untouched, to the module's headless run.
+// settings; the password also comes from standard input ("--password -") or KORVA_PASSWORD,
+// and a login in the address is taken out of it. The report options go, untouched, to the
+// module's headless run.
 struct HostOptions {
-    QString server;
+    QString server; // without the login it may have carried
     QString user;
     QString password;
     int language = 1;

@@ -1,10 +1,13 @@
 #include "forms/NumEdit.h"
 
+#include "forms/NumEditValidator.h"
+
 #include "platform/core/Error.h"
 #include "platform/text/Conversions.h"
 #include "platform/text/FormatSettings.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -81,6 +84,7 @@ TNumEdit::TNumEdit(QWidget *parent)
     // Every character has to come through the key filter, so no input method composes text.
     setAttribute(Qt::WA_InputMethodEnabled, false);
     QLineEdit::setAlignment(Qt::AlignRight);
+    setValidator(new NumEditValidator([this] { return m_decimals; }, this));
     buildFormats();
 }
 
@@ -115,12 +119,20 @@ double TNumEdit::ParseText() const
     return digits != QStringLiteral("0") && current.startsWith(u'-') ? -magnitude : magnitude;
 }
 
+std::optional<double> TNumEdit::readValue() const
+{
+    if (!NumEditValidator::isNumber(text()))
+        return std::nullopt;
+    const double value = ParseText();
+    return std::isfinite(value) ? std::optional<double>(value) : std::nullopt;
+}
+
 double TNumEdit::Value() const
 {
-    const double value = ParseText();
-    if (std::isinf(value))
+    const std::optional<double> value = readValue();
+    if (!value)
         throw ConversionError(QStringLiteral("'%1' is not a valid floating point value").arg(text()));
-    return value;
+    return *value;
 }
 
 void TNumEdit::writeText(double value) { setText(m_fixedFormat.format(value)); }
@@ -142,11 +154,11 @@ void TNumEdit::buildFormats()
 
 void TNumEdit::setDecimals(int decimals)
 {
+    const std::optional<double> value = readValue();
     m_decimals = std::clamp(decimals, 0, 255);
     buildFormats();
-    const double value = ParseText();
-    if (std::isfinite(value))
-        setValue(value);
+    if (value)
+        setValue(*value);
 }
 
 void TNumEdit::setAlignment(TextAlignment alignment)
@@ -190,13 +202,13 @@ QString TNumEdit::unfocusedText() const
 {
     if (m_displayFormat && text().isEmpty())
         return QString();
-    const double value = ParseText();
-    // Digits beyond the float range are shown as they stand.
-    if (!std::isfinite(value))
+    const std::optional<double> value = readValue();
+    // Text that is no number, or digits beyond the float range, are shown as they stand.
+    if (!value)
         return text();
     if (m_displayFormat)
-        return m_displayFormat->format(value);
-    return (m_showSeparator ? m_separatedFormat : m_fixedFormat).format(value);
+        return m_displayFormat->format(*value);
+    return (m_showSeparator ? m_separatedFormat : m_fixedFormat).format(*value);
 }
 
 bool TNumEdit::event(QEvent *event)
@@ -252,7 +264,7 @@ void TNumEdit::typeCharacter(QChar typed)
         copy();
         return;
     case kPaste:
-        paste();
+        pasteReadable();
         return;
     case kCut:
         cut();
@@ -338,6 +350,17 @@ bool TNumEdit::LimitDecimals()
     return true;
 }
 
+void TNumEdit::pasteReadable()
+{
+    QString pasted = text();
+    pasted.replace(caretPosition(), selectionLength(), QApplication::clipboard()->text());
+    int caret = 0;
+    if (validator()->validate(pasted, caret) != QValidator::Invalid)
+        paste();
+    else
+        Beep();
+}
+
 bool TNumEdit::IsValueInRange() const
 {
     if (m_maxValue == 0 && m_minValue == 0)
@@ -393,9 +416,8 @@ void TNumEdit::guardedFocusInEvent(QFocusEvent *event)
     }
     m_entered = true;
     m_selectAllOnPress = reason == Qt::MouseFocusReason;
-    const double value = ParseText();
-    if (std::isfinite(value))
-        writeText(value);
+    if (const std::optional<double> value = readValue())
+        writeText(*value);
     QLineEdit::focusInEvent(event);
     if (OnEnter)
         OnEnter(this);

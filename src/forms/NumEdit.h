@@ -24,7 +24,9 @@ namespace korva::forms {
 // after the separator (typing inside full decimals shifts them right and drops the last one).
 // Like Backspace, the clipboard keys are not held to the decimals. A typed character that
 // would not fit in the visible width is not taken (the box does not scroll sideways while
-// typing). Pasted and dropped text is taken as it is and read by the parse rule.
+// typing). Pasted and dropped text goes in only when the result is a readable number
+// within Decimals (NumEditValidator: no letters, exponents or misplaced thousands separators);
+// otherwise it is refused (Ctrl+V beeps), so that no paste reads as another number.
 //
 // Focus: taking it rewrites the text in fixed notation, fires OnEnter and selects all (a
 // mouse press that gives the focus selects all after it). Leaving it checks the range
@@ -55,9 +57,10 @@ public:
     // as a decimal number and negated when the text starts with "-" (and the digits are not a
     // bare "0"); signs elsewhere, thousands separators, blanks and letters are skipped. So
     // "1.234,5" is 1234.5, ",5" is 0.5, "12-" is 12 and "" is 0.
-    // Throws ConversionError only when the digits are beyond the float range (more than 308
-    // integer digits). Reading the value as a 32-bit integer (a page number) is the
-    // caller's conversion and throws ConversionError above 2147483647.
+    // Throws ConversionError when the text is no number (setText("nan"); see
+    // NumEditValidator::isNumber) or its digits are beyond the float range (more than 308 integer
+    // digits). Reading the value as a 32-bit integer (a page number) is the caller's
+    // conversion and throws ConversionError above 2147483647.
     double Value() const;
     // Sets the text to the value in fixed notation with Decimals decimals (values of 1E18 or
     // more take the general form); selects all when focused.
@@ -111,8 +114,13 @@ protected:
 private:
     static void Beep();
 
-    // The value without the float-range failure: ±infinity beyond it.
+    // The parse rule alone: ±infinity beyond the float range.
     double ParseText() const;
+    // The value, or none when the text is no number (NumEditValidator::isNumber) or beyond
+    // the float range.
+    std::optional<double> readValue() const;
+    // Ctrl+V: the clipboard's text goes in only when the result is a readable number.
+    void pasteReadable();
     void writeText(double value);
 
     void buildFormats();

@@ -3,24 +3,32 @@
 #include "forms/NumEdit.h"
 #include "platform/core/InterruptionScope.h"
 #include "platform/core/Interrupted.h"
+#include "platform/text/Conversions.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/RAnaliticoCompra.h"
 #include "report/RadioGroup.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
 #include <QDateEdit>
 #include <QHash>
 #include <QScopeGuard>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <memory>
+#include <vector>
 
 using korva::forms::TNumEdit;
 
 namespace {
 
+// Every message goes out under the program's name, as command-line tools say theirs.
 void erro(const QString &text)
 {
-    std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toUtf8().constData(),
+                 text.toUtf8().constData());
 }
 
 // Thrown when an option cannot be read; the text says which.
@@ -78,14 +86,36 @@ QDate data(const Opcoes &opcoes, const QString &option)
     return date;
 }
 
-double numero(const Opcoes &opcoes, const QString &option)
+// A code: decimal digits only, within the 32-bit codes the window takes; 0 (all) when absent.
+// "nan", "1.5" or "4e-320" would otherwise read as a number and filter by something else.
+qint32 codigo(const Opcoes &opcoes, const QString &option)
 {
-    bool ok = true;
-    const double value = opcoes.valores.value(option, QStringLiteral("0")).toDouble(&ok);
-    if (!ok)
-        throw OpcaoInvalida{QStringLiteral("%1 takes a number").arg(option)};
-    return value;
+    const QString text = opcoes.valores.value(option, QStringLiteral("0"));
+    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    const std::optional<qint32> value = digits ? korva::text::tryParseInteger(text) : std::nullopt;
+    if (!value)
+        throw OpcaoInvalida{QStringLiteral("%1 takes a whole number from 0 to %2 (0 for all)")
+                                .arg(option)
+                                .arg(std::numeric_limits<qint32>::max())};
+    return *value;
 }
+
+// The codes in the window's tab order, each checked as leaving its field would.
+struct Codigo {
+    const char *option;
+    TNumEdit *(TF_RAnaliticoCompra::*edit)() const;
+    void (TF_RAnaliticoCompra::*check)(QObject *);
+};
+const Codigo kCodigos[] = {
+    {"--fornecedor", &TF_RAnaliticoCompra::Edit_Fornecedor, &TF_RAnaliticoCompra::Edit_FornecedorExit},
+    {"--familia", &TF_RAnaliticoCompra::Edit_Familia, &TF_RAnaliticoCompra::Edit_FamiliaExit},
+    {"--grupo", &TF_RAnaliticoCompra::Edit_Grupo, &TF_RAnaliticoCompra::Edit_GrupoExit},
+    {"--material", &TF_RAnaliticoCompra::Edit_Material, &TF_RAnaliticoCompra::Edit_MaterialExit},
+    {"--categoria", &TF_RAnaliticoCompra::Edit_Categoria, &TF_RAnaliticoCompra::Edit_CategoriaExit},
+    {"--moeda", &TF_RAnaliticoCompra::edtMoeda, &TF_RAnaliticoCompra::edtMoedaExit},
+};
 
 } // namespace
 
@@ -94,7 +124,8 @@ int ReportCommandLine::run(const QStringList &arguments)
     Opcoes opcoes;
     int compras = 0, quebra = 0;
     QDate inicio, fim;
-    double empresa = 0;
+    qint32 empresa = 0;
+    std::vector<qint32> codigos;
     try {
         opcoes = lerOpcoes(arguments);
         compras = escolha(opcoes, QStringLiteral("--compras"),
@@ -105,7 +136,9 @@ int ReportCommandLine::run(const QStringList &arguments)
                          3);
         inicio = data(opcoes, QStringLiteral("--inicio"));
         fim = data(opcoes, QStringLiteral("--fim"));
-        empresa = numero(opcoes, QStringLiteral("--empresa"));
+        empresa = codigo(opcoes, QStringLiteral("--empresa"));
+        for (const Codigo &c : kCodigos)
+            codigos.push_back(codigo(opcoes, QString::fromUtf8(c.option)));
     } catch (const OpcaoInvalida &invalid) {
         erro(invalid.text);
         return 2;
@@ -129,6 +162,11 @@ int ReportCommandLine::run(const QStringList &arguments)
         form->setMensagens([&recusas](const QString &text) { recusas << text; });
 
         form->FormShow(form);
+        // The window offers only the companies the user may see; the command line names one.
+        if (form->DBLookupComboEmpresa()->findData(double(empresa)) < 0) {
+            erro(QStringLiteral("--empresa %1: there is no such company, or the user may not see it").arg(empresa));
+            return 1;
+        }
         form->setEmpresaSelecionada(empresa);
         form->AdrockDateTimeEdit1()->setDate(inicio);
         form->AdrockDateTimeEdit2()->setDate(fim);
@@ -136,24 +174,15 @@ int ReportCommandLine::run(const QStringList &arguments)
         form->cxRGQuebra()->setItemIndex(quebra);
         form->CHK_Suprimir()->setChecked(opcoes.suprimir);
 
-        // The codes in the window's tab order, each checked as leaving its field would.
-        const std::tuple<const char *, TNumEdit *, void (TF_RAnaliticoCompra::*)(QObject *)> codigos[] = {
-            {"--fornecedor", form->Edit_Fornecedor(), &TF_RAnaliticoCompra::Edit_FornecedorExit},
-            {"--familia", form->Edit_Familia(), &TF_RAnaliticoCompra::Edit_FamiliaExit},
-            {"--grupo", form->Edit_Grupo(), &TF_RAnaliticoCompra::Edit_GrupoExit},
-            {"--material", form->Edit_Material(), &TF_RAnaliticoCompra::Edit_MaterialExit},
-            {"--categoria", form->Edit_Categoria(), &TF_RAnaliticoCompra::Edit_CategoriaExit},
-            {"--moeda", form->edtMoeda(), &TF_RAnaliticoCompra::edtMoedaExit},
-        };
-        for (const auto &[option, edit, check] : codigos) {
-            const double value = numero(opcoes, QString::fromUtf8(option));
-            if (value == 0)
+        for (size_t i = 0; i < codigos.size(); ++i) {
+            TNumEdit *edit = (form->*kCodigos[i].edit)();
+            if (codigos[i] == 0)
                 edit->clear();
             else
-                edit->setValue(value);
+                edit->setValue(codigos[i]);
         }
-        for (const auto &[option, edit, check] : codigos) {
-            (form->*check)(nullptr);
+        for (const Codigo &c : kCodigos) {
+            (form->*c.check)(nullptr);
             if (!recusas.isEmpty()) {
                 erro(recusas.first());
                 return 1;
@@ -164,9 +193,6 @@ int ReportCommandLine::run(const QStringList &arguments)
             return 1;
         }
         return 0;
-    } catch (const OpcaoInvalida &invalid) {
-        erro(invalid.text);
-        return 2;
     } catch (const korva::Interrupted &interrupted) {
         erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), opcoes.arquivo));
         return 128 + interrupted.signal();

@@ -139,15 +139,34 @@ TEST_F(NumEditTest, ParseRuleReadsDigitsAndTheFirstSeparator)
         const char *text;
         double value;
     } cases[] = {
-        {"1.234,5", 1234.5}, {",5", 0.5}, {"-12", -12}, {"12-", 12}, {"", 0}, {"abc", 0}, {"-", 0},
-        {"1,2,3", 1.23}, {"--5", -5}, {" -5", 5}, {"-abc7", -7}, {"1e5", 15}, {"R$ 1.234.567,89", 1234567.89},
-        {"0,00", 0}, {"007", 7},
+        {"1.234,5", 1234.5}, {",5", 0.5}, {"-12", -12}, {"12-", 12}, {"", 0}, {"-", 0}, {"--5", -5},
+        {" -5 ", -5}, {"0,00", 0}, {"007", 7}, {"1.234.567,89", 1234567.89},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         edit->setText(QString::fromUtf8(c.text));
         EXPECT_DOUBLE_EQ(edit->Value(), c.value);
     }
+}
+
+// Text that the parse rule would read as another number is no value at all: "abc" is not 0,
+// "1e5" not 15, "1.5" (a full stop groups thousands) not 15.
+TEST_F(NumEditTest, TextThatIsNoNumberHasNoValue)
+{
+    for (const char *text : {"abc", "nan", "inf", "-inf", "4e-320", "1e5", "-abc7", "1,2,3", "1.5",
+                             "1.23.456", ".123", "R$ 1.234.567,89", "1 234"}) {
+        SCOPED_TRACE(text);
+        edit->setText(QString::fromUtf8(text));
+        EXPECT_THROW(edit->Value(), korva::ConversionError);
+        // Shown, entered and left as it stands, never rewritten as the number it is not.
+        EXPECT_EQ(edit->unfocusedText(), QString::fromUtf8(text));
+        enterBox();
+        EXPECT_EQ(edit->text(), QString::fromUtf8(text));
+        leaveBox();
+    }
+    edit->setText(QStringLiteral("nan"));
+    edit->setDecimals(0);
+    EXPECT_EQ(edit->text(), QStringLiteral("nan"));
 }
 
 TEST_F(NumEditTest, ParseRuleUsesTheModuleSettingsNotAFixedComma)
@@ -232,7 +251,7 @@ TEST_F(NumEditTest, UnfocusedTextHasTheDecimalsAndOptionalThousandsSeparators)
         {0, true, "", "0"},
         {0, true, "1234567", "1.234.567"},
         {2, true, "-1234567,891", "-1.234.567,89"},
-        {0, true, "abc1.234,5xyz", "1.235"},
+        {0, true, "1.234,5", "1.235"},
         {0, true, "1", "1"},
     };
     for (const auto &c : cases) {
@@ -535,20 +554,54 @@ TEST_F(NumEditTest, TypedCharactersStopAtTheVisibleWidth)
     EXPECT_EQ(edit->text(), typed.chopped(1) + QLatin1Char('7'));
 }
 
-TEST_F(NumEditTest, PastedTextIsTakenAsItIsAndReadByTheParseRule)
+TEST_F(NumEditTest, PastedNumberIsTakenAsItIs)
 {
-    QApplication::clipboard()->setText(QStringLiteral("abc1.234,5xyz"));
+    QApplication::clipboard()->setText(QStringLiteral(" 1.234,5\n"));
     edit->setFixedWidth(40); // pasted text is not held to the width
     QTest::qWait(0);
     enterBox();
     QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(edit->text(), QStringLiteral("abc1.234,5xyz"));
+    EXPECT_EQ(edit->text(), QStringLiteral("1.234,5"));
     EXPECT_DOUBLE_EQ(edit->Value(), 1234.5);
     EXPECT_EQ(beeps, 0);
     leaveBox();
     EXPECT_EQ(edit->unfocusedText(), QStringLiteral("1.234,50"));
     enterBox();
     EXPECT_EQ(edit->text(), QStringLiteral("1234,50"));
+}
+
+// A code field (no decimals): a paste that would read as another number is refused with a
+// beep, whichever way it comes in; what was there stays.
+TEST_F(NumEditTest, PasteThatIsNoNumberIsRefused)
+{
+    edit->setDecimals(0);
+    const struct {
+        const char *before;
+        int caret;
+        const char *clipboard;
+        const char *after; // nullptr: refused
+    } cases[] = {
+        {"", 0, "nan", nullptr},     {"", 0, "inf", nullptr},       {"", 0, "-inf", nullptr},
+        {"", 0, "4e-320", nullptr},  {"", 0, "1.5", nullptr},       {"", 0, "1,5", nullptr},
+        {"12", 1, "x", nullptr},     {"", 0, "abc1.234,5xyz", nullptr}, {"1", 1, "e5", nullptr},
+        {"", 0, "20", "20"},         {"", 0, "1.500", "1.500"},     {"12", 1, "3", "132"},
+        {"", 0, "-7", "-7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " + " + c.clipboard);
+        beeps = 0;
+        QApplication::clipboard()->setText(QString::fromUtf8(c.clipboard));
+        editing(QString::fromUtf8(c.before), c.caret);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.after ? c.after : c.before));
+        EXPECT_EQ(beeps, c.after ? 0 : 1);
+        // Shift+Insert and a drop reach QLineEdit's own paste; the box refuses there too.
+        edit->setText(QString::fromUtf8(c.before));
+        edit->setCursorPosition(c.caret);
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(edit->text(), QString::fromUtf8(c.after ? c.after : c.before));
+        leaveBox();
+    }
 }
 
 TEST_F(NumEditTest, ReadOnlyBoxTakesNoTypedCharacter)

@@ -110,7 +110,7 @@ TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
 TEST_P(KorvaHostReportTest, TheDemoHasNotesOnTheDayItIsMadeWhichTheDefaultPeriodShows)
 {
     // No period given: today to today, as the window opens.
-    const QString pdf = settingsDir.filePath(QStringLiteral("hoje.pdf"));
+    const QString pdf = output(QStringLiteral("hoje.pdf"));
     ASSERT_EQ(runHost({"--report-pdf", pdf}), 0) << err.toStdString();
     const QString today = QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
     const QString text = pdfText(pdf);
@@ -119,12 +119,28 @@ TEST_P(KorvaHostReportTest, TheDemoHasNotesOnTheDayItIsMadeWhichTheDefaultPeriod
     EXPECT_GE(text.count(today), 2) << "rows entered today besides the period";
 }
 
-TEST_P(KorvaHostReportTest, ARefusedInputPrintsTheWindowsMessageAndFails)
+TEST_P(KorvaHostReportTest, ARefusedInputPrintsItsMessageUnderTheProgramsNameAndFails)
 {
     const QString pdf = output(QStringLiteral("nada.pdf"));
-    EXPECT_NE(runHost({"--report-pdf", pdf, "--inicio", "31/12/2024", "--fim", "01/01/2024"}), 0);
-    EXPECT_TRUE(err.contains(QStringLiteral("Data inicial não pode ser maior que a final!"))) << err.toStdString();
-    EXPECT_FALSE(QFileInfo::exists(pdf));
+    const QStringList year = {"--report-pdf", pdf, "--inicio", "01/01/2024", "--fim", "31/12/2024"};
+    const struct {
+        QStringList arguments;
+        int status;
+        const char *says;
+    } cases[] = {
+        {{"--report-pdf", pdf, "--inicio", "31/12/2024", "--fim", "01/01/2024"}, 1,
+         "Data inicial não pode ser maior que a final!"},
+        {year + QStringList{"--fornecedor", "nan"}, 2, "--fornecedor takes a whole number"},
+        {year + QStringList{"--moeda", "inf"}, 2, "--moeda takes a whole number"},
+        {year + QStringList{"--familia", "1.5"}, 2, "--familia takes a whole number"},
+        {year + QStringList{"--empresa", "6"}, 1, "--empresa 6: there is no such company, or the user may not see it"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        EXPECT_EQ(runHost(c.arguments), c.status);
+        EXPECT_TRUE(err.contains(QStringLiteral("korva-host: ") + QString::fromUtf8(c.says))) << err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(pdf));
+    }
 }
 
 TEST_P(KorvaHostReportTest, AFailedRunLeavesTheOldFileByteForByteAndACompletedOneReplacesIt)

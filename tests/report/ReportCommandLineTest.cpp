@@ -2,6 +2,7 @@
 
 #include "report/ReportCommandLine.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -28,6 +29,9 @@ protected:
         EXPECT_TRUE(pdftotext.waitForFinished(60000));
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
+
+    // A message as the command line prints it: under the program's name.
+    static QString said(const QString &message) { return QCoreApplication::applicationName() + ": " + message; }
 
     QTemporaryDir dir;
     QString stderrText;
@@ -74,9 +78,48 @@ TEST_P(ReportCommandLineTest, RefusedInputsGiveTheWindowsMessage)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(run(c.arguments), c.status) << c.message;
-        EXPECT_EQ(stderrText, QString::fromUtf8(c.message));
+        EXPECT_EQ(stderrText, said(QString::fromUtf8(c.message)));
         EXPECT_FALSE(QFile::exists(file)) << c.message;
     }
+}
+
+// A code that is no whole number would read as some other filter, or none: "nan" as 0 (all),
+// "1.5" as 2. The fixture's supplier 20 shows what a filter that held would have kept out.
+TEST_P(ReportCommandLineTest, CodesThatAreNoWholeNumberAreRefused)
+{
+    const QString file = dir.filePath("codes.pdf");
+    const QStringList period = {"--report-pdf", file, "--inicio", "01/03/2024", "--fim", "31/03/2024"};
+    const char *const options[] = {"--empresa", "--fornecedor", "--familia", "--grupo",
+                                   "--material", "--categoria",  "--moeda"};
+    const char *const values[] = {"nan", "inf", "-inf", "4e-320", "1.5", "1,5", "-20", "2147483648", "0x14", " 20", ""};
+    for (const char *option : options) {
+        for (const char *value : values) {
+            SCOPED_TRACE(std::string(option) + " " + value);
+            EXPECT_EQ(run(period + QStringList{option, value}), 2);
+            EXPECT_EQ(stderrText, said(QString::fromUtf8(option) +
+                                       " takes a whole number from 0 to 2147483647 (0 for all)"));
+            EXPECT_FALSE(QFile::exists(file));
+        }
+    }
+    EXPECT_EQ(run(period + QStringList{"--fornecedor", "020"}), 0) << stderrText.toStdString();
+    EXPECT_TRUE(pdfText(file).contains(QRegularExpression("Fornecedor:\\s+BRAVO METAIS SA")));
+}
+
+// The window offers only the companies the user may see; a company named on the command line
+// that is not among them is said to be so, not taken for a period without rows.
+TEST_P(ReportCommandLineTest, ACompanyTheUserCannotChooseIsNamed)
+{
+    const QString file = dir.filePath("empresa.pdf");
+    const QStringList period = {"--report-pdf", file, "--inicio", "01/03/2024", "--fim", "31/03/2024"};
+    for (const char *empresa : {"3", "6"}) {
+        EXPECT_EQ(run(period + QStringList{"--empresa", empresa}), 1) << empresa;
+        EXPECT_EQ(stderrText, said(QStringLiteral("--empresa %1: there is no such company, or the user may not see it")
+                                       .arg(QString::fromUtf8(empresa))));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+    ASSERT_EQ(run(period + QStringList{"--empresa", "2"}), 0) << stderrText.toStdString();
+    EXPECT_TRUE(pdfText(file).contains(QRegularExpression("Empresa:\\s+\\( ?02\\) Beta")))
+        << pdfText(file).left(600).toStdString();
 }
 
 KORVA_INSTANTIATE_ENGINES(ReportCommandLineTest);

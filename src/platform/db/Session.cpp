@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/OracleDialect.h"
+#include "platform/db/ServerAddress.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqlError.h"
 
@@ -85,13 +86,17 @@ Session::Session(QString server, QString user, QString name, Dialect dialect, QS
 {
 }
 
-std::unique_ptr<Session> Session::open(const QString &server, const QString &user, const QString &password,
+std::unique_ptr<Session> Session::open(const QString &address, const QString &user, const QString &password,
                                        const QString &name)
 {
     const QString connectionName = nextConnectionName();
+    // A login in the address serves for connecting only; what is kept is the bare address.
+    const ServerAddress login = ServerAddress::split(address);
+    const QString &server = login.address;
+    const QString resolvedPassword = password.isEmpty() ? login.password : password;
     QString sqliteFolder;
     Dialect dialect;
-    QString resolvedUser = user;
+    QString resolvedUser = user.isEmpty() ? login.user : user;
     {
         QSqlDatabase db;
         if (server.startsWith(QLatin1String("sqlite:"))) {
@@ -117,23 +122,21 @@ std::unique_ptr<Session> Session::open(const QString &server, const QString &use
             if (url.port() > 0)
                 db.setPort(url.port());
             db.setDatabaseName(url.path().mid(1));
-            if (resolvedUser.isEmpty())
-                resolvedUser = url.userName();
             db.setUserName(resolvedUser);
-            db.setPassword(password.isEmpty() ? url.password() : password);
+            db.setPassword(resolvedPassword);
             db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=korva"));
         } else if (server.startsWith(QLatin1String("oracle:"))) {
             dialect = Dialect::Oracle;
             db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), connectionName);
             db.setDatabaseName(server.mid(7));
-            db.setUserName(user);
-            db.setPassword(password);
+            db.setUserName(resolvedUser);
+            db.setPassword(resolvedPassword);
         } else if (server.startsWith(QLatin1String("odbc:"))) {
             dialect = Dialect::Oracle;
             db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
             db.setDatabaseName(server.mid(5));
-            db.setUserName(user);
-            db.setPassword(password);
+            db.setUserName(resolvedUser);
+            db.setPassword(resolvedPassword);
         } else {
             throw DatabaseError(QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
         }

@@ -29,8 +29,10 @@ public:
     using ConnectHook = std::function<void(Session &)>;
     static void addConnectHook(ConnectHook hook);
 
-    // Throws DatabaseError with the server's text; the password never appears in it.
-    static std::unique_ptr<Session> open(const QString &server, const QString &user, const QString &password,
+    // Throws DatabaseError with the server's text; the password never appears in it. A login
+    // in the address (ServerAddress) is used when `user` or `password` is empty; server()
+    // keeps the address without it.
+    static std::unique_ptr<Session> open(const QString &address, const QString &user, const QString &password,
                                          const QString &name = QStringLiteral("Default"));
     ~Session();
     Session(const Session &) = delete;
