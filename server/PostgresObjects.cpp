@@ -15,81 +15,102 @@ namespace korva::standin {
 
 QStringList postgresFunctionStatements()
 {
+    // Every function runs on a fixed search path with pg_catalog first, so that a caller's
+    // own objects (a pg_temp.text, a cast or an operator of theirs) never stand in for what
+    // the body names; the names are schema-qualified besides. "integer", "numeric",
+    // "timestamp" and "interval" are keywords that always mean pg_catalog's types; "text" is not.
+    const QString path = QStringLiteral("SET search_path = pg_catalog, pg_temp");
     return {
         // Oracle's USER is the login, whatever role is set.
-        QStringLiteral("CREATE FUNCTION public.ora_user() RETURNS text LANGUAGE sql STABLE AS $$\n"
-                       "  SELECT upper(session_user::text)\n"
-                       "$$"),
+        QStringLiteral("CREATE FUNCTION public.ora_user() RETURNS pg_catalog.text LANGUAGE sql STABLE %1 AS $$\n"
+                       "  SELECT pg_catalog.upper(CAST(session_user AS pg_catalog.text))\n"
+                       "$$")
+            .arg(path),
         // Like SYSDATE: one value per statement, whole seconds (truncated, as Oracle's DATE).
-        QStringLiteral("CREATE FUNCTION public.ora_sysdate() RETURNS timestamp LANGUAGE sql STABLE AS $$\n"
-                       "  SELECT date_trunc('second', statement_timestamp()::timestamp\n"
-                       "         + coalesce((SELECT segundos FROM korva.desvio_relogio LIMIT 1), 0) * interval '1 second')\n"
-                       "$$"),
+        QStringLiteral("CREATE FUNCTION public.ora_sysdate() RETURNS timestamp LANGUAGE sql STABLE %1 AS $$\n"
+                       "  SELECT pg_catalog.date_trunc('second', CAST(pg_catalog.statement_timestamp() AS timestamp)\n"
+                       "         OPERATOR(pg_catalog.+) (CAST(coalesce((SELECT d.segundos FROM korva.desvio_relogio d\n"
+                       "           LIMIT 1), 0) AS double precision) OPERATOR(pg_catalog.*) interval '1 second'))\n"
+                       "$$")
+            .arg(path),
         // Runs as its owner: korva.papel is not readable by the users.
-        QStringLiteral("CREATE FUNCTION public.ora_set_role(p_role text, p_password text) RETURNS void\n"
-                       "LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, pg_temp AS $$\n"
+        QStringLiteral("CREATE FUNCTION public.ora_set_role(p_role pg_catalog.text, p_password pg_catalog.text)\n"
+                       "RETURNS void LANGUAGE plpgsql SECURITY DEFINER %1 AS $$\n"
                        "DECLARE\n"
-                       "  v_hash text;\n"
+                       "  v_hash pg_catalog.text;\n"
                        "BEGIN\n"
-                       "  SELECT p.senha_sha256 INTO v_hash FROM korva.papel p WHERE upper(p.nome) = upper(p_role);\n"
+                       "  SELECT p.senha_sha256 INTO v_hash FROM korva.papel p\n"
+                       "   WHERE pg_catalog.upper(p.nome) OPERATOR(pg_catalog.=) pg_catalog.upper(p_role);\n"
                        "  IF NOT FOUND THEN\n"
-                       "    RAISE EXCEPTION 'ORA-01924: role ''%'' not granted or does not exist', upper(p_role)\n"
+                       "    RAISE EXCEPTION 'ORA-01924: role ''%'' not granted or does not exist', pg_catalog.upper(p_role)\n"
                        "      USING ERRCODE = '42704';\n"
                        "  END IF;\n"
-                       "  IF lower(v_hash) IS DISTINCT FROM\n"
-                       "     encode(sha256(convert_to(coalesce(p_password, ''), 'UTF8')), 'hex') THEN\n"
-                       "    RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', upper(p_role)\n"
+                       "  IF pg_catalog.lower(v_hash) IS DISTINCT FROM pg_catalog.encode(pg_catalog.sha256(\n"
+                       "       pg_catalog.convert_to(coalesce(p_password, ''), 'UTF8')), 'hex') THEN\n"
+                       "    RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', pg_catalog.upper(p_role)\n"
                        "      USING ERRCODE = '28P01';\n"
                        "  END IF;\n"
                        "END\n"
-                       "$$"),
-        QStringLiteral("CREATE FUNCTION korva.set_nls_parameters() RETURNS void LANGUAGE plpgsql AS $$\n"
+                       "$$")
+            .arg(path),
+        QStringLiteral("CREATE FUNCTION korva.set_nls_parameters() RETURNS void LANGUAGE plpgsql %1 AS $$\n"
                        "BEGIN\n"
-                       "  PERFORM set_config('datestyle', 'ISO, DMY', false);\n"
+                       "  PERFORM pg_catalog.set_config('datestyle', 'ISO, DMY', false);\n"
                        "END\n"
-                       "$$"),
+                       "$$")
+            .arg(path),
         // The current company is a setting of the backend: private to the session.
         QStringLiteral("CREATE FUNCTION korva.pkg_korva__set_empresa(p_empresa numeric) RETURNS void\n"
-                       "LANGUAGE plpgsql AS $$\n"
+                       "LANGUAGE plpgsql %1 AS $$\n"
                        "BEGIN\n"
-                       "  PERFORM set_config('korva.empresa', coalesce(p_empresa::text, ''), false);\n"
+                       "  PERFORM pg_catalog.set_config('korva.empresa', coalesce(CAST(p_empresa AS pg_catalog.text), ''),\n"
+                       "                                false);\n"
                        "END\n"
-                       "$$"),
-        QStringLiteral("CREATE FUNCTION korva.pkg_korva__get_empresa() RETURNS numeric LANGUAGE sql STABLE AS $$\n"
-                       "  SELECT nullif(current_setting('korva.empresa', true), '')::numeric\n"
-                       "$$"),
+                       "$$")
+            .arg(path),
+        QStringLiteral("CREATE FUNCTION korva.pkg_korva__get_empresa() RETURNS numeric LANGUAGE sql STABLE %1 AS $$\n"
+                       "  SELECT CAST(nullif(pg_catalog.current_setting('korva.empresa', true), '') AS numeric)\n"
+                       "$$")
+            .arg(path),
         QStringLiteral("CREATE FUNCTION korva.permissao_empresa(p_empresa numeric) RETURNS integer\n"
-                       "LANGUAGE sql STABLE AS $$\n"
+                       "LANGUAGE sql STABLE %1 AS $$\n"
                        "  SELECT CASE WHEN EXISTS (SELECT 1 FROM korva.usuario_empresa u\n"
-                       "    WHERE u.usuario = upper(session_user::text) AND u.codigo_empresa = p_empresa)\n"
+                       "    WHERE CAST(u.usuario AS pg_catalog.text)\n"
+                       "          OPERATOR(pg_catalog.=) pg_catalog.upper(CAST(session_user AS pg_catalog.text))\n"
+                       "      AND CAST(u.codigo_empresa AS numeric) OPERATOR(pg_catalog.=) p_empresa)\n"
                        "  THEN 1 ELSE 0 END\n"
-                       "$$"),
+                       "$$")
+            .arg(path),
         // The longest excerpt wins; a matching excerpt with a null message gives null.
-        QStringLiteral("CREATE FUNCTION korva.pkg_erro__mensagem_erro(p_texto text) RETURNS text\n"
-                       "LANGUAGE plpgsql STABLE AS $$\n"
+        QStringLiteral("CREATE FUNCTION korva.pkg_erro__mensagem_erro(p_texto pg_catalog.text) RETURNS pg_catalog.text\n"
+                       "LANGUAGE plpgsql STABLE %1 AS $$\n"
                        "DECLARE\n"
-                       "  v_mensagem text;\n"
+                       "  v_mensagem pg_catalog.text;\n"
                        "BEGIN\n"
                        "  SELECT m.mensagem INTO v_mensagem FROM korva.mensagem_erro m\n"
-                       "   WHERE length(m.trecho) > 0 AND strpos(p_texto, m.trecho) > 0\n"
-                       "   ORDER BY length(m.trecho) DESC, m.trecho LIMIT 1;\n"
+                       "   WHERE pg_catalog.length(m.trecho) OPERATOR(pg_catalog.>) 0\n"
+                       "     AND pg_catalog.strpos(p_texto, CAST(m.trecho AS pg_catalog.text)) OPERATOR(pg_catalog.>) 0\n"
+                       "   ORDER BY pg_catalog.length(m.trecho) DESC, m.trecho LIMIT 1;\n"
                        "  IF FOUND THEN\n"
                        "    RETURN v_mensagem;\n"
                        "  END IF;\n"
                        "  RETURN p_texto;\n"
                        "END\n"
-                       "$$"),
+                       "$$")
+            .arg(path),
         QStringLiteral("CREATE FUNCTION korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void\n"
-                       "LANGUAGE sql AS $$\n"
+                       "LANGUAGE sql %1 AS $$\n"
                        "  INSERT INTO korva_fis.inconsistencia_contabilizacao\n"
                        "    (codigo_empresa, data, chave, especie, documento, descricao_erro)\n"
-                       "  SELECT codigo_empresa, data, chave, especie, documento, descricao_erro\n"
-                       "    FROM korva_fis.inconsistencia_pendente\n"
-                       "$$"),
+                       "  SELECT p.codigo_empresa, p.data, p.chave, p.especie, p.documento, p.descricao_erro\n"
+                       "    FROM korva_fis.inconsistencia_pendente p\n"
+                       "$$")
+            .arg(path),
         QStringLiteral("CREATE FUNCTION korva_fis.pkg_inconsistencia_contabil__zera_inconsistencia() RETURNS void\n"
-                       "LANGUAGE sql AS $$\n"
+                       "LANGUAGE sql %1 AS $$\n"
                        "  DELETE FROM korva_fis.inconsistencia_pendente\n"
-                       "$$"),
+                       "$$")
+            .arg(path),
     };
 }
 

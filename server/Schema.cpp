@@ -242,15 +242,21 @@ QStringList Schema::sessionStatements(Dialect dialect)
 {
     requireSupported(dialect);
     if (dialect == Dialect::PostgreSQL) {
-        // A backend is known by its process id and start time: process ids come back.
+        // A backend is known by its process id and start time: process ids come back. The
+        // row-level security of the session rows rests on this function, so nothing in it
+        // resolves through the caller's search path (a pg_temp.text with casts of the
+        // caller's would otherwise make it answer another session's name).
         return {
             QStringLiteral(
-                "CREATE FUNCTION korva.sessao_atual() RETURNS text LANGUAGE sql STABLE AS $$\n"
-                "  SELECT pg_backend_pid()::text || '@' || coalesce((SELECT extract(epoch FROM backend_start)::text\n"
-                "    FROM pg_catalog.pg_stat_activity WHERE pid = pg_backend_pid()), '')\n"
+                "CREATE FUNCTION korva.sessao_atual() RETURNS pg_catalog.text LANGUAGE sql STABLE\n"
+                "SET search_path = pg_catalog, pg_temp AS $$\n"
+                "  SELECT CAST(pg_catalog.pg_backend_pid() AS pg_catalog.text) OPERATOR(pg_catalog.||) '@'\n"
+                "    OPERATOR(pg_catalog.||) coalesce((SELECT CAST(extract(epoch FROM a.backend_start) AS pg_catalog.text)\n"
+                "      FROM pg_catalog.pg_stat_activity a\n"
+                "     WHERE a.pid OPERATOR(pg_catalog.=) pg_catalog.pg_backend_pid()), '')\n"
                 "$$"),
             QStringLiteral("CREATE TABLE korva.korva_session (name varchar(100), c_value varchar(4000), n_value numeric,"
-                           " sessao text NOT NULL DEFAULT korva.sessao_atual())"),
+                           " sessao pg_catalog.text NOT NULL DEFAULT korva.sessao_atual())"),
             QStringLiteral("CREATE INDEX ix_korva_session_sessao ON korva.korva_session (sessao)"),
             QStringLiteral("ALTER TABLE korva.korva_session ENABLE ROW LEVEL SECURITY"),
             // The owner obeys the policy too; superusers still see every row.

@@ -2,8 +2,12 @@
 
 #include "platform/core/Error.h"
 
+#include "platform/db/SqlText.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QFile>
+#include <functional>
 
 using namespace korva;
 using korva::standin::Content;
@@ -219,21 +223,95 @@ TEST_P(ServerObjectsTest, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteT
     EXPECT_EQ(sessionRows("b"), QStringList({"*BDE*LANGUAGE=1"}));
 }
 
+// An ordinary user who knows another session's name (pg_stat_activity shows every backend's
+// process id and start time) tries to reach its rows: plainly, and by making the name
+// function answer that name through objects of its own in pg_temp, which comes first in
+// every search path unless a function fixes its own.
+class SessionPrivacyTest : public ServerObjectsTest {
+protected:
+    qint64 victimRows() { return adminValue("SELECT COUNT(*) FROM korva.korva_session WHERE c_value = 'segredo'").toLongLong(); }
+    void expectNothingOfTheVictim(const char *when)
+    {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(value("intruso", {"select count(*) from korva.korva_session"}).toLongLong(), 0);
+        EXPECT_TRUE(sessionRows("intruso").isEmpty());
+        exec("intruso", {"update korva.korva_session set c_value = 'trocado'"});
+        exec("intruso", {"delete korva.korva_session"});
+        EXPECT_EQ(victimRows(), 2);
+    }
+};
+
+TEST_P(SessionPrivacyTest, AnOrdinaryUserReachesNoRowOfAnotherSessionEvenByShadowingTypesAndCasts)
+{
+    connect("vitima", "JOAO");
+    writeSessionRow("vitima", "*BDE*SERVER NAME", "segredo", 1);
+    writeSessionRow("vitima", "*BDE*USER NAME", "segredo", 2);
+    const QString victim = adminValue("SELECT DISTINCT sessao FROM korva.korva_session").toString();
+    ASSERT_TRUE(victim.contains('@')) << victim.toStdString();
+    db::Session &intruder = connect("intruso", "MARIA");
+
+    expectNothingOfTheVictim("plain statements");
+    // A row written under the victim's name is refused, not slipped in.
+    EXPECT_THROW(intruder.execNative("INSERT INTO korva.korva_session (name, c_value, n_value, sessao) VALUES "
+                                     "('*BDE*LANGUAGE', 'forjado', 1, " + db::quoteLiteral(victim) + ")"),
+                 DatabaseError);
+    // Nor can a row of its own be moved under that name.
+    writeSessionRow("intruso", "*BDE*LANGUAGE", "2", 1);
+    EXPECT_THROW(intruder.execNative("UPDATE korva.korva_session SET sessao = " + db::quoteLiteral(victim)),
+                 DatabaseError);
+    EXPECT_EQ(sessionRows("intruso"), QStringList({"*BDE*LANGUAGE=2"}));
+    EXPECT_EQ(victimRows(), 2);
+    exec("intruso", {"delete korva.korva_session"});
+
+    // pg_temp.text as an enum of the victim's process id and start time, with casts that turn
+    // this backend's own values into them.
+    const QString pid = victim.section('@', 0, 0);
+    const QString start = victim.section('@', 1);
+    for (const QString &sql : {
+             "CREATE TYPE pg_temp.text AS ENUM (" + db::quoteLiteral(pid) + ", " + db::quoteLiteral(start) + ")",
+             "CREATE FUNCTION pg_temp.pid_alheio(integer) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT "
+                 + db::quoteLiteral(pid) + "::pg_temp.text $$",
+             "CREATE FUNCTION pg_temp.inicio_alheio(numeric) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT "
+                 + db::quoteLiteral(start) + "::pg_temp.text $$",
+             QString("CREATE CAST (integer AS pg_temp.text) WITH FUNCTION pg_temp.pid_alheio(integer)"),
+             QString("CREATE CAST (numeric AS pg_temp.text) WITH FUNCTION pg_temp.inicio_alheio(numeric)"),
+         })
+        intruder.execNative(sql);
+    // The shadowing works where a text's type is looked up by name.
+    EXPECT_EQ(value("intruso", {"select cast(cast(1 as text) as varchar(30)) v from dual"}).toString(), pid);
+    expectNothingOfTheVictim("after shadowing text");
+
+    // The session's own rows still work as before.
+    writeSessionRow("intruso", "*BDE*LANGUAGE", "3", 1);
+    EXPECT_EQ(sessionRows("intruso"), QStringList({"*BDE*LANGUAGE=3"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SessionPrivacyTest, ::testing::Values(korva::test::Engine::PostgreSQL),
+                         [](const auto &info) { return korva::test::engineName(info.param); });
+
 TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
 {
     const QString password = "S3GR3D0" + QString::number(QDateTime::currentMSecsSinceEpoch());
     standin::setRolePassword(*admin, password);
     db::Session &maria = connect("maria", "MARIA");
     EXPECT_NO_THROW(maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + password));
+    // The module's own way: a query of its database component.
+    EXPECT_NO_THROW(exec("maria", {"SET ROLE KORVA_USER IDENTIFIED BY " + password}));
 
     const QString wrong = password + "X";
-    try {
-        maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + wrong);
-        FAIL() << "a wrong password enabled the role";
-    } catch (const DatabaseError &e) {
-        EXPECT_TRUE(e.message().contains("ORA-01979: missing or invalid password for role 'KORVA_USER'"))
-            << e.what();
-        EXPECT_FALSE(e.message().contains(password)) << "the message shows the password";
+    const std::function<void()> wrongTries[] = {
+        [&] { maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + wrong); },
+        [&] { exec("maria", {"SET ROLE KORVA_USER IDENTIFIED BY " + wrong}); },
+    };
+    for (const auto &tryWrong : wrongTries) {
+        try {
+            tryWrong();
+            ADD_FAILURE() << "a wrong password enabled the role";
+        } catch (const DatabaseError &e) {
+            EXPECT_TRUE(e.message().contains("ORA-01979: missing or invalid password for role 'KORVA_USER'"))
+                << e.what();
+            EXPECT_FALSE(e.message().contains(password)) << "the message shows the password";
+        }
     }
     try {
         maria.exec("SET ROLE OUTRO_PAPEL IDENTIFIED BY " + password);
@@ -246,6 +324,13 @@ TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
               QCryptographicHash::hash(password.toUtf8(), QCryptographicHash::Sha256).toHex());
     if (!isSqlite()) {
         EXPECT_THROW(value("maria", {"select nome from korva.papel"}), DatabaseError);
+        // The server logs a failing statement under its default settings: the role and the
+        // password went bound, so the log shows "$2" where the password was.
+        QFile log(qEnvironmentVariable("KORVA_TEST_PG_LOG"));
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "KORVA_TEST_PG_LOG names no readable server log";
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(text.contains("STATEMENT:  SELECT ora_set_role($1, $2)")) << "the failure was not logged";
+        EXPECT_FALSE(text.contains(password)) << "the role password is in the server log";
     }
 }
 
