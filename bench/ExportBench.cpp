@@ -109,6 +109,7 @@ int main(int argc, char **argv)
     const QString folder = temporary.path();
     const int rows = parser.value(rowsOption).toInt();
     {
+        db::Session::createSqliteFiles(folder);
         auto session = db::Session::open(QStringLiteral("sqlite:") + folder, QStringLiteral("bench"), QString());
         session->execNative(QString::fromUtf8(kFill).arg(rows));
     }

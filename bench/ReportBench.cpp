@@ -463,6 +463,7 @@ Figures measure(const QString &caseName, const QString &folder, const QString &o
 
 void fill(const QString &folder, int rows)
 {
+    db::Session::createSqliteFiles(folder);
     auto session = db::Session::open(QStringLiteral("sqlite:") + folder, QStringLiteral("bench"), QString());
     session->execNative(QString::fromUtf8(kFill).arg(rows));
 }

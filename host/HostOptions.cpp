@@ -47,11 +47,13 @@ const char *HostOptions::usage()
            "                  [--empresa N] [--fornecedor N] [--familia N] [--grupo N] [--material N]\n"
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
+           "                  [--timeout SECONDS]\n"
            "  ADDR is sqlite:<folder>, postgresql://..., oracle:<connect string> or odbc:<dsn>; server, user\n"
            "  and password default to the installation settings (KORVA_SETTINGS).\n"
            "  The password comes from --password - (the first line of standard input), else the\n"
            "  environment variable KORVA_PASSWORD, else the installation settings, else the address.\n"
            "  --password VALUE works too, but other users of the machine see VALUE in the process list.\n"
+           "  --timeout stops a report run that takes longer than SECONDS (exit status 1).\n"
            "  Exit status: 0 done, 1 refused or failed, 2 wrong arguments.\n";
 }
 
@@ -86,6 +88,13 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
             options.user = arguments.at(++i);
         } else if (arg == QLatin1String("--password") && hasValue) {
             options.password = arguments.at(++i);
+        } else if (arg == QLatin1String("--timeout") && hasValue) {
+            const std::optional<int> n = wholeNumber(arguments.at(++i));
+            if (!n || *n < 1) {
+                error = QStringLiteral("--timeout needs a whole number of seconds of at least 1");
+                return std::nullopt;
+            }
+            options.timeoutSeconds = *n;
         } else if (arg == QLatin1String("--module") && hasValue) {
             options.modulePath = arguments.at(++i);
         } else {
@@ -95,6 +104,10 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     }
     if (!options.reportArguments.isEmpty() && !report) {
         error = QStringLiteral("the report filters go with --report-pdf FILE");
+        return std::nullopt;
+    }
+    if (options.timeoutSeconds > 0 && !report) {
+        error = QStringLiteral("--timeout goes with --report-pdf FILE");
         return std::nullopt;
     }
     if (report && options.nonModal) {

@@ -4,13 +4,16 @@
 #include "host/ModuleLibrary.h"
 #include "host/korva_host.h"
 #include "platform/core/Error.h"
+#include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/Watchdog.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -70,6 +73,14 @@ int run(const host::HostOptions &options)
     check(module, module.DBSync(nullptr, korva_session_handle(session.get()), nullptr));
     int status = 0;
     if (!options.reportArguments.isEmpty()) {
+        // An unattended run must end: past the limit its database work stops, and the
+        // failure it then meets is this one.
+        auto *dbSession = static_cast<db::Session *>(korva_session_handle(session.get()));
+        std::optional<db::Watchdog> watchdog;
+        if (options.timeoutSeconds > 0)
+            watchdog.emplace(std::chrono::seconds(options.timeoutSeconds), [dbSession, &options] {
+                dbSession->interrupt(QStringLiteral("the report took longer than %1 s").arg(options.timeoutSeconds));
+            });
         std::vector<QByteArray> bytes;
         for (const QString &arg : options.reportArguments)
             bytes.push_back(arg.toLocal8Bit());

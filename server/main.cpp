@@ -5,7 +5,6 @@
 #include "server/StandIn.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QStringList>
 #include <QTextStream>
 #include <QUrl>
@@ -94,15 +93,14 @@ QString shownAddress(const QString &address)
     return QUrl(address).toString(QUrl::RemovePassword);
 }
 
-int run(const Options &options, QTextStream &out, QTextStream &err)
+int run(const Options &options, QTextStream &out)
 {
     QString user = options.user;
     if (options.address.startsWith(QLatin1String("sqlite:"))) {
         const QString folder = options.address.mid(7);
-        if (options.create && (folder.isEmpty() || !QDir().mkpath(folder))) {
-            err << "korva-standin: cannot create the folder \"" << folder << "\"\n";
-            return 1;
-        }
+        // Only create makes the schema files; count uses those that are there.
+        if (options.create)
+            db::Session::createSqliteFiles(folder);
         if (user.isEmpty())
             user = QStringLiteral("ADMIN");
     }
@@ -132,7 +130,7 @@ int main(int argc, char **argv)
     if (!options)
         return kUsageError;
     try {
-        return run(*options, out, err);
+        return run(*options, out);
     } catch (const korva::Error &e) {
         err << "korva-standin: " << e.message() << "\n";
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <csignal>
 #include <sys/stat.h>
 #include <vector>
@@ -199,7 +200,85 @@ TEST_P(KorvaHostReportTest, AnOutputThatIsNotAFileOrCannotBeNamedAsGivenIsRefuse
     EXPECT_TRUE(QFileInfo(output(QStringLiteral("pasta.pdf"))).isDir());
 }
 
+// The report query waits on the server: the supplier table, which it joins, becomes a view
+// that takes minutes before its first row.
+void slowSuppliers(db::Session &admin, bool sqlite)
+{
+    admin.execNative(QStringLiteral("ALTER TABLE korva_mat.fornecedor RENAME TO fornecedor_dados"));
+    if (sqlite) {
+        admin.execNative(QStringLiteral(
+            "CREATE VIEW korva_mat.fornecedor AS SELECT f.* FROM fornecedor_dados f, (WITH RECURSIVE c(x) AS "
+            "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT max(x) FROM c)"));
+        return;
+    }
+    admin.execNative(QStringLiteral("CREATE VIEW korva_mat.fornecedor AS SELECT f.* FROM korva_mat.fornecedor_dados f"
+                                    " CROSS JOIN pg_catalog.pg_sleep(600) s"));
+    admin.execNative(QStringLiteral("GRANT SELECT ON korva_mat.fornecedor TO korva_usuario"));
+}
+
+void normalSuppliers(db::Session &admin)
+{
+    admin.execNative(QStringLiteral("DROP VIEW korva_mat.fornecedor"));
+    admin.execNative(QStringLiteral("ALTER TABLE korva_mat.fornecedor_dados RENAME TO fornecedor"));
+}
+
+// An unattended run ends when its limit passes: the command line's or the server's own
+// statement_timeout of the user, which the cursor that reads the report's rows obeys as well.
+TEST_P(KorvaHostReportTest, ARunThatTakesTooLongStopsWithItsMessageAndLeavesNoFile)
+{
+    slowSuppliers(*admin, isSqlite());
+    const QStringList report = report2024(output(QStringLiteral("lento.pdf")));
+    EXPECT_EQ(runHost(QStringList(report) << "--timeout" << "2"), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("the report took longer than 2 s"))) << err.toStdString();
+    EXPECT_EQ(outputs(), QStringList());
+
+    if (!isSqlite()) {
+        admin->execNative(QStringLiteral("DO $$ BEGIN EXECUTE pg_catalog.format("
+                                         "'ALTER ROLE %I IN DATABASE %I SET statement_timeout = 1000', 'MARIA',"
+                                         " pg_catalog.current_database()); END $$"));
+        EXPECT_EQ(runHost(report), 1);
+        EXPECT_TRUE(err.contains(QStringLiteral("canceling statement due to statement timeout"))) << err.toStdString();
+        EXPECT_EQ(outputs(), QStringList());
+    }
+}
+
+// The server ends the run's backend while it waits for the report's rows: the message says
+// what happened and that the next run connects again, which it does. (SQLite has no server
+// to lose.)
+class KorvaHostServerLossTest : public KorvaHostReportTest {};
+
+TEST_P(KorvaHostServerLossTest, AServerLostMidRunSaysSoAndTheNextRunWorks)
+{
+    slowSuppliers(*admin, false);
+    const QString pdf = output(QStringLiteral("perdido.pdf"));
+    const QStringList report = report2024(pdf);
+    QProcess process;
+    start(process, report);
+    const QString waiting = QStringLiteral("SELECT pid FROM pg_catalog.pg_stat_activity WHERE usename = 'MARIA'"
+                                           " AND datname = pg_catalog.current_database() AND query LIKE 'DECLARE%'");
+    QVariant pid;
+    for (int i = 0; i < 600 && !pid.isValid() && process.state() != QProcess::NotRunning; ++i) {
+        QThread::msleep(100);
+        pid = value(*admin, waiting);
+    }
+    ASSERT_TRUE(pid.isValid()) << "the run never waited for its rows";
+    exec(*admin, QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
+    EXPECT_EQ(finish(process), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("The connection to the database server was lost. The next run connects "
+                                            "again.")))
+        << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("()"))) << err.toStdString();
+    EXPECT_FALSE(err.contains(QStringLiteral("database not open"))) << err.toStdString();
+    EXPECT_EQ(outputs(), QStringList());
+
+    normalSuppliers(*admin);
+    EXPECT_EQ(runHost(report), 0) << err.toStdString();
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+}
+
 KORVA_HOST_SESSION_ENGINES(KorvaHostReportTest);
+INSTANTIATE_TEST_SUITE_P(Engines, KorvaHostServerLossTest, ::testing::Values(Engine::PostgreSQL),
+                         [](const auto &info) { return engineName(info.param); });
 
 // The same report on a stand-in large enough that the run is still writing when it is stopped.
 class KorvaHostLongReportTest : public KorvaHostReportTest {

@@ -50,8 +50,12 @@ TEST_P(ServerGoneTest, AFailureInAnOpenWindowReachesTheHandlerAndANewSessionWork
         MessageBoxAnswer box;
         enterSupplier(window, QStringLiteral("12"));
         ASSERT_TRUE(box.wait());
-        // The error window cannot ask the server for its wording either; the server's own text shows.
-        EXPECT_TRUE(box.text().contains(QStringLiteral("terminating connection"))) << box.text().toStdString();
+        // The error window cannot ask the server for its wording either; the layer's own text
+        // says what happened and what to do, without the driver's raw text.
+        EXPECT_TRUE(box.text().contains(
+            QStringLiteral("The connection to the database server was lost. The next run connects again.")))
+            << box.text().toStdString();
+        EXPECT_FALSE(box.text().contains(QStringLiteral("()"))) << box.text().toStdString();
     }
     EXPECT_TRUE(window->isVisible()) << "the window stays open";
 

@@ -22,6 +22,7 @@ TestServer freshSqlite()
     auto dir = std::make_unique<QTemporaryDir>();
     if (!dir->isValid())
         throw Error(QStringLiteral("cannot create a temporary folder"));
+    db::Session::createSqliteFiles(dir->path());
     TestServer server{QStringLiteral("sqlite:") + dir->path(), QStringLiteral("ADMIN"), QString()};
     folders.push_back(std::move(dir));
     return server;

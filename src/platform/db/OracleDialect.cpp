@@ -44,6 +44,7 @@ class OracleDialect {
 public:
     OracleDialect(const QString &sql, Dialect dialect);
     QStringList adapt();
+    const QList<QPair<QString, QString>> &values() const { return m_values; }
 
 private:
     [[noreturn]] void unsupported(const QString &construct) const;
@@ -100,6 +101,7 @@ private:
     std::vector<int> m_match;
     qsizetype m_sizeLimit;
     int m_subqueryAliases = 0;
+    QList<QPair<QString, QString>> m_values;
 };
 
 OracleDialect::OracleDialect(const QString &sql, Dialect dialect)
@@ -286,8 +288,10 @@ QString OracleDialect::adaptCall(Range r, int parts)
     return out;
 }
 
-// SET ROLE role IDENTIFIED BY password  ->  SELECT ora_set_role('ROLE', 'password').
-// Nothing of the statement goes into an error text: it holds a password.
+// SET ROLE role IDENTIFIED BY password  ->  SELECT ora_set_role(:role, :password), the two
+// values bound: a statement's text can reach a server log, its bound values do not. The
+// statement takes nothing else, so the names meet no parameter of its own. Nothing of the
+// statement goes into an error text: it holds a password.
 QString OracleDialect::adaptSetRole(int set)
 {
     const int n = int(m_tokens.size());
@@ -329,8 +333,8 @@ QString OracleDialect::adaptSetRole(int set)
         unsupported(refused);
     const QString function =
         m_dialect == Dialect::SQLite ? QStringLiteral("ORA_SET_ROLE") : QStringLiteral("ora_set_role");
-    return QStringLiteral("SELECT ") + function + u'(' + quoteLiteral(nameKey(role)) + QStringLiteral(", ") +
-           quoteLiteral(password) + u')';
+    m_values = {{QStringLiteral("role"), nameKey(role)}, {QStringLiteral("password"), password}};
+    return QStringLiteral("SELECT ") + function + QStringLiteral("(:role, :password)");
 }
 
 QString OracleDialect::adaptStatement(Range r)
@@ -971,11 +975,15 @@ bool OracleDialect::hasAggregate(Range r) const
 
 } // namespace
 
-QStringList adaptToDialect(const QString &oracleSql, Dialect dialect)
+AdaptedSql adaptToDialect(const QString &oracleSql, Dialect dialect)
 {
     if (dialect == Dialect::Oracle)
-        return {oracleSql};
-    return OracleDialect(oracleSql, dialect).adapt();
+        return {{oracleSql}, {}};
+    OracleDialect adapter(oracleSql, dialect);
+    AdaptedSql adapted;
+    adapted.statements = adapter.adapt();
+    adapted.values = adapter.values();
+    return adapted;
 }
 
 } // namespace korva::db

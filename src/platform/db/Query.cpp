@@ -6,8 +6,10 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/Watchdog.h"
 
 #include <QLocale>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -164,41 +166,49 @@ QString nextCursorName()
     return QStringLiteral("korva_cursor_%1").arg(++counter);
 }
 
+// The session's statement_timeout in milliseconds (0: none).
+qint64 statementTimeout(Session &session)
+{
+    QSqlQuery q(session.connection());
+    if (!q.exec(QStringLiteral("SELECT setting FROM pg_catalog.pg_settings WHERE name = 'statement_timeout'")))
+        throw session.failure(q.lastError());
+    return q.next() ? q.value(0).toLongLong() : 0;
+}
+
 // Declares a cursor that holds the statement's whole result past the implicit transaction
 // (WITH HOLD), so the server computes every row here, as it does for EXECUTE: a failure in
-// any row is the open's. The values travel apart from the text.
+// any row is the open's. The values travel apart from the text. The server computes the
+// rows as the transaction commits, which its statement_timeout no longer watches: the
+// session's limit is kept here, by cancelling the statement when it runs out.
 void declareCursor(Session &session, const QString &name, const QString &statement,
                    const std::vector<std::optional<QByteArray>> &values)
 {
-    auto *connection = static_cast<PGconn *>(session.nativeHandle());
-    if (!connection)
-        throw DatabaseError(QStringLiteral("The database session has no connection"));
-    std::vector<const char *> pointers;
-    pointers.reserve(values.size());
-    for (const std::optional<QByteArray> &v : values)
-        pointers.push_back(v ? v->constData() : nullptr);
-    const QByteArray sql = (QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name) + statement).toUtf8();
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(connection, sql.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
-        &PQclear);
-    if (PQresultStatus(result.get()) == PGRES_COMMAND_OK)
+    const QString sql = QStringLiteral("DECLARE %1 NO SCROLL CURSOR WITH HOLD FOR ").arg(name) + statement;
+    const qint64 limit = statementTimeout(session);
+    if (limit <= 0) {
+        session.execPostgres(sql, values);
         return;
-    // The same fields as the driver gives a failed statement: the server's message, then its code.
-    QString message = QString::fromUtf8(PQerrorMessage(connection));
-    QString code;
-    if (result) {
-        code = QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE));
-        message += QStringLiteral("(%1)").arg(code);
     }
-    throw sqlErrorToException(
-        QSqlError(QStringLiteral("Unable to declare a cursor"), message, QSqlError::StatementError, code));
+    auto *cancel = PQgetCancel(static_cast<PGconn *>(session.nativeHandle()));
+    const std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> owned(cancel, &PQfreeCancel);
+    const Watchdog watchdog(std::chrono::milliseconds(limit), [cancel] {
+        char message[256];
+        PQcancel(cancel, message, int(sizeof message));
+    });
+    try {
+        session.execPostgres(sql, values);
+    } catch (const DatabaseError &) {
+        if (watchdog.fired())
+            throw DatabaseError(QStringLiteral("canceling statement due to statement timeout"));
+        throw;
+    }
 }
 
 // Closing must not throw (it runs from destructors): a cursor left open goes with its session.
 void closeCursor(Session &session, const QString &name)
 {
     try {
-        session.finishReading();
+        session.prepareToRun();
         QSqlQuery q(session.connection());
         q.exec(QStringLiteral("CLOSE ") + name);
     } catch (const std::exception &) {
@@ -214,6 +224,8 @@ struct Query::Prepared {
     std::vector<PositionalText> statements;
     // PostgreSQL: the statements with "$k" placeholders, for libpq.
     std::vector<PositionalText> numbered;
+    // Values the adapter took out of the text (SET ROLE's password), bound as text.
+    std::vector<Param> adapterValues;
 };
 
 Query::Query(const QString &databaseName) : m_databaseName(databaseName) {}
@@ -316,20 +328,46 @@ const std::vector<PositionalText> &Query::adapted(Session &session)
         prepared->dialect = session.dialect();
         prepared->source = source;
         prepared->types = types;
-        for (const QString &statement : adaptToDialect(source, session.dialect())) {
-            prepared->statements.push_back(toPositional(statement, [this, &session](const QString &name) {
-                return placeholderFor(session.dialect(), paramByName(name).type());
+        const AdaptedSql adaptedSql = adaptToDialect(source, session.dialect());
+        for (const auto &[name, value] : adaptedSql.values) {
+            prepared->adapterValues.emplace_back(name);
+            prepared->adapterValues.back().setText(value);
+        }
+        m_prepared = std::move(prepared);
+        auto incomplete = qScopeGuard([this] { m_prepared.reset(); });
+        for (const QString &statement : adaptedSql.statements) {
+            m_prepared->statements.push_back(toPositional(statement, [this, &session](const QString &name) {
+                return placeholderFor(session.dialect(), boundParam(name).type());
             }));
             if (session.dialect() == Dialect::PostgreSQL) {
                 int mark = 0;
-                prepared->numbered.push_back(toPositional(statement, [this, &mark](const QString &name) {
-                    return placeholderFor(Dialect::PostgreSQL, paramByName(name).type(), QStringLiteral("$%1").arg(++mark));
+                m_prepared->numbered.push_back(toPositional(statement, [this, &mark](const QString &name) {
+                    return placeholderFor(Dialect::PostgreSQL, boundParam(name).type(), QStringLiteral("$%1").arg(++mark));
                 }));
             }
         }
-        m_prepared = std::move(prepared);
+        incomplete.dismiss();
     }
     return m_prepared->statements;
+}
+
+const Param &Query::boundParam(const QString &name)
+{
+    if (m_prepared) {
+        for (const Param &p : m_prepared->adapterValues)
+            if (p.name() == name)
+                return p;
+    }
+    return paramByName(name);
+}
+
+std::vector<std::optional<QByteArray>> Query::libpqValues(const QStringList &names)
+{
+    std::vector<std::optional<QByteArray>> values;
+    values.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        values.push_back(cursorValue(boundParam(name)));
+    return values;
 }
 
 void Query::bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session)
@@ -339,13 +377,13 @@ void Query::bindAndRun(QSqlQuery &q, const QString &text, const QStringList &nam
         ok = q.exec(text);
     } else {
         for (int i = 0; i < names.size(); ++i)
-            q.bindValue(i, bindValue(paramByName(names[i]), session.dialect()));
+            q.bindValue(i, bindValue(boundParam(names[i]), session.dialect()));
         ok = q.exec();
     }
     if (!ok) {
         const QSqlError error = q.lastError();
         q.finish();
-        throw sqlErrorToException(error);
+        throw session.failure(error);
     }
 }
 
@@ -364,7 +402,7 @@ void Query::open()
     } else if (statement.names.isEmpty() && session.dialect() != Dialect::SQLite) {
         // Run as it stands: PostgreSQL sends a prepared statement's rows (EXECUTE) only once it
         // has all of them, a plain statement's as they come.
-        session.finishReading();
+        session.prepareToRun();
         auto own = std::make_unique<QSqlQuery>(session.connection());
         own->setForwardOnly(true);
         own->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -448,12 +486,9 @@ void Query::startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQue
 
 void Query::openCursor(const PositionalText &statement, Session &session)
 {
-    std::vector<std::optional<QByteArray>> values;
-    values.reserve(size_t(statement.names.size()));
-    for (const QString &name : statement.names)
-        values.push_back(cursorValue(paramByName(name)));
+    const std::vector<std::optional<QByteArray>> values = libpqValues(statement.names);
     // libpq would drop the rest of a result still being read on the connection.
-    session.finishReading();
+    session.prepareToRun();
     const QString name = nextCursorName();
     declareCursor(session, name, statement.text, values);
     auto reading = std::make_unique<Reading>();
@@ -500,9 +535,10 @@ void Query::readTo(qsizetype row) const
     if (appendRows(q, until))
         return;
     const QSqlError error = q.lastError();
+    Session &session = *m_reading->session;
     stopReading();
     if (error.isValid())
-        fail(std::make_exception_ptr(sqlErrorToException(error)));
+        fail(std::make_exception_ptr(session.failure(error)));
     endOfRows();
 }
 
@@ -513,7 +549,12 @@ void Query::fetch(qsizetype count) const
         stopReading();
         fail(std::make_exception_ptr(DatabaseError(QStringLiteral("The database session of this query has been closed"))));
     }
-    reading.session->finishReading();
+    try {
+        reading.session->prepareToRun();
+    } catch (const DatabaseError &) {
+        stopReading();
+        fail(std::current_exception());
+    }
     QSqlQuery q(reading.session->connection());
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -529,8 +570,9 @@ void Query::fetch(qsizetype count) const
     const QSqlError error = q.lastError();
     q.finish();
     if (error.isValid()) {
+        Session &session = *reading.session;
         stopReading();
-        fail(std::make_exception_ptr(sqlErrorToException(error)));
+        fail(std::make_exception_ptr(session.failure(error)));
     }
     if (m_rows.rowCount() - before < count) {
         stopReading();
@@ -614,11 +656,18 @@ void Query::execSql()
 {
     close();
     Session &session = database().session();
-    session.finishReading();
-    for (const PositionalText &statement : adapted(session)) {
+    session.prepareToRun();
+    const std::vector<PositionalText> &statements = adapted(session);
+    for (size_t i = 0; i < statements.size(); ++i) {
+        const PositionalText &statement = statements[i];
         if (statement.names.isEmpty()) {
             QSqlQuery q(session.connection());
             bindAndRun(q, statement.text, statement.names, session);
+        } else if (session.dialect() == Dialect::PostgreSQL) {
+            // The driver would write the values into the EXECUTE text, which a server log
+            // keeps when the statement fails.
+            const PositionalText &numbered = m_prepared->numbered[i];
+            session.execPostgres(numbered.text, libpqValues(numbered.names));
         } else {
             QSqlQuery &q = session.prepared(statement.text);
             bindAndRun(q, statement.text, statement.names, session);

@@ -114,6 +114,9 @@ private:
     void requireActive() const;
     Database &database() const;
     const std::vector<PositionalText> &adapted(Session &session);
+    // A parameter of the statement: the query's own, or a value the adapter took out of the text.
+    const Param &boundParam(const QString &name);
+    std::vector<std::optional<QByteArray>> libpqValues(const QStringList &names);
     void bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session);
     // `own`: the statement itself when the query made it for this result alone.
     void startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQuery> own = {});

@@ -7,6 +7,8 @@
 #include "platform/db/SqlError.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,7 +16,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <atomic>
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 #include <vector>
 
 namespace korva::db {
@@ -35,6 +39,14 @@ bool isReadOnly(const QSqlQuery &statement)
     const QVariant handle = statement.result()->handle();
     sqlite3_stmt *stmt = handle.isValid() ? *static_cast<sqlite3_stmt *const *>(handle.constData()) : nullptr;
     return stmt && sqlite3_stmt_readonly(stmt);
+}
+
+// SQLite asks every so many virtual machine steps whether to go on.
+constexpr int kProgressSteps = 1000;
+
+int stopWhenInterrupted(void *flag)
+{
+    return static_cast<std::atomic<bool> *>(flag)->load() ? 1 : 0;
 }
 
 QString nextConnectionName()
@@ -69,16 +81,39 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
     // Oracle's LIKE tells capitals from small letters.
     if (!q.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
         throw sqlErrorToException(q.lastError());
+    // Opened read-write, never created (mode=rw): a missing file is not made up empty.
     for (const char *schema : kSqliteSchemas) {
-        const QString file = QDir(folder).filePath(QLatin1String(schema) + QStringLiteral(".db"));
-        if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoteLiteral(file), QLatin1String(schema))))
-            throw sqlErrorToException(q.lastError());
+        const QString name = QLatin1String(schema) + QStringLiteral(".db");
+        const QString file = QDir(folder).filePath(name);
+        if (!QFileInfo(file).isFile())
+            throw DatabaseError(QStringLiteral("%1 is missing in %2").arg(name, folder));
+        const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                            + QStringLiteral("?mode=rw");
+        if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoteLiteral(uri), QLatin1String(schema)))) {
+            const QSqlError error = q.lastError();
+            if (error.nativeErrorCode() == QString::number(SQLITE_NOTADB)
+                || error.databaseText().contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB))))
+                throw DatabaseError(QStringLiteral("%1 in %2 is not a database").arg(name, folder));
+            throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(name, folder, sqlErrorToException(error).message()));
+        }
     }
 }
 
 } // namespace
 
 void Session::addConnectHook(ConnectHook hook) { hooks().push_back(std::move(hook)); }
+
+void Session::createSqliteFiles(const QString &folder)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        throw DatabaseError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
+    for (const char *schema : kSqliteSchemas) {
+        QFile file(QDir(folder).filePath(QLatin1String(schema) + QStringLiteral(".db")));
+        // An empty file is an empty database; one that is there already stays as it is.
+        if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(file.fileName(), file.errorString()));
+    }
+}
 
 Session::Session(QString server, QString user, QString name, Dialect dialect, QString connectionName)
     : m_server(std::move(server)), m_user(std::move(user)), m_name(std::move(name)), m_dialect(dialect),
@@ -106,7 +141,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
                 throw DatabaseError(QStringLiteral("Unable to open database: folder \"%1\" does not exist").arg(sqliteFolder));
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
             db.setDatabaseName(QStringLiteral(":memory:"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
             resolvedUser = user.toUpper();
         } else if (server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"))) {
             dialect = Dialect::PostgreSQL;
@@ -155,8 +190,18 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     }
     std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, connectionName));
     QSqlDatabase db = session->connection();
-    if (dialect == Dialect::SQLite)
+    session->m_native = session->nativeHandle();
+    if (dialect == Dialect::SQLite) {
         prepareSqlite(db, sqliteFolder);
+        sqlite3_progress_handler(static_cast<sqlite3 *>(session->m_native), kProgressSteps, stopWhenInterrupted,
+                                 &session->m_interrupted);
+    } else if (dialect == Dialect::PostgreSQL) {
+        auto *connection = static_cast<PGconn *>(session->m_native);
+        session->m_cancel = std::shared_ptr<void>(PQgetCancel(connection), [](void *cancel) {
+            PQfreeCancel(static_cast<PGcancel *>(cancel));
+        });
+        session->m_socket = PQsocket(connection);
+    }
     for (const auto &hook : hooks())
         hook(*session);
     return session;
@@ -202,7 +247,7 @@ QSqlQuery &Session::prepared(const QString &text)
     // A PostgreSQL connection carries one result: preparing or running anything drops the
     // rows of one still being read. SQLite reads side by side.
     if (m_dialect != Dialect::SQLite)
-        finishReading();
+        prepareToRun();
     QSqlQuery *statement = nullptr;
     for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
         if (it->first == text) {
@@ -216,7 +261,7 @@ QSqlQuery &Session::prepared(const QString &text)
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!q->prepare(text))
-            throw sqlErrorToException(q->lastError());
+            throw failure(q->lastError());
         m_prepared.emplace_front(text, std::move(q));
         statement = m_prepared.front().second.get();
         if (m_prepared.size() > kKept) {
@@ -260,6 +305,17 @@ void Session::finishReadingFrom(QSqlQuery *statement)
     }
 }
 
+void Session::prepareToRun()
+{
+    finishReading();
+    const bool interrupted = [this] {
+        const std::lock_guard lock(m_interruptMutex);
+        return !m_interruptReason.isEmpty();
+    }();
+    if (interrupted || connectionLost())
+        throw failure(QSqlError());
+}
+
 void Session::finishReading()
 {
     while (!m_reading.empty())
@@ -279,20 +335,110 @@ void Session::readTheRest(QSqlQuery *statement, std::function<void()> readRest)
 
 void Session::exec(const QString &oracleSql)
 {
-    finishReading();
-    for (const QString &statement : adaptToDialect(oracleSql, m_dialect)) {
-        const PositionalText text = toPositional(statement, [](const QString &name) -> QString {
+    prepareToRun();
+    const AdaptedSql adapted = adaptToDialect(oracleSql, m_dialect);
+    for (const QString &statement : adapted.statements) {
+        QStringList values;
+        const PositionalText text = toPositional(statement, [&](const QString &name) -> QString {
+            for (const auto &[valueName, value] : adapted.values) {
+                if (valueName == name) {
+                    values << value;
+                    return m_dialect == Dialect::PostgreSQL ? QStringLiteral("$%1").arg(values.size())
+                                                            : QStringLiteral("?");
+                }
+            }
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
         });
+        if (!values.isEmpty() && m_dialect == Dialect::PostgreSQL) {
+            std::vector<std::optional<QByteArray>> bytes;
+            for (const QString &value : values)
+                bytes.emplace_back(value.toUtf8());
+            execPostgres(text.text, bytes);
+            continue;
+        }
         QSqlQuery q(connection());
-        if (!q.exec(text.text))
-            throw sqlErrorToException(q.lastError());
+        bool ok;
+        if (values.isEmpty()) {
+            ok = q.exec(text.text);
+        } else {
+            ok = q.prepare(text.text);
+            for (const QString &value : values)
+                q.addBindValue(value);
+            ok = ok && q.exec();
+        }
+        if (!ok)
+            throw failure(q.lastError());
     }
+}
+
+void Session::execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values)
+{
+    auto *connection = static_cast<PGconn *>(nativeHandle());
+    if (!connection)
+        throw DatabaseError(QStringLiteral("The database session has no connection"));
+    std::vector<const char *> pointers;
+    pointers.reserve(values.size());
+    for (const std::optional<QByteArray> &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    const QByteArray text = sql.toUtf8();
+    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
+        PQexecParams(connection, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
+        &PQclear);
+    const ExecStatusType status = PQresultStatus(result.get());
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return;
+    // The fields the driver gives a failed statement: the server's message, then its code.
+    const QString code = result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString();
+    QString message = QString::fromUtf8(PQerrorMessage(connection));
+    if (!code.isEmpty())
+        message += QStringLiteral("(%1)").arg(code);
+    throw failure(QSqlError(QStringLiteral("Unable to run a statement"), message, QSqlError::StatementError, code));
+}
+
+void Session::interrupt(const QString &reason)
+{
+    {
+        const std::lock_guard lock(m_interruptMutex);
+        if (!m_interruptReason.isEmpty())
+            return;
+        m_interruptReason = reason;
+    }
+    m_interrupted = true; // SQLite's progress handler stops the statement running, and every later one
+    if (m_dialect == Dialect::SQLite) {
+        sqlite3_interrupt(static_cast<sqlite3 *>(m_native));
+    } else if (m_dialect == Dialect::PostgreSQL && m_cancel) {
+        // The server stops the statement; cutting the connection also ends a wait on a
+        // backend that does not answer, and fails whatever would come next.
+        char message[256];
+        PQcancel(static_cast<PGcancel *>(m_cancel.get()), message, int(sizeof message));
+        ::shutdown(m_socket, SHUT_RDWR);
+    }
+}
+
+bool Session::connectionLost() const
+{
+    if (m_dialect != Dialect::PostgreSQL)
+        return false;
+    auto *connection = static_cast<PGconn *>(nativeHandle());
+    return !connection || PQstatus(connection) == CONNECTION_BAD;
+}
+
+DatabaseError Session::failure(const QSqlError &error) const
+{
+    {
+        const std::lock_guard lock(m_interruptMutex);
+        if (!m_interruptReason.isEmpty())
+            return DatabaseError(m_interruptReason);
+    }
+    if (connectionLost())
+        return DatabaseError(QStringLiteral("The connection to the database server was lost. "
+                                            "The next run connects again."));
+    return sqlErrorToException(error);
 }
 
 void Session::execNative(const QString &sql)
 {
-    finishReading();
+    prepareToRun();
     if (m_dialect == Dialect::SQLite) {
         // QSQLITE runs only the first statement of a text; set-up scripts hold many.
         char *message = nullptr;
@@ -300,13 +446,13 @@ void Session::execNative(const QString &sql)
         if (rc != SQLITE_OK) {
             const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_free(message);
-            throw DatabaseError(text);
+            throw failure(QSqlError(QString(), text, QSqlError::StatementError, QString::number(rc)));
         }
         return;
     }
     QSqlQuery q(connection());
     if (!q.exec(sql))
-        throw sqlErrorToException(q.lastError());
+        throw failure(q.lastError());
 }
 
 } // namespace korva::db

@@ -1,14 +1,21 @@
 #pragma once
 
+#include "platform/core/Error.h"
 #include "platform/db/Dialect.h"
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <list>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <utility>
+#include <vector>
 
+class QSqlError;
 class QSqlQuery;
 
 namespace korva::db {
@@ -18,7 +25,7 @@ namespace korva::db {
 //
 // Server addresses:
 //   "sqlite:<folder>"           the stand-in: one file per schema (<schema>.db) attached
-//                               under the schema's name
+//                               under the schema's name; each must exist already
 //   "postgresql://[user[:pw]@][host][:port]/dbname[?host=/socket/dir]"
 //   "oracle:<connect string>"   through QOCI
 //   "odbc:<dsn>"                through QODBC
@@ -28,6 +35,10 @@ public:
     // registered on each connection). Hooks are process-wide and run in the order added.
     using ConnectHook = std::function<void(Session &)>;
     static void addConnectHook(ConnectHook hook);
+
+    // Makes the folder of an SQLite stand-in and its empty schema files, leaving any that
+    // exist as they are: open() uses only files that are there and never creates one.
+    static void createSqliteFiles(const QString &folder);
 
     // Throws DatabaseError with the server's text; the password never appears in it. A login
     // in the address (ServerAddress) is used when `user` or `password` is empty; server()
@@ -52,6 +63,17 @@ public:
     void exec(const QString &oracleSql);
     // Runs engine text as it stands (set-up scripts of the stand-in, for one).
     void execNative(const QString &sql);
+    // PostgreSQL: runs engine text with $1, $2, ... placeholders through libpq, the values
+    // (nullopt: null) apart from the text, so that no server log or message shows them.
+    void execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values);
+
+    // Stops the statement running on this connection and fails every later one with
+    // `reason`. Safe from another thread (a watchdog). PostgreSQL: asks the server to cancel
+    // and cuts the connection, which also ends a wait on a backend that does not answer.
+    void interrupt(const QString &reason);
+    // A failed statement of this connection as the layer reports it: the reason of an
+    // interruption; a lost connection in plain words; else the server's text.
+    DatabaseError failure(const QSqlError &error) const;
 
     // A statement prepared on this connection (forward-only), kept for reuse: the texts of
     // the most recent statements stay prepared. A result still being read that this statement
@@ -67,6 +89,9 @@ public:
     void endReading(QSqlQuery *statement);
     // Has every result still being read take the rest of its rows.
     void finishReading();
+    // Before a statement: finishReading(), and a failure at once when the connection is lost
+    // or interrupted (the driver would only warn "database not open" and fail without a text).
+    void prepareToRun();
     // A result read a run at a time that other statements leave alone (a PostgreSQL cursor):
     // only the connection closing calls its `readRest`, so that it keeps every row.
     void holdUntilClose(const void *reader, std::function<void()> readRest);
@@ -80,6 +105,7 @@ private:
     void readTheRest(QSqlQuery *statement, std::function<void()> readRest);
 
     Session(QString server, QString user, QString name, Dialect dialect, QString connectionName);
+    bool connectionLost() const;
 
     QString m_server;
     QString m_user;
@@ -91,6 +117,13 @@ private:
     std::list<std::pair<QSqlQuery *, std::function<void()>>> m_reading;
     std::list<std::pair<const void *, std::function<void()>>> m_held;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
+    // For interrupt(), which may come from another thread: all set once at open.
+    void *m_native = nullptr;
+    std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel
+    int m_socket = -1;
+    std::atomic<bool> m_interrupted{false};
+    mutable std::mutex m_interruptMutex;
+    QString m_interruptReason;
 };
 
 } // namespace korva::db

@@ -2,6 +2,9 @@
 #include "platform/db/Query.h"
 #include "support/EngineTest.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace korva;
@@ -129,6 +132,70 @@ TEST_P(DatabaseTest, SessionClosedByItsOwnerFailsQueriesInsteadOfCrashing)
 }
 
 KORVA_INSTANTIATE_ENGINES(DatabaseTest);
+
+// What a folder holds: names and sizes.
+QStringList folderContents(const QString &folder)
+{
+    QStringList list;
+    for (const QFileInfo &info : QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name))
+        list << QStringLiteral("%1 %2").arg(info.fileName()).arg(info.size());
+    return list;
+}
+
+TEST(SqliteFolderTest, OpeningNeverCreatesFilesAndNamesTheSchemaFileThatIsMissingOrDamaged)
+{
+    const struct {
+        const char *name;
+        QStringList present; // schema files made empty, as the stand-in's creation makes them
+        const char *damaged; // a file of text where a schema file belongs
+        const char *expected;
+    } cases[] = {
+        {"empty folder", {}, nullptr, "korva.db is missing in "},
+        {"one file missing", {"korva", "korva_mat", "korva_fis"}, nullptr, "korva_fin.db is missing in "},
+        {"one file damaged", {"korva", "korva_mat", "korva_fis"}, "korva_fin", "korva_fin.db in "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        for (const QString &schema : c.present) {
+            QFile file(dir.filePath(schema + ".db"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        if (c.damaged) {
+            QFile file(dir.filePath(QString::fromUtf8(c.damaged) + ".db"));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray("not a database, only some text that is long enough to have a header").repeated(8));
+        }
+        const QStringList before = folderContents(dir.path());
+        try {
+            Session::open("sqlite:" + dir.path(), QStringLiteral("ADMIN"), QString());
+            FAIL() << "opened";
+        } catch (const DatabaseError &e) {
+            const QString expected = QString::fromUtf8(c.expected) + dir.path();
+            EXPECT_TRUE(e.message().startsWith(expected)) << e.what();
+            if (c.damaged) {
+                EXPECT_TRUE(e.message().endsWith(" is not a database")) << e.what();
+            }
+        }
+        EXPECT_EQ(folderContents(dir.path()), before);
+    }
+}
+
+TEST(SqliteFolderTest, CreatingTheFilesMakesAFolderThatOpensAndKeepsWhatIsThere)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("novo/pasta");
+    Session::createSqliteFiles(folder);
+    EXPECT_EQ(folderContents(folder), QStringList({"korva.db 0", "korva_fin.db 0", "korva_fis.db 0", "korva_mat.db 0"}));
+    {
+        auto session = Session::open("sqlite:" + folder, QStringLiteral("ADMIN"), QString());
+        session->execNative(QStringLiteral("CREATE TABLE korva_fin.t (x INTEGER)"));
+    }
+    const QStringList written = folderContents(folder);
+    Session::createSqliteFiles(folder);
+    EXPECT_EQ(folderContents(folder), written);
+    EXPECT_NE(written, QStringList({"korva.db 0", "korva_fin.db 0", "korva_fis.db 0", "korva_mat.db 0"}));
+}
 
 TEST(PostgreSQLSessionTest, WrongPasswordAndLostConnectionRaiseTheServersText)
 {

@@ -35,9 +35,9 @@ void expectAdapted(const StatementCase &c)
 {
     const QStringList sqlite = c.sqlite.isEmpty() ? QStringList{c.oracle} : c.sqlite;
     const QStringList postgres = c.postgres.isEmpty() ? QStringList{c.oracle} : c.postgres;
-    EXPECT_EQ(adaptToDialect(c.oracle, Dialect::SQLite), sqlite) << c.name;
-    EXPECT_EQ(adaptToDialect(c.oracle, Dialect::PostgreSQL), postgres) << c.name;
-    EXPECT_EQ(adaptToDialect(c.oracle, Dialect::Oracle), QStringList{c.oracle}) << c.name;
+    EXPECT_EQ(adaptToDialect(c.oracle, Dialect::SQLite).statements, sqlite) << c.name;
+    EXPECT_EQ(adaptToDialect(c.oracle, Dialect::PostgreSQL).statements, postgres) << c.name;
+    EXPECT_EQ(adaptToDialect(c.oracle, Dialect::Oracle).statements, QStringList{c.oracle}) << c.name;
 }
 
 // The failure text of a statement the adapter refuses ("" when it does not).
@@ -88,8 +88,8 @@ TEST(OracleDialect, ModuleStatements)
      {"SELECT korva.pkg_korva__set_empresa(:empresa)"}},
     {"Database1AfterConnect, role",
      lines({"SET ROLE KORVA_USER IDENTIFIED BY TESTPASSWORD00000000000000001"}),
-     {"SELECT ORA_SET_ROLE('KORVA_USER', 'TESTPASSWORD00000000000000001')"},
-     {"SELECT ora_set_role('KORVA_USER', 'TESTPASSWORD00000000000000001')"}},
+     {"SELECT ORA_SET_ROLE(:role, :password)"},
+     {"SELECT ora_set_role(:role, :password)"}},
     {"NomeEmpresa",
      lines({"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"}),
      {lines({"SELECT RAZAO_SOCIAL NOME FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA=:empresa"})},
@@ -437,9 +437,9 @@ TEST(OracleDialect, ReportQueryAdaptsOnBothEngines)
     for (int quebra = 0; quebra < 4; ++quebra) {
         const QString oracle = (report::sql::relatorio() << report::sql::ordenacao(quebra)).join(QStringLiteral("\r\n"))
             + QStringLiteral("\r\n");
-        EXPECT_EQ(adaptToDialect(oracle, Dialect::Oracle), QStringList{oracle});
+        EXPECT_EQ(adaptToDialect(oracle, Dialect::Oracle).statements, QStringList{oracle});
         for (Dialect dialect : {Dialect::SQLite, Dialect::PostgreSQL}) {
-            const QStringList statements = adaptToDialect(oracle, dialect);
+            const QStringList statements = adaptToDialect(oracle, dialect).statements;
             ASSERT_EQ(statements.size(), 1);
             const QString text = statements[0].simplified().toLower();
             const std::string name = (dialect == Dialect::SQLite ? "SQLite, grouping " : "PostgreSQL, grouping ")
@@ -471,8 +471,8 @@ void expectRewrites(std::initializer_list<RewriteCase> cases)
 {
     for (const RewriteCase &c : cases) {
         const QString oracle = QString::fromUtf8(c.oracle);
-        EXPECT_EQ(adaptToDialect(oracle, Dialect::SQLite), QStringList{QString::fromUtf8(c.sqlite)}) << c.oracle;
-        EXPECT_EQ(adaptToDialect(oracle, Dialect::PostgreSQL), QStringList{QString::fromUtf8(c.postgres)}) << c.oracle;
+        EXPECT_EQ(adaptToDialect(oracle, Dialect::SQLite).statements, QStringList{QString::fromUtf8(c.sqlite)}) << c.oracle;
+        EXPECT_EQ(adaptToDialect(oracle, Dialect::PostgreSQL).statements, QStringList{QString::fromUtf8(c.postgres)}) << c.oracle;
     }
 }
 
@@ -566,25 +566,45 @@ TEST(OracleDialect, BlocksBecomeOneStatementPerStep)
         "  s.g('a;b');",
         "END;",
     });
-    EXPECT_EQ(adaptToDialect(block, Dialect::SQLite),
+    EXPECT_EQ(adaptToDialect(block, Dialect::SQLite).statements,
               (QStringList{"SELECT X__P__Q(1, CASE WHEN (:a) IS (0) THEN (1) ELSE (:a) END)",
                            "UPDATE T SET A = COALESCE(:b, 0) WHERE K = 1", "INSERT INTO T (A) VALUES (ORA_SYSDATE())",
                            "SELECT S__F()", "SELECT S__G('a;b')"}));
-    EXPECT_EQ(adaptToDialect(block, Dialect::PostgreSQL),
+    EXPECT_EQ(adaptToDialect(block, Dialect::PostgreSQL).statements,
               (QStringList{"SELECT x.p__q(1, CASE WHEN (:a) IS NOT DISTINCT FROM (0) THEN (1) ELSE (:a) END)",
                            "UPDATE t SET a = COALESCE(:b, 0) WHERE k = 1", "INSERT INTO t (a) VALUES (ora_sysdate())",
                            "SELECT s.f()", "SELECT s.g('a;b')"}));
-    EXPECT_EQ(adaptToDialect(block, Dialect::Oracle), QStringList{block});
+    EXPECT_EQ(adaptToDialect(block, Dialect::Oracle).statements, QStringList{block});
 }
 
-TEST(OracleDialect, SetRoleQuotesRoleAndPassword)
+// The role and the password travel as bound values: the statement's text, which a server
+// log can show, holds neither.
+TEST(OracleDialect, SetRoleBindsRoleAndPassword)
 {
-    expectRewrites({
-        {"SET ROLE \"Korva_User\" IDENTIFIED BY \"pa\"\"ss'w\"", "SELECT ORA_SET_ROLE('Korva_User', 'pa\"ss''w')",
-         "SELECT ora_set_role('Korva_User', 'pa\"ss''w')"},
-        {"set role korva_user identified by 1ABC2;", "SELECT ORA_SET_ROLE('KORVA_USER', '1ABC2')",
-         "SELECT ora_set_role('KORVA_USER', '1ABC2')"},
-    });
+    const struct {
+        const char *oracle;
+        const char *role;
+        const char *password;
+    } cases[] = {
+        {"SET ROLE \"Korva_User\" IDENTIFIED BY \"pa\"\"ss'w\"", "Korva_User", "pa\"ss'w"},
+        {"set role korva_user identified by 1ABC2;", "KORVA_USER", "1ABC2"},
+        {"SET ROLE KORVA_USER IDENTIFIED BY TESTPASSWORD00000000000000001", "KORVA_USER",
+         "TESTPASSWORD00000000000000001"},
+    };
+    for (const auto &c : cases) {
+        for (const auto &[dialect, text] : {std::pair{Dialect::SQLite, "SELECT ORA_SET_ROLE(:role, :password)"},
+                                            std::pair{Dialect::PostgreSQL, "SELECT ora_set_role(:role, :password)"}}) {
+            const AdaptedSql adapted = adaptToDialect(QString::fromUtf8(c.oracle), dialect);
+            EXPECT_EQ(adapted.statements, QStringList{QString::fromUtf8(text)}) << c.oracle;
+            const QList<QPair<QString, QString>> values{{"role", QString::fromUtf8(c.role)},
+                                                       {"password", QString::fromUtf8(c.password)}};
+            EXPECT_EQ(adapted.values, values) << c.oracle;
+        }
+        // Oracle's own SET ROLE takes no bound value: its text goes as it stands.
+        const AdaptedSql oracle = adaptToDialect(QString::fromUtf8(c.oracle), Dialect::Oracle);
+        EXPECT_EQ(oracle.statements, QStringList{QString::fromUtf8(c.oracle)});
+        EXPECT_TRUE(oracle.values.isEmpty());
+    }
 }
 
 TEST(OracleDialect, SetRoleRefusalsNeverShowThePassword)
@@ -655,7 +675,7 @@ TEST(OracleDialect, ToCharOnlyWithTheModulesFormatOnSQLite)
 {
     const char *sql = "select to_char(d, 'DD/MM/YYYY') from t";
     EXPECT_TRUE(refusal(sql, Dialect::SQLite).contains(QStringLiteral("TO_CHAR")));
-    EXPECT_EQ(adaptToDialect(QString::fromUtf8(sql), Dialect::PostgreSQL), QStringList{QString::fromUtf8(sql)});
+    EXPECT_EQ(adaptToDialect(QString::fromUtf8(sql), Dialect::PostgreSQL).statements, QStringList{QString::fromUtf8(sql)});
     EXPECT_TRUE(refusal("select to_char(n) from t", Dialect::SQLite).contains(QStringLiteral("TO_CHAR")));
 }
 
