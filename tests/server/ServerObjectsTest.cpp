@@ -263,12 +263,12 @@ TEST_P(SessionPrivacyTest, AnOrdinaryUserReachesNoRowOfAnotherSessionEvenByShado
     EXPECT_EQ(victimRows(), 2);
     exec("intruso", {"delete korva.korva_session"});
 
-    // pg_temp.text as an enum of the victim's process id and start time, with casts that turn
-    // this backend's own values into them.
+    // pg_temp.text as an enum of the victim's process id and start time (and the empty text
+    // that a coalesce falls back on), with casts that turn this backend's own values into them.
     const QString pid = victim.section('@', 0, 0);
     const QString start = victim.section('@', 1);
     for (const QString &sql : {
-             "CREATE TYPE pg_temp.text AS ENUM (" + db::quoteLiteral(pid) + ", " + db::quoteLiteral(start) + ")",
+             "CREATE TYPE pg_temp.text AS ENUM (" + db::quoteLiteral(pid) + ", " + db::quoteLiteral(start) + ", '')",
              "CREATE FUNCTION pg_temp.pid_alheio(integer) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT "
                  + db::quoteLiteral(pid) + "::pg_temp.text $$",
              "CREATE FUNCTION pg_temp.inicio_alheio(numeric) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT "
