@@ -219,7 +219,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, OwnHostTest, ::testing::Values(Engine::SQLite,
 
 int main(int argc, char **argv)
 {
-    // The host makes its application before it loads the module.
+    // The host makes its application before it loads the module; no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
