@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
@@ -178,6 +179,27 @@ TEST_F(PreviewTest, NewShowingGeneratesAgainFromTheFirstZoomEntry)
         EXPECT_TRUE(preview->Executed());
         EXPECT_EQ(viewer()->currentPage(), 1);
         EXPECT_EQ(preview->AdrockComboBox1()->currentText(), QStringLiteral("Largura da Página"));
+    });
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(PreviewTest, APastedPageNumberWithDecimalsIsRefusedNotRounded)
+{
+    createItems(300);
+    execute([&] {
+        for (const char *pasted : {"3,7", "2.5", "abc"}) {
+            QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+            box()->selectAll();
+            press(Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(box()->text(), QStringLiteral("1")) << pasted;
+            press(Qt::Key_Return);
+            EXPECT_EQ(viewer()->currentPage(), 1) << pasted;
+        }
+        QApplication::clipboard()->setText(QStringLiteral("3"));
+        box()->selectAll();
+        press(Qt::Key_V, Qt::ControlModifier);
+        press(Qt::Key_Return);
+        EXPECT_EQ(viewer()->currentPage(), 3) << "a whole page number pastes";
     });
     EXPECT_TRUE(failures.empty());
 }
