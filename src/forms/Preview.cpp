@@ -234,9 +234,11 @@ void TF_Preview::contextMenuEvent(QContextMenuEvent *event) { m_popupMenu1->popu
 void TF_Preview::FormShow(QObject *)
 {
     m_executed = false;
-    // The viewer starts in page width already: no change handler here.
+    // Page width again, also for a window shown before at another zoom; the list's change
+    // handler does not run here.
     const QSignalBlocker quiet(m_zoom);
     m_zoom->setCurrentIndex(0);
+    m_viewer->setZoom(reporting::ReportViewer::Zoom::PageWidth);
 }
 
 void TF_Preview::NumEdit1Enter(QObject *)

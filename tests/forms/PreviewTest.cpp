@@ -179,6 +179,7 @@ TEST_F(PreviewTest, NewShowingGeneratesAgainFromTheFirstZoomEntry)
         EXPECT_TRUE(preview->Executed());
         EXPECT_EQ(viewer()->currentPage(), 1);
         EXPECT_EQ(preview->AdrockComboBox1()->currentText(), QStringLiteral("Largura da Página"));
+        EXPECT_EQ(viewer()->zoom(), ReportViewer::Zoom::PageWidth) << "the viewer too, not only the list";
     });
     EXPECT_TRUE(failures.empty());
 }
