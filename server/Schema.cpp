@@ -150,7 +150,7 @@ QString typeName(const Schema::Column &column, Dialect dialect)
     case Type::Code:
         return pg ? QStringLiteral("integer") : QStringLiteral("INTEGER");
     case Type::BigCode:
-        return pg ? QStringLiteral("bigint") : QStringLiteral("INTEGER");
+        return pg ? QStringLiteral("bigint") : QStringLiteral("BIGINT");
     case Type::Amount:
         return pg ? QStringLiteral("numeric(18,4)") : QStringLiteral("REAL");
     case Type::Text:

@@ -134,6 +134,8 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
                     xls.writeNumber(sheet, row, field.index(), field.asFloat());
                     break;
                 case db::FieldType::Integer:
+                    // Exact as a number: 32 bits fit a spreadsheet's doubles. Small and large
+                    // integers go as their display text, digit for digit.
                     xls.writeNumber(sheet, row, field.index(), double(field.asInteger()));
                     break;
                 case db::FieldType::DateTime:

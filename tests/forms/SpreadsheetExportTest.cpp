@@ -275,6 +275,38 @@ TEST_P(SpreadsheetEngineTest, EachEnginesColumnTypesGiveTheirCellKinds)
     EXPECT_TRUE(cells.value("D4").text.isEmpty());
 }
 
+// Only 32-bit integers are number cells; small and large ones are their digits as text, so that
+// none beyond 2^53 loses its last digits. An expression beyond 32 bits is a large one too.
+TEST_P(SpreadsheetEngineTest, IntegersOfEachSizeGiveTheirCellKindsDigitForDigit)
+{
+    native("CREATE TABLE inteiros (ordem INTEGER, pequeno SMALLINT, medio INTEGER, grande BIGINT)",
+           "CREATE TABLE inteiros (ordem integer, pequeno smallint, medio integer, grande bigint)");
+    session->execNative(QStringLiteral(
+        "INSERT INTO inteiros VALUES (1, 32767, 2147483647, 9007199254740993), "
+        "(2, -32768, -2147483648, -9223372036854775807), (3, NULL, NULL, NULL)"));
+    db::Query query;
+    query.setSql({"SELECT pequeno, medio, grande, grande + 0 AS conta FROM inteiros ORDER BY ordem"});
+    query.open();
+    ui::ModuleApplication application;
+    auto *form = application.createForm<TF_Print_Form5>();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("inteiros.xlsx"));
+    {
+        MessageBoxAnswer answer(QMessageBox::No);
+        form->exportar_excel2(query, file);
+    }
+    const auto cells = XlsxReader(file).cells(0);
+    expectCells(cells, {
+                    {"A2", true, "32767", 0}, {"B2", false, "2147483647", 0},
+                    {"C2", true, "9007199254740993", 0}, {"D2", true, "9007199254740993", 0},
+                    {"A3", true, "-32768", 0}, {"B3", false, "-2147483648", 0},
+                    {"C3", true, "-9223372036854775807", 0}, {"D3", true, "-9223372036854775807", 0},
+                    {"B4", false, "0", 0},
+                });
+    EXPECT_FALSE(cells.contains(QStringLiteral("A4")));
+    EXPECT_FALSE(cells.contains(QStringLiteral("C4")));
+}
+
 KORVA_INSTANTIATE_ENGINES(SpreadsheetEngineTest);
 
 // Yes to the closing question shows the workbook with programs found on PATH; these stand-ins

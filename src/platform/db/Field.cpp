@@ -39,7 +39,9 @@ QVariant Field::value() const
     switch (type()) {
     case FieldType::Float:
         return v.typeId() == QMetaType::Double ? v : QVariant(asFloat());
+    case FieldType::SmallInt:
     case FieldType::Integer:
+    case FieldType::LargeInt:
         return v.typeId() == QMetaType::LongLong ? v : QVariant(qlonglong(asInteger()));
     default:
         return v;

@@ -1,6 +1,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/ColumnType.h"
 #include "platform/db/Database.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/Session.h"
@@ -19,6 +20,7 @@
 #include <libpq-fe.h>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace korva::db {
 
@@ -55,33 +57,6 @@ QDateTime storedDate(const QString &s)
     const QDate date(num(0, 4), num(5, 2), num(8, 2));
     const QTime time = s.size() == 19 ? QTime(num(11, 2), num(14, 2), num(17, 2)) : QTime(0, 0);
     return QDateTime(date, time, Qt::UTC);
-}
-
-FieldType typeOfMeta(int typeId)
-{
-    switch (typeId) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Bool:
-        return FieldType::Integer;
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FieldType::Float;
-    case QMetaType::QString:
-        return FieldType::String;
-    case QMetaType::QDate:
-    case QMetaType::QDateTime:
-    case QMetaType::QTime:
-        return FieldType::DateTime;
-    case QMetaType::QByteArray:
-        return FieldType::Blob;
-    default:
-        return FieldType::Unknown;
-    }
 }
 
 // Oracle names unquoted columns in capitals; the other engines do not.
@@ -444,10 +419,10 @@ void Query::takeColumns(const QSqlQuery &q) const
     std::vector<RowStore::Column> columns;
     for (int i = 0; i < record.count(); ++i)
         columns.push_back({oracleFieldName(record.fieldName(i), reading.session->dialect()),
-                           typeOfMeta(record.field(i).metaType().id())});
+                           columnType(q, i, reading.session->dialect())});
     reading.typed.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
-        reading.typed[i] = columns[i].type != FieldType::Unknown && !(reading.sqlite && columns[i].type == FieldType::String);
+        reading.typed[i] = columns[i].type != FieldType::Unknown;
     reading.columnsKnown = true;
     m_rows.reset(columns);
 }
@@ -598,9 +573,11 @@ bool Query::appendRows(QSqlQuery &q, qsizetype until) const
             QVariant v = q.value(i);
             if (!typed[size_t(i)] && !v.isNull()) {
                 // The driver could not tell the type: the first value decides.
-                FieldType t = typeOfMeta(v.typeId());
+                FieldType t = typeOfValue(v.typeId());
                 if (sqlite && t == FieldType::String && looksLikeStoredDate(v.toString()))
                     t = FieldType::DateTime;
+                if (sqlite && t == FieldType::LargeInt)
+                    t = FieldType::Integer;
                 m_rows.setColumnType(i, t);
                 typed[size_t(i)] = true;
             }
@@ -609,8 +586,13 @@ bool Query::appendRows(QSqlQuery &q, qsizetype until) const
                 v = storedDate(v.toString());
             // SQLite types an expression by its first value: a fraction after whole numbers
             // makes the column a float one, so that no later value is cut to a whole number.
-            if (sqlite && v.typeId() == QMetaType::Double && m_rows.columns()[size_t(i)].type == FieldType::Integer)
+            if (sqlite && v.typeId() == QMetaType::Double && isInteger(m_rows.columns()[size_t(i)].type))
                 m_rows.setColumnType(i, FieldType::Float);
+            // Its integers are all 64-bit ones: a value beyond 32 bits makes the column a
+            // large-integer one, whatever its declared type.
+            if (sqlite && v.typeId() == QMetaType::LongLong && m_rows.columns()[size_t(i)].type == FieldType::Integer
+                && !std::in_range<int>(v.toLongLong()))
+                m_rows.setColumnType(i, FieldType::LargeInt);
             m_rows.append(v);
         }
         m_rows.endRow();
