@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <vector>
 
 class QAbstractItemModel;
 class QAction;
@@ -57,9 +58,11 @@ protected:
     // A double click on the grid.
     virtual void gridDoubleClick() { B_OKClick(); }
 
-    // Runs `change` on the query with the grid following it.
+    // Runs `change` on the query with the grid following it; the columns then fit their
+    // content, unless the dialog keeps the widths they had.
     template <class F>
     void changeQuery(F &&change);
+    void keepColumnWidths() { m_keepColumnWidths = true; }
 
     QWidget *panel1() const { return m_panel1; }
     LookupGrid *grid() const { return m_grid; }
@@ -108,6 +111,8 @@ private:
     QMenu *m_popupMenu2 = nullptr;
     QAction *m_pesquisar1 = nullptr;
     PopupMenuKeys *m_keys = nullptr;
+    bool m_keepColumnWidths = false;
+    std::vector<int> m_columnWidths;
 };
 
 } // namespace korva::lookup
@@ -119,8 +124,14 @@ namespace korva::lookup {
 template <class F>
 void LookupDialog::changeQuery(F &&change)
 {
+    // A closed query has no columns, so the grid forgets their widths; the dialog does not.
+    if (m_keepColumnWidths && m_grid->model() && m_grid->model()->columnCount() > 0)
+        m_columnWidths = m_grid->columnWidths();
     const auto after = qScopeGuard([this] {
-        m_grid->resizeColumnsToContents();
+        if (m_keepColumnWidths)
+            m_grid->setColumnWidths(m_columnWidths);
+        else
+            m_grid->resizeColumnsToContents();
         afterQueryChange();
     });
     m_grid->change(std::forward<F>(change));

@@ -4,6 +4,7 @@
 
 #include <QAbstractProxyModel>
 #include <QHeaderView>
+#include <algorithm>
 
 namespace korva::lookup {
 
@@ -65,6 +66,22 @@ void LookupGrid::guardedMouseDoubleClickEvent(QMouseEvent *event)
 {
     QTableView::mouseDoubleClickEvent(event);
     emit gridDoubleClicked();
+}
+
+std::vector<int> LookupGrid::columnWidths() const
+{
+    std::vector<int> widths;
+    for (int column = 0; column < horizontalHeader()->count(); ++column)
+        widths.push_back(columnWidth(column));
+    return widths;
+}
+
+void LookupGrid::setColumnWidths(const std::vector<int> &widths)
+{
+    const int count = std::min(horizontalHeader()->count(), int(widths.size()));
+    for (int column = 0; column < count; ++column)
+        if (widths[size_t(column)] > 0) // a hidden column tells no width
+            setColumnWidth(column, widths[size_t(column)]);
 }
 
 void LookupGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

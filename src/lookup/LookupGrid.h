@@ -3,6 +3,7 @@
 #include "platform/ui/Guarded.h"
 
 #include <QTableView>
+#include <vector>
 
 namespace korva::lookup {
 
@@ -23,6 +24,10 @@ public:
     // Runs `change` on the query and shows the rows anew, standing on the query's row.
     template <class F>
     void change(F &&change);
+
+    std::vector<int> columnWidths() const;
+    // Gives the first columns these widths (as many as both have).
+    void setColumnWidths(const std::vector<int> &widths);
 
     // The query's row behind a row of the grid.
     int sourceRow(int gridRow) const;

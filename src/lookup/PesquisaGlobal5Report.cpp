@@ -69,6 +69,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
     : LookupDialog(frame(), parent), m_search(panel1(), korva::lookup::SearchArea::standardOperators())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
+    keepColumnWidths();
     m_localiza = addSearchButton(m_search.Word_Search);
 
     // Search area: fields, operators and text above the active filter; case options at the right.
@@ -226,13 +227,14 @@ std::unique_ptr<QStringList> TF_PesquisaGlobal5Report::Open()
         const int n = m_search.ComboBox1->count();
         for (int column = multi ? n : n + 1; column <= 9; ++column)
             m_hiddenColumns.push_back(column);
-        m_autoWidth = n <= 3;
+        const bool fitColumns = n > 3;
         if (sel >= 0)
             m_search.ComboBox1->removeItem(sel);
         korva::lookup::SearchArea::choose(m_search.ComboBox1, p.DefaultField.toInt());
         korva::lookup::SearchArea::choose(m_search.ComboBox2, p.DefaultOperator.toInt());
         m_searchFlag = 1;
         afterQueryChange();
+        layColumnsOut(fitColumns);
 
         if (exec() == QDialog::Accepted) {
             list = std::make_unique<QStringList>();
@@ -307,9 +309,15 @@ void TF_PesquisaGlobal5Report::afterQueryChange()
     for (int column = 0; column < TickGridModel::kColumns; ++column)
         grid()->setColumnHidden(column, std::find(m_hiddenColumns.begin(), m_hiddenColumns.end(), column) !=
                                             m_hiddenColumns.end());
-    // Automatic width: the columns fill the grid's width; otherwise each fits its content.
-    grid()->resizeColumnsToContents();
-    grid()->horizontalHeader()->setStretchLastSection(m_autoWidth);
+}
+
+void TF_PesquisaGlobal5Report::layColumnsOut(bool fitColumns)
+{
+    // Automatic width: the columns fill the grid's width, as wide as the user left them;
+    // otherwise each fits its content. Searches keep the widths (the grid's columns stay).
+    grid()->horizontalHeader()->setStretchLastSection(!fitColumns);
+    if (fitColumns)
+        grid()->resizeColumnsToContents();
     if (!grid()->isColumnHidden(TickGridModel::kTickColumn))
         grid()->setColumnWidth(TickGridModel::kTickColumn, 41);
     if (grid()->columnWidth(1) < 50)

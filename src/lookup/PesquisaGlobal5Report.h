@@ -53,6 +53,7 @@ private:
     void FormShow();
     void buildList(QStringList &list);
     // Sets SEL on every row the grid shows, in the grid's order and filter.
+    void layColumnsOut(bool fitColumns);
     void tickShownRows(qint64 (*value)(qint64 sel));
     void chooseColumnFilter(int column);
 
@@ -67,6 +68,5 @@ private:
     bool m_activeFilter = false;
     // Columns the last Open hid; applied again after every opening of the query.
     std::vector<int> m_hiddenColumns;
-    bool m_autoWidth = true;
     int m_searchFlag = 0;
 };

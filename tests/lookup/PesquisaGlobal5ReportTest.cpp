@@ -7,8 +7,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QToolButton>
 
 using namespace korva;
@@ -69,6 +71,18 @@ protected:
         });
         QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
         QApplication::sendEvent(header->viewport(), &event);
+    }
+    // Drags the right border of a column's title by dx pixels, as the user widens it.
+    void dragBorder(int column, int dx)
+    {
+        QHeaderView *header = grid()->horizontalHeader();
+        QWidget *area = header->viewport();
+        const QPoint from(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+        const QPoint to = from + QPoint(dx, 0);
+        QTest::mousePress(area, Qt::LeftButton, {}, from);
+        QMouseEvent move(QEvent::MouseMove, to, area->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+        QApplication::sendEvent(area, &move);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, to);
     }
     bool atDefaults() const
     {
@@ -181,6 +195,48 @@ TEST_P(PesquisaGlobal5ReportTest, TickOperationsTouchTheShownRowsInTheGridsOrder
     const std::unique_ptr<QStringList> list = dialog->Open();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(*list, (QStringList{"1", "2"})) << "the list follows the query's order, not the grid's";
+}
+
+// With more than three fields Open fits the columns to their content; searches, and later uses
+// with fewer fields, keep the widths the user left.
+TEST_P(PesquisaGlobal5ReportTest, ColumnsAreFittedAtOpenOnlyWithMoreThanThreeFieldsAndKeepTheUsersWidths)
+{
+    const QString fourFields = QStringLiteral("SELECT 0 SEL, codigo_fornecedor \"Código\", razao_social \"Nome\", "
+                                              "razao_social \"Razão\" FROM korva_mat.fornecedor");
+    int fitted = 0;
+    int widened = 0;
+    multiSelection(fourFields);
+    whileShown(dialog, [&] {
+        QCoreApplication::processEvents();
+        fitted = grid()->columnWidth(1);
+        EXPECT_GE(grid()->columnWidth(2),
+                  grid()->fontMetrics().horizontalAdvance(QStringLiteral("D'ÁVILA COMÉRCIO DE FERRAGENS LTDA")))
+            << "the longest name shows whole";
+        dragBorder(1, 40);
+        widened = grid()->columnWidth(1);
+        EXPECT_EQ(widened, fitted + 40);
+        search(QStringLiteral("alfa"));
+        EXPECT_EQ(codes(), (QStringList{"2", "3"}));
+        EXPECT_EQ(grid()->columnWidth(1), widened) << "a search keeps the user's width";
+        QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog->Open(), nullptr);
+
+    multiSelection(); // three fields
+    whileShown(dialog, [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid()->columnWidth(1), widened) << "not fitted: the width carries over";
+        QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog->Open(), nullptr);
+
+    multiSelection(fourFields);
+    whileShown(dialog, [&] {
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid()->columnWidth(1), fitted) << "fitted again at Open";
+        QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
+    });
+    EXPECT_EQ(dialog->Open(), nullptr);
 }
 
 TEST_P(PesquisaGlobal5ReportTest, TheActiveFilterIsFoundByNameAndNeedsOneOfItsBoxes)
