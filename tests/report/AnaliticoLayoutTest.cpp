@@ -149,6 +149,32 @@ TEST_P(AnaliticoLayoutTest, SupplierLayoutGivesOneBlockPerNoteWithItsTotals)
     EXPECT_TRUE(temLinha(resumo, linhaTotal("EUR", {"27,00"})));
 }
 
+// BRAVO's first note carries ACME's last number: the change of supplier still ends ACME's
+// block, and the new block's totals start from nothing.
+TEST_P(AnaliticoLayoutTest, AChangeOfSupplierBreaksTheNoteBlockAndItsTotalsEvenUnderTheSameNumber)
+{
+    run(QStringLiteral(
+        "insert into korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
+        " sequencial_categoria_entrada, id_modelo_documento_efd, codigo_indice, data_entrada, data_emissao, especie,"
+        " serie, nota_entrada, usuario, valor_desconto) values"
+        " (11, 1, 20, 1, 1, 1, '2024-03-01 00:00:00', '2024-03-01 00:00:00', 'NFE', '1', 1001, 'BIA', 0)"));
+    run(QStringLiteral(
+        "insert into korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada, codigo_material,"
+        " unidade_entrada, quantidade, valor_unitario_item, codigo_natureza_operacao, aplicacao_direta,"
+        " valor_mercadoria) values (13, 11, 101, 'UN', 1, 7, '1102', 0, 7)"));
+    const QString t = texto(AnaliticoLayouts::Fornecedor);
+    EXPECT_EQ(ocorrencias(t, "(?m)^Fornecedor:\\s+ACME PECAS LTDA$"), 1);
+    EXPECT_EQ(ocorrencias(t, "(?m)^Fornecedor:\\s+BRAVO METAIS SA$"), 3);
+    const QString acme = trecho(t, "^Fornecedor:\\s+ACME", "^Fornecedor:\\s+BRAVO");
+    EXPECT_TRUE(temLinha(acme, linhaTotal("R$", {"1,00", "0,00", "2,00", "1,00", "4,00", "48,00"}))) << acme.toStdString();
+    EXPECT_TRUE(temLinha(acme, linhaTotal("EUR", {"47,00"})));
+    EXPECT_FALSE(acme.contains("BIA"));
+    const QString bravo = trecho(t, "^Fornecedor:\\s+BRAVO", "^Fornecedor:");
+    EXPECT_TRUE(temLinha(bravo, "1001\\s.*PORCA M6\\s+1,000\\s+UN\\s+R\\$\\s+7,00")) << bravo.toStdString();
+    EXPECT_TRUE(temLinha(bravo, linhaTotal("R$", {"0,00", "0,00", "0,00", "0,00", "0,00", "7,00"})));
+    EXPECT_FALSE(bravo.contains("ANA"));
+}
+
 TEST_P(AnaliticoLayoutTest, MaterialAndFamilyLayoutsTotalPerGroup)
 {
     const QString m = texto(AnaliticoLayouts::Material);
