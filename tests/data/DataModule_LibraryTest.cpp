@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/LanguageDispatcher.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -242,7 +243,11 @@ TEST_P(DataModule_LibraryTest, TranslationFileBesideTheHost)
         TDataModule_Library second(*application, path);
         EXPECT_TRUE(second.cxLocalizer.isActive());
         EXPECT_EQ(second.cxLocalizer.selectedLanguage(), 1);
+        // Application-wide: any Qt text of the process, the host's too, while the module lives.
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
     }
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"))
+        << "the module's end gives the host its own texts back";
     EXPECT_FALSE(dataModule->cxLocalizer.isActive()) << "no file, nothing loaded";
     EXPECT_TRUE(TDataModule_Library::defaultTranslationFile().endsWith(QStringLiteral("/traducaodevexpress.ini")));
 }
