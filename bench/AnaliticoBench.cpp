@@ -1,5 +1,5 @@
 // Whole-run figures of the goods-received report on the stand-in's scale data: the supplier
-// layout to a PDF file through the report window's own run, beside the time the database
+// layout to a PDF file through the report window's run, beside the time the database
 // alone takes to return the same rows.
 //
 //   korva_analitico_bench --server ADDR [--user U --password P] --case CASE [--out FILE]
@@ -18,18 +18,15 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/reporting/Document.h"
-#include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoRun.h"
 #include "report/AnaliticoSql.h"
-#include "report/RAnaliticoCompra.h"
-#include "report/RadioGroup.h"
 #include "server/StandIn.h"
 
 #include "ProcessUsage.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDateEdit>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -49,14 +46,14 @@ int main(int argc, char **argv)
     korva::db::Database database(QStringLiteral("Data_Base"));
     database.setHandle(session.get());
     session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
-    korva::ui::ModuleApplication module;
-    auto *form = module.createForm<TF_RAnaliticoCompra>();
-    form->FormShow(form);
-    form->setEmpresaSelecionada(0);
-    form->AdrockDateTimeEdit1()->setDate(QDate(2000, 1, 1));
-    form->AdrockDateTimeEdit2()->setDate(QDate(2099, 12, 31));
-    form->cxRGQuebra()->setItemIndex(korva::report::AnaliticoLayouts::Fornecedor);
-    form->setMensagens([](const QString &text) { std::fprintf(stderr, "%s\n", text.toUtf8().constData()); });
+    korva::report::AnaliticoRun run;
+    korva::report::Filtros filtros;
+    filtros.inicio = QDate(2000, 1, 1);
+    filtros.fim = QDate(2099, 12, 31);
+    filtros.quebra = korva::report::AnaliticoLayouts::Fornecedor;
+    const auto mensagens = [](const QString &text, korva::ui::MessageIcon) {
+        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+    };
 
     const QString which = parser.value("case");
     QElapsedTimer timer;
@@ -79,31 +76,31 @@ int main(int argc, char **argv)
         rows = q.recordCount();
     } else if (which == QLatin1String("first")) {
         // The run up to its output, then the first page as the preview lays it out.
-        form->setMensagens({});
-        korva::reporting::Report &layout = form->layouts().ppRel_Fornecedor();
-        form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, QStringLiteral("/dev/null"));
+        korva::reporting::Report &layout = run.layouts().ppRel_Fornecedor();
+        if (!run.executar(filtros, korva::report::Destino::Tela, mensagens, {}, [](korva::reporting::Report &) {}))
+            return 1;
         timer.restart();
         cpuStart = korva::bench::ProcessUsage::now().cpuSeconds;
-        form->Q_Relatorio().close();
-        form->Q_Relatorio().open();
+        run.Q_Relatorio().close();
+        run.Q_Relatorio().open();
         const double opened = double(timer.nsecsElapsed()) / 1e9;
         korva::reporting::Document doc(layout);
         doc.page(0);
         const double firstPage = double(timer.nsecsElapsed()) / 1e9 - opened;
         // Counting reads every row: after the first page's time is taken.
-        rows = form->Q_Relatorio().recordCount();
+        rows = run.Q_Relatorio().recordCount();
         std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened, firstPage);
     } else {
-        form->lembrarContas = which != QLatin1String("pdf-rows");
+        run.lembrarContas = which != QLatin1String("pdf-rows");
         if (which == QLatin1String("pdf-notes"))
-            form->notasPorConsulta = 1;
-        if (!form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, parser.value("out")))
+            run.notasPorConsulta = 1;
+        if (!run.executar(filtros, korva::report::Destino::ArquivoPdf, mensagens, parser.value("out")))
             return 1;
-        rows = form->Q_Relatorio().recordCount();
+        rows = run.Q_Relatorio().recordCount();
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const korva::bench::ProcessUsage usage = korva::bench::ProcessUsage::now();
     std::printf("%s\t%lld rows\t%.2f s\t%.2f s CPU\t%.0f MB\t%d account queries\n", qPrintable(which),
-                qlonglong(rows), elapsed, usage.cpuSeconds - cpuStart, usage.peakMegabytes(), form->consultasContas());
+                qlonglong(rows), elapsed, usage.cpuSeconds - cpuStart, usage.peakMegabytes(), run.consultasContas());
     return 0;
 }

@@ -6,12 +6,10 @@
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
-#include "platform/reporting/Label.h"
-#include "platform/reporting/Report.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModuleApplication.h"
-#include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoSql.h"
+#include "report/ChecadorCodigo.h"
 #include "report/RadioGroup.h"
 
 #include <QCheckBox>
@@ -21,32 +19,22 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScopeGuard>
-#include <QSet>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
 using korva::forms::TNumEdit;
-using korva::report::AnaliticoLayouts;
+using korva::report::ChecadorCodigo;
 using korva::report::RadioGroup;
+using korva::report::RespostaCodigo;
 namespace sql = korva::report::sql;
 namespace ui = korva::ui;
 
 namespace {
 
-const QString kTodos = QStringLiteral("< Todos >");
-const QString kTodas = QStringLiteral("< Todas >");
-
-// The field's value as a whole number; none when it does not fit a 32-bit code, which no
-// row can have.
-std::optional<qint64> codigo(const TNumEdit *edit)
-{
-    const double value = std::trunc(edit->Value());
-    if (std::abs(value) > double(std::numeric_limits<qint32>::max()))
-        return std::nullopt;
-    return qint64(value);
-}
+const QString &kTodos = ChecadorCodigo::kTodos;
+const QString &kTodas = ChecadorCodigo::kTodas;
 
 // The field's whole value for an integer parameter; beyond a 32-bit code it is held just
 // past the range, where no row is.
@@ -59,12 +47,6 @@ qint64 inteiro(const TNumEdit *edit)
 bool vazio(const TNumEdit *edit)
 {
     return std::trunc(edit->Value()) == 0;
-}
-
-// The field's whole value as decimal text, for conditions built from numbers only.
-QString numero(const TNumEdit *edit)
-{
-    return QString::number(std::trunc(edit->Value()), 'f', 0);
 }
 
 // Each exit check leaves the mouse pointer in its default shape, also on failure.
@@ -96,10 +78,7 @@ QLabel *rotulo(QWidget *parent, const QString &name, const QString &text)
 
 TF_RAnaliticoCompra::TF_RAnaliticoCompra(QWidget *parent)
     : TF_Print_Form5(parent),
-      m_relatorio(std::make_unique<korva::db::Query>()),
-      m_cifras(std::make_unique<korva::db::Query>()),
-      m_contas(std::make_unique<korva::db::Query>(QStringLiteral("data_base"))),
-      m_contasNotas(std::make_unique<korva::db::Query>()),
+      m_run(std::make_unique<korva::report::AnaliticoRun>()),
       m_empresas(std::make_unique<korva::db::Query>())
 {
     setObjectName(QStringLiteral("F_RAnaliticoCompra"));
@@ -107,13 +86,7 @@ TF_RAnaliticoCompra::TF_RAnaliticoCompra(QWidget *parent)
     setFixedSize(578, 433);
     criarControles();
 
-    m_qsql = sql::relatorio();
-    m_relatorio->setSql(m_qsql);
-    m_cifras->setSql(sql::cifras());
-    m_contas->setSql(sql::contasRelatorio());
     m_empresas->setSql(sql::empresas());
-    m_layouts = std::make_unique<AnaliticoLayouts>(
-        *m_relatorio, AnaliticoLayouts::Callbacks{[this] { return listar_contas(); }, [] { return LogotipoEmpresa(); }});
 }
 
 TF_RAnaliticoCompra::~TF_RAnaliticoCompra() = default;
@@ -271,12 +244,10 @@ void TF_RAnaliticoCompra::setEmpresaSelecionada(double codigo)
 void TF_RAnaliticoCompra::FormShow(QObject *sender)
 {
     TF_Print_Form5::FormShow(sender);
-    m_empresas->close();
-    m_empresas->open();
+    const QList<ChecadorCodigo::Empresa> empresas = ChecadorCodigo::empresas(*m_empresas);
     m_empresa->clear();
-    for (m_empresas->first(); !m_empresas->eof(); m_empresas->next())
-        m_empresa->addItem(m_empresas->fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
-                           m_empresas->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    for (const ChecadorCodigo::Empresa &empresa : empresas)
+        m_empresa->addItem(empresa.nome, empresa.codigo);
     setEmpresaSelecionada(EmpresaAtual());
     m_inicio->setDate(QDate::currentDate());
     m_fim->setDate(QDate::currentDate());
@@ -296,10 +267,7 @@ void TF_RAnaliticoCompra::B_ImprimeClick(QObject *sender)
 
 void TF_RAnaliticoCompra::mensagem(const QString &text, int icon, const QString &caption)
 {
-    if (m_mensagens)
-        m_mensagens(text);
-    else
-        ui::messageBox(this, text, ui::MessageIcon(icon), caption);
+    ui::messageBox(this, text, ui::MessageIcon(icon), caption);
 }
 
 void TF_RAnaliticoCompra::voltarFoco(QWidget *field)
@@ -308,31 +276,22 @@ void TF_RAnaliticoCompra::voltarFoco(QWidget *field)
         field->setFocus();
 }
 
-void TF_RAnaliticoCompra::checarCodigo(TNumEdit *edit, QLabel *nameLabel, const QString &table, const QString &field,
-                                       const QString &keyColumn, const QString &extraCondition,
-                                       const QString &notFound, const QString &allText)
+bool TF_RAnaliticoCompra::mostrarResposta(TNumEdit *edit, QLabel *nameLabel, const RespostaCodigo &resposta,
+                                          const QString &caption)
 {
-    const auto reset = cursorPadrao();
-    if (vazio(edit)) {
-        nameLabel->setText(allText);
-        return;
-    }
-    const std::optional<qint64> key = codigo(edit);
-    const QVariant name = key ? BuscaValor(table, field, keyColumn, extraCondition, *key) : QVariant();
-    if (name.isValid()) {
-        nameLabel->setText(name.toString());
-        return;
-    }
-    mensagem(notFound, int(ui::MessageIcon::Error), windowTitle());
-    nameLabel->setText(allText);
-    voltarFoco(edit);
+    if (!resposta.aceito())
+        mensagem(resposta.recusa, int(resposta.icone), caption);
+    if (!resposta.nome.isNull())
+        nameLabel->setText(resposta.nome);
+    if (!resposta.aceito())
+        voltarFoco(edit);
+    return resposta.aceito();
 }
 
 void TF_RAnaliticoCompra::Edit_FornecedorExit(QObject *)
 {
-    checarCodigo(m_fornecedor, m_lFornecedor, QStringLiteral("KORVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"),
-                 QStringLiteral("Codigo_Fornecedor"), QString(),
-                 QStringLiteral("O Fornecedor informado não foi encontrado!"), kTodos);
+    const auto reset = cursorPadrao();
+    mostrarResposta(m_fornecedor, m_lFornecedor, ChecadorCodigo::fornecedor(m_fornecedor->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
@@ -342,106 +301,46 @@ void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
         m_grupo->setEnabled(on);
         m_bGrupo->setEnabled(on);
     };
-    if (vazio(m_familia)) {
-        m_lFamilia->setText(kTodos);
-        habilitarGrupo(false);
+    const RespostaCodigo resposta = ChecadorCodigo::familia(m_familia->Value());
+    if (resposta.aceito()) {
+        m_lFamilia->setText(resposta.nome);
+        habilitarGrupo(!vazio(m_familia));
+        if (!vazio(m_familia))
+            m_grupo->setFocus();
         return;
     }
-    const std::optional<qint64> key = codigo(m_familia);
-    const QVariant name = key ? BuscaValor(QStringLiteral("KORVA_MAT.Familia"), QStringLiteral("Nome"),
-                                           QStringLiteral("Codigo_Familia"), QString(), *key)
-                              : QVariant();
-    if (name.isValid()) {
-        m_lFamilia->setText(name.toString());
-        habilitarGrupo(true);
-        m_grupo->setFocus();
-        return;
-    }
-    mensagem(QStringLiteral("A Familia informada não foi encontrada!"), int(ui::MessageIcon::Error), windowTitle());
+    mensagem(resposta.recusa, int(resposta.icone), windowTitle());
     m_grupo->clear();
     Edit_GrupoExit(nullptr);
     habilitarGrupo(false);
-    m_lFamilia->setText(kTodos);
+    m_lFamilia->setText(resposta.nome);
     voltarFoco(m_familia);
 }
 
 void TF_RAnaliticoCompra::Edit_GrupoExit(QObject *)
 {
-    const QString f = numero(m_familia);
-    checarCodigo(m_grupo, m_lGrupo, QStringLiteral("KORVA_MAT.Grupo"), QStringLiteral("Nome"),
-                 QStringLiteral("Codigo_Grupo"),
-                 QStringLiteral("codigo_familia = decode(") + f + QStringLiteral(", 0, codigo_familia, ") + f +
-                     QStringLiteral(")"),
-                 QStringLiteral("O Grupo informado não foi encontrado!"), kTodos);
+    const auto reset = cursorPadrao();
+    mostrarResposta(m_grupo, m_lGrupo, ChecadorCodigo::grupo(m_grupo->Value(), m_familia->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::Edit_MaterialExit(QObject *)
 {
-    const QString f = numero(m_familia);
-    const QString g = numero(m_grupo);
-    checarCodigo(m_material, m_lMaterial, QStringLiteral("KORVA_MAT.Material"), QStringLiteral("Nome"),
-                 QStringLiteral("Codigo_Material"),
-                 QStringLiteral(" codigo_grupo = decode(") + g + QStringLiteral(",0,codigo_grupo,") + g +
-                     QStringLiteral(") and ") + QStringLiteral(" codigo_familia = decode(") + f +
-                     QStringLiteral(",0,codigo_familia,") + f + QStringLiteral(")"),
-                 QStringLiteral("O Material informado não foi encontrado!"), kTodos);
+    const auto reset = cursorPadrao();
+    mostrarResposta(m_material, m_lMaterial,
+                    ChecadorCodigo::material(m_material->Value(), m_familia->Value(), m_grupo->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::Edit_CategoriaExit(QObject *)
 {
     const auto reset = cursorPadrao();
-    if (vazio(m_categoria)) {
-        m_lCategoria->setText(kTodos);
-        return;
-    }
-    const std::optional<qint64> key = codigo(m_categoria);
-    QVariant flag, descricao;
-    if (key) {
-        flag = BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("UTILIZA_PERMISSAO_USUARIO"),
-                          QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), *key);
-        descricao = BuscaValor(QStringLiteral("Korva_Mat.Categoria_Nota_Entrada"), QStringLiteral("Descricao"),
-                               QStringLiteral("sequencial_categoria_entrada "), QString(), *key);
-    }
-    if (!descricao.isValid()) {
-        mensagem(QStringLiteral("A Categoria informada não foi encontrada!"), int(ui::MessageIcon::Error), windowTitle());
-        m_lCategoria->setText(kTodos);
-        voltarFoco(m_categoria);
-        return;
-    }
-    if (flag.toString() == QLatin1String("1")) {
-        korva::db::Query permissao;
-        permissao.setSql({QStringLiteral("select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario "),
-                          QStringLiteral(" where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = USER ")});
-        permissao.paramByName(QStringLiteral("sequencial_categoria_entrada")).setFloat(m_categoria->Value());
-        permissao.open();
-        if (permissao.isEmpty()) {
-            mensagem(QStringLiteral("Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"),
-                     int(ui::MessageIcon::Information), windowTitle());
-            voltarFoco(m_categoria);
-            return;
-        }
-    }
-    m_lCategoria->setText(descricao.toString());
+    mostrarResposta(m_categoria, m_lCategoria, ChecadorCodigo::categoria(m_categoria->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::edtMoedaExit(QObject *)
 {
     const auto reset = cursorPadrao();
-    if (vazio(m_moeda)) {
-        m_lMoeda->setText(kTodas);
-        return;
-    }
-    const std::optional<qint64> key = codigo(m_moeda);
-    const QVariant descricao = key ? BuscaValor(QStringLiteral("KORVA_FIN.INDICE"), QStringLiteral("DESCRICAO"),
-                                                QStringLiteral("CODIGO_INDICE"), QString(), *key)
-                                   : QVariant();
-    if (descricao.isValid()) {
-        m_lMoeda->setText(descricao.toString());
-        return;
-    }
-    mensagem(QStringLiteral("O Indice informado não foi encontrado!"), int(ui::MessageIcon::Error), QString());
-    m_lMoeda->setText(kTodas);
-    voltarFoco(m_moeda);
+    // The currency's refusal carries the standard caption.
+    mostrarResposta(m_moeda, m_lMoeda, ChecadorCodigo::moeda(m_moeda->Value()), QString());
 }
 
 void TF_RAnaliticoCompra::pesquisar(TNumEdit *edit, const QStringList &lines,
@@ -505,173 +404,34 @@ void TF_RAnaliticoCompra::btnMoedaClick(QObject *sender)
     edtMoedaExit(sender);
 }
 
-QString TF_RAnaliticoCompra::listar_contas()
+korva::report::Filtros TF_RAnaliticoCompra::filtros() const
 {
-    if (!m_relatorio->isActive())
-        m_relatorio->open();
-    const qint64 nota = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger();
-    if (lembrarContas)
-        return contasLembradas(nota);
-    m_contas->close();
-    m_contas->paramByName(QStringLiteral("EMPRESA")).setFloat(EmpresaAtual());
-    m_contas->paramByName(QStringLiteral("SQ_NOTA")).setFloat(double(nota));
-    m_contas->open();
-    ++m_consultasContas;
-    QStringList contas;
-    for (m_contas->first(); !m_contas->eof(); m_contas->next())
-        contas << m_contas->fieldByName(QStringLiteral("CONTAS")).asString();
-    return contas.join(QStringLiteral(", "));
-}
-
-QString TF_RAnaliticoCompra::contasLembradas(qint64 nota)
-{
-    if (const auto known = m_contasNota.constFind(nota); known != m_contasNota.constEnd())
-        return *known;
-    if (!m_empresaAtual)
-        m_empresaAtual = EmpresaAtual();
-
-    // Only rows already read count: the report query is never made to read ahead for this.
-    const int chave = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).index();
-    const qsizetype held = m_relatorio->heldRowCount();
-    const int porConsulta = std::clamp(notasPorConsulta, 1, kNotasPorConsulta);
-    QList<qint64> notas{nota};
-    QSet<qint64> escolhidas{nota};
-    qsizetype row = std::max(m_relatorio->recNo() + 1, m_contasVistasAte);
-    for (; row < held && notas.size() < porConsulta; ++row) {
-        const qint64 outra = m_relatorio->heldValue(row, chave).toLongLong();
-        if (!m_contasNota.contains(outra) && !escolhidas.contains(outra)) {
-            notas << outra;
-            escolhidas.insert(outra);
-        }
-    }
-    m_contasVistasAte = std::max(m_contasVistasAte, row);
-
-    // One text for every chunk, so the statement stays prepared: the list is padded with the
-    // first key, which the IN list takes once.
-    if (m_contasNotas->paramCount() != porConsulta + 1)
-        m_contasNotas->setSql(sql::contasRelatorioNotas(porConsulta));
-    m_contasNotas->close();
-    for (int i = 0; i < porConsulta; ++i)
-        m_contasNotas->param(i).setInteger(i < notas.size() ? notas[i] : nota);
-    m_contasNotas->paramByName(QStringLiteral("EMPRESA")).setFloat(*m_empresaAtual);
-    m_contasNotas->open();
-    ++m_consultasContas;
-    QHash<qint64, QStringList> contas;
-    const korva::db::Field deNota = m_contasNotas->fieldByName(QStringLiteral("SQ_NOTA_ENTRADA"));
-    const korva::db::Field conta = m_contasNotas->fieldByName(QStringLiteral("CONTAS"));
-    for (m_contasNotas->first(); !m_contasNotas->eof(); m_contasNotas->next())
-        contas[deNota.asInteger()] << conta.asString();
-    m_contasNotas->close();
-    for (const qint64 n : std::as_const(notas))
-        m_contasNota.insert(n, contas.value(n).join(QStringLiteral(", ")));
-    return m_contasNota.value(nota);
-}
-
-void TF_RAnaliticoCompra::prepararMoedas()
-{
-    m_cifras->close();
-    m_cifras->open();
-    auto cifra = [this](const char *field) {
-        return m_cifras->isEmpty() ? QString() : m_cifras->fieldByName(QString::fromUtf8(field)).asString();
-    };
-    const QString nacional = cifra("CIFRA_NACIONAL");
-    const QString estrangeira1 = cifra("CIFRA_ESTRANGEIRA1");
-    const QString estrangeira2 = cifra("CIFRA_ESTRANGEIRA2");
-    const bool visivel[] = {true, !estrangeira1.isEmpty(), !estrangeira2.isEmpty()};
-    const QString simbolos[] = {nacional, estrangeira1, estrangeira2};
-    const int quebra = m_quebra->itemIndex();
-    for (int q = 0; q < 4; ++q) {
-        korva::reporting::Report &report = m_layouts->layout(q);
-        const AnaliticoLayouts::Moedas &m = AnaliticoLayouts::moedas(q);
-        for (const QStringList *names : {&m.footerCaptions, &m.footerTotals, &m.summaryCaptions, &m.summaryTotals})
-            for (int i = 1; i < int(names->size()); ++i)
-                report.findElement((*names)[i])->visible = visivel[i];
-        report.findElement(m.rules[0])->visible = !visivel[1] && !visivel[2];
-        report.findElement(m.rules[1])->visible = visivel[1] && !visivel[2];
-        report.findElement(m.rules[2])->visible = visivel[2];
-        if (q != quebra)
-            continue;
-        for (const QStringList *names : {&m.footerCaptions, &m.summaryCaptions})
-            for (int i = 0; i < int(names->size()); ++i)
-                report.find<korva::reporting::Label>((*names)[i])->text = simbolos[i];
-    }
-}
-
-void TF_RAnaliticoCompra::preencherCabecalho(int quebra)
-{
-    korva::reporting::Report &report = m_layouts->layout(quebra);
-    const AnaliticoLayouts::Cabecalho &c = AnaliticoLayouts::cabecalho(quebra);
-    const std::pair<const QString &, QString> values[] = {
-        {c.empresa, m_empresa->currentIndex() >= 0 ? m_empresa->currentText() : QString()},
-        {c.periodo, m_inicio->date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
-                        m_fim->date().toString(QStringLiteral("dd/MM/yyyy"))},
-        {c.fornecedor, m_lFornecedor->text()},
-        {c.familia, m_lFamilia->text()},
-        {c.grupo, m_lGrupo->text()},
-        {c.material, m_lMaterial->text()},
-        {c.categoria, m_lCategoria->text()},
-    };
-    for (const auto &[name, text] : values)
-        report.find<korva::reporting::Label>(name)->text = text;
+    korva::report::Filtros f;
+    f.empresa = m_empresaKey;
+    f.inicio = m_inicio->date();
+    f.fim = m_fim->date();
+    f.fornecedor = m_fornecedor->Value();
+    f.familia = m_familia->Value();
+    f.grupo = m_grupo->Value();
+    f.material = m_material->Value();
+    f.categoria = m_categoria->Value();
+    f.moeda = m_moeda->Value();
+    f.compras = m_compras->itemIndex();
+    f.quebra = m_quebra->itemIndex();
+    f.suprimir = m_suprimir->isChecked();
+    f.textoEmpresa = m_empresa->currentIndex() >= 0 ? m_empresa->currentText() : QString();
+    f.textoFornecedor = m_lFornecedor->text();
+    f.textoFamilia = m_lFamilia->text();
+    f.textoGrupo = m_lGrupo->text();
+    f.textoMaterial = m_lMaterial->text();
+    f.textoCategoria = m_lCategoria->text();
+    return f;
 }
 
 bool TF_RAnaliticoCompra::gerar_relatorio(Destino destino, const QString &arquivo)
 {
-    if (m_fim->date() < m_inicio->date()) {
-        mensagem(QStringLiteral("Data inicial não pode ser maior que a final!"), int(ui::MessageIcon::Warning), windowTitle());
-        return false;
-    }
-    const int quebra = m_quebra->itemIndex() >= 0 && m_quebra->itemIndex() <= 3 ? m_quebra->itemIndex()
-                                                                                 : int(AnaliticoLayouts::Nenhum);
-    // The ordered text runs once: its rows answer both whether there are any and what prints.
-    m_relatorio->setSql(m_qsql);
-    m_relatorio->addLine(sql::ordenacao(quebra));
-    auto &q = *m_relatorio;
-    q.paramByName(QStringLiteral("codigo_empresa")).setFloat(m_empresaKey);
-    q.paramByName(QStringLiteral("dt_inicial")).setDate(QDateTime(m_inicio->date(), QTime(0, 0)));
-    q.paramByName(QStringLiteral("dt_final")).setDate(QDateTime(m_fim->date(), QTime(0, 0)));
-    q.paramByName(QStringLiteral("codigo_fornecedor")).setFloat(m_fornecedor->Value());
-    q.paramByName(QStringLiteral("material")).setFloat(m_material->Value());
-    q.paramByName(QStringLiteral("familia")).setFloat(m_familia->Value());
-    q.paramByName(QStringLiteral("grupo")).setFloat(m_grupo->Value());
-    q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setFloat(m_categoria->Value());
-    q.paramByName(QStringLiteral("codigo_indice")).setFloat(m_moeda->Value());
-    q.paramByName(QStringLiteral("aplicacao_direta")).setInteger(m_compras->itemIndex());
-    q.open();
-    if (q.isEmpty()) {
-        mensagem(QStringLiteral("Não há dados!"), int(ui::MessageIcon::Information), windowTitle());
-        return false;
-    }
-    m_contasNota.clear();
-    m_contasVistasAte = 0;
-    m_empresaAtual.reset();
-    m_consultasContas = 0;
-
-    prepararMoedas();
-    const int compras = m_compras->itemIndex();
-    const QString tipo = compras == 0   ? QStringLiteral("Estoque")
-                         : compras == 1 ? QStringLiteral("Aplicação Direta")
-                                        : QStringLiteral("Estoque e Aplicação Direta");
-    for (int l = 0; l < 4; ++l)
-        m_layouts->layout(l).find<korva::reporting::Label>(AnaliticoLayouts::cabecalho(l).compras)->text = tipo;
-    preencherCabecalho(quebra);
-    m_layouts->suprimir_repetidos(quebra, m_suprimir->isChecked());
-
-    korva::reporting::Report &report = m_layouts->layout(quebra);
-    switch (destino) {
-    case Destino::Tela:
-        report.deviceType = QStringLiteral("Screen");
-        Preview(this, report);
-        return true;
-    case Destino::Impressora:
-        report.deviceType = QStringLiteral("Printer");
-        report.showPrintDialog = true;
-        return report.print();
-    case Destino::ArquivoPdf:
-        report.deviceType = QStringLiteral("PDFFile");
-        report.textFileName = arquivo;
-        report.showPrintDialog = false;
-        return report.print();
-    }
-    return false;
+    return m_run->executar(
+        filtros(), destino,
+        [this](const QString &text, ui::MessageIcon icon) { mensagem(text, int(icon), windowTitle()); }, arquivo,
+        [this](korva::reporting::Report &report) { Preview(this, report); });
 }

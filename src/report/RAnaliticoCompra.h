@@ -1,12 +1,11 @@
 #pragma once
 
 #include "forms/PrintForm5.h"
+#include "report/AnaliticoRun.h"
 
-#include <QHash>
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -23,16 +22,17 @@ class TNumEdit;
 namespace korva::report {
 class AnaliticoLayouts;
 class RadioGroup;
+struct RespostaCodigo;
 } // namespace korva::report
 
 // "Relatório Analítico de Entradas": the filter window of the analytical goods-received
-// report, its code checks and lookups, its queries and layouts, and the run that sends a
-// layout to the preview, the printer or a PDF file.
+// report with its code checks and lookups. Its filters go to the report run (AnaliticoRun),
+// which sends a layout to the preview, the printer or a PDF file.
 class TF_RAnaliticoCompra : public korva::forms::TF_Print_Form5 {
     Q_OBJECT
 
 public:
-    enum class Destino { Tela, Impressora, ArquivoPdf };
+    using Destino = korva::report::Destino;
 
     explicit TF_RAnaliticoCompra(QWidget *parent = nullptr);
     ~TF_RAnaliticoCompra() override;
@@ -63,13 +63,14 @@ public:
     korva::report::RadioGroup *cxRGQuebra() const { return m_quebra; }
     QCheckBox *CHK_Suprimir() const { return m_suprimir; }
 
-    // Queries and layouts.
-    const QStringList &QSQL() const { return m_qsql; }
-    korva::db::Query &Q_Relatorio() const { return *m_relatorio; }
-    korva::db::Query &qryCifras() const { return *m_cifras; }
-    korva::db::Query &Q_ContasRelatorio() const { return *m_contas; }
+    // The run and its queries and layouts.
+    korva::report::AnaliticoRun &run() const { return *m_run; }
+    const QStringList &QSQL() const { return m_run->QSQL(); }
+    korva::db::Query &Q_Relatorio() const { return m_run->Q_Relatorio(); }
+    korva::db::Query &qryCifras() const { return m_run->qryCifras(); }
+    korva::db::Query &Q_ContasRelatorio() const { return m_run->Q_ContasRelatorio(); }
     korva::db::Query &Q_Empresa() const { return *m_empresas; }
-    korva::report::AnaliticoLayouts &layouts() const { return *m_layouts; }
+    korva::report::AnaliticoLayouts &layouts() const { return m_run->layouts(); }
 
     // The selected company key (0: all permitted companies); it stays set when the list does
     // not hold it.
@@ -94,28 +95,16 @@ public:
     void b_objeto_custoClick(QObject *sender);
     void btnMoedaClick(QObject *sender);
 
-    // Binds the filters, checks for rows and sends the chosen layout to `destino` (a PDF file
-    // goes to `arquivo`). Returns false when it stopped at one of its two refusals (the
+    // The window's filters as they stand, with the texts its header shows.
+    korva::report::Filtros filtros() const;
+
+    // Runs the report on the window's filters and sends the chosen layout to `destino` (a PDF
+    // file goes to `arquivo`). Returns false when it stopped at one of its two refusals (the
     // message has been shown) or the output was cancelled.
     bool gerar_relatorio(Destino destino, const QString &arquivo = QString());
 
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
-    QString listar_contas();
-
-    // Where the window's messages go instead of a message box (a run without a display); a
-    // receiver that is not set puts the boxes back.
-    using Mensagens = std::function<void(const QString &text)>;
-    void setMensagens(Mensagens receiver) { m_mensagens = std::move(receiver); }
-
-    // Whether listar_contas remembers each note's accounts for the rest of a run, reading those
-    // of many notes in one query, instead of one query per row. On by default.
-    bool lembrarContas = true;
-    // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
-    // count outside 1 to kNotasPorConsulta is taken as the nearest end.
-    static constexpr int kNotasPorConsulta = 1000;
-    int notasPorConsulta = kNotasPorConsulta;
-    // Account queries issued since the last run started (for measurements).
-    int consultasContas() const { return m_consultasContas; }
+    QString listar_contas() { return m_run->listar_contas(); }
 
 private:
     void criarControles();
@@ -126,20 +115,15 @@ private:
     void mensagem(const QString &text, int icon, const QString &caption);
     // Puts the focus back into a field whose check failed, when it can take it.
     static void voltarFoco(QWidget *field);
-    // The code check of a plain code field: the name from `table`, or the not-found message.
-    void checarCodigo(korva::forms::TNumEdit *edit, QLabel *nameLabel, const QString &table, const QString &field,
-                      const QString &keyColumn, const QString &extraCondition, const QString &notFound,
-                      const QString &allText);
+    // Shows a code check's answer: the refusal's message, the label's text, and the focus back
+    // in a refused field. Returns whether the code was taken.
+    bool mostrarResposta(korva::forms::TNumEdit *edit, QLabel *nameLabel, const korva::report::RespostaCodigo &resposta,
+                         const QString &caption);
     // A lookup through F_PesquisaGlobal: the focus goes to the code field, the dialog opens over
     // `lines` (with `bind` setting their parameters) and a chosen code is checked at once.
     void pesquisar(korva::forms::TNumEdit *edit, const QStringList &lines,
                    const std::function<void(korva::db::Query &)> &bind, void (TF_RAnaliticoCompra::*exit)(QObject *),
                    QObject *sender);
-    void preencherCabecalho(int quebra);
-    // listar_contas with remembering on: the note's remembered text, or the texts of it and of
-    // the other unknown notes of the rows held after it, read in one query.
-    QString contasLembradas(qint64 nota);
-    void prepararMoedas();
 
     QComboBox *m_empresa = nullptr;
     QDateEdit *m_inicio = nullptr;
@@ -167,20 +151,6 @@ private:
     QCheckBox *m_suprimir = nullptr;
     double m_empresaKey = 0;
 
-    QStringList m_qsql;
-    std::unique_ptr<korva::db::Query> m_relatorio;
-    std::unique_ptr<korva::db::Query> m_cifras;
-    std::unique_ptr<korva::db::Query> m_contas;
-    std::unique_ptr<korva::db::Query> m_contasNotas; // the accounts of many notes at once
+    std::unique_ptr<korva::report::AnaliticoRun> m_run;
     std::unique_ptr<korva::db::Query> m_empresas;
-    std::unique_ptr<korva::report::AnaliticoLayouts> m_layouts;
-
-    // What listar_contas remembers during one run.
-    Mensagens m_mensagens;
-    std::optional<qint32> m_empresaAtual;
-    QHash<qint64, QString> m_contasNota;
-    // The rows of Q_Relatorio before this one have been looked at for notes to read: the next
-    // look starts here, so a run looks at each row once.
-    qsizetype m_contasVistasAte = 0;
-    int m_consultasContas = 0;
 };

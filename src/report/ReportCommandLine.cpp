@@ -1,26 +1,22 @@
 #include "report/ReportCommandLine.h"
 
-#include "forms/NumEdit.h"
 #include "platform/core/InterruptionScope.h"
 #include "platform/core/Interrupted.h"
+#include "platform/db/Query.h"
 #include "platform/text/Conversions.h"
-#include "platform/ui/ModuleApplication.h"
-#include "report/RAnaliticoCompra.h"
-#include "report/RadioGroup.h"
+#include "report/AnaliticoRun.h"
+#include "report/AnaliticoSql.h"
+#include "report/ChecadorCodigo.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
-#include <QDateEdit>
 #include <QHash>
-#include <QScopeGuard>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
-#include <memory>
-#include <vector>
 
-using korva::forms::TNumEdit;
+using korva::report::ChecadorCodigo;
+using korva::report::RespostaCodigo;
 
 namespace {
 
@@ -102,99 +98,91 @@ qint32 codigo(const Opcoes &opcoes, const QString &option)
     return *value;
 }
 
-// The codes in the window's tab order, each checked as leaving its field would.
-struct Codigo {
-    const char *option;
-    TNumEdit *(TF_RAnaliticoCompra::*edit)() const;
-    void (TF_RAnaliticoCompra::*check)(QObject *);
-};
-const Codigo kCodigos[] = {
-    {"--fornecedor", &TF_RAnaliticoCompra::Edit_Fornecedor, &TF_RAnaliticoCompra::Edit_FornecedorExit},
-    {"--familia", &TF_RAnaliticoCompra::Edit_Familia, &TF_RAnaliticoCompra::Edit_FamiliaExit},
-    {"--grupo", &TF_RAnaliticoCompra::Edit_Grupo, &TF_RAnaliticoCompra::Edit_GrupoExit},
-    {"--material", &TF_RAnaliticoCompra::Edit_Material, &TF_RAnaliticoCompra::Edit_MaterialExit},
-    {"--categoria", &TF_RAnaliticoCompra::Edit_Categoria, &TF_RAnaliticoCompra::Edit_CategoriaExit},
-    {"--moeda", &TF_RAnaliticoCompra::edtMoeda, &TF_RAnaliticoCompra::edtMoedaExit},
-};
-
 } // namespace
 
-int ReportCommandLine::run(const QStringList &arguments)
+int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
 {
-    Opcoes opcoes;
-    int compras = 0, quebra = 0;
-    QDate inicio, fim;
+    korva::report::Filtros &filtros = pedido.filtros;
     qint32 empresa = 0;
-    std::vector<qint32> codigos;
     try {
-        opcoes = lerOpcoes(arguments);
-        compras = escolha(opcoes, QStringLiteral("--compras"),
-                          {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
-        quebra = escolha(opcoes, QStringLiteral("--agrupar"),
-                         {QStringLiteral("fornecedor"), QStringLiteral("material"), QStringLiteral("familia"),
-                          QStringLiteral("nenhum")},
-                         3);
-        inicio = data(opcoes, QStringLiteral("--inicio"));
-        fim = data(opcoes, QStringLiteral("--fim"));
+        const Opcoes opcoes = lerOpcoes(arguments);
+        pedido.arquivo = opcoes.arquivo;
+        filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
+                                  {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
+        filtros.quebra = escolha(opcoes, QStringLiteral("--agrupar"),
+                                 {QStringLiteral("fornecedor"), QStringLiteral("material"), QStringLiteral("familia"),
+                                  QStringLiteral("nenhum")},
+                                 3);
+        filtros.inicio = data(opcoes, QStringLiteral("--inicio"));
+        filtros.fim = data(opcoes, QStringLiteral("--fim"));
+        filtros.suprimir = opcoes.suprimir;
         empresa = codigo(opcoes, QStringLiteral("--empresa"));
-        for (const Codigo &c : kCodigos)
-            codigos.push_back(codigo(opcoes, QString::fromUtf8(c.option)));
+        filtros.fornecedor = codigo(opcoes, QStringLiteral("--fornecedor"));
+        filtros.familia = codigo(opcoes, QStringLiteral("--familia"));
+        filtros.grupo = codigo(opcoes, QStringLiteral("--grupo"));
+        filtros.material = codigo(opcoes, QStringLiteral("--material"));
+        filtros.categoria = codigo(opcoes, QStringLiteral("--categoria"));
+        filtros.moeda = codigo(opcoes, QStringLiteral("--moeda"));
     } catch (const OpcaoInvalida &invalid) {
         erro(invalid.text);
         return 2;
     }
 
-    // Ctrl+C or a scheduler's SIGTERM stops the run at the next page and leaves no file.
-    const korva::InterruptionScope interruptible;
-    try {
-        // Owned by the module's hidden window when there is a module application.
-        std::unique_ptr<TF_RAnaliticoCompra> own;
-        TF_RAnaliticoCompra *form = nullptr;
-        if (korva::ui::ModuleApplication *application = korva::ui::ModuleApplication::of(nullptr))
-            form = application->createForm<TF_RAnaliticoCompra>();
-        else
-            form = (own = std::make_unique<TF_RAnaliticoCompra>()).get();
-        const auto release = qScopeGuard([&] {
-            if (!own)
-                form->deleteLater();
-        });
-        QStringList recusas;
-        form->setMensagens([&recusas](const QString &text) { recusas << text; });
+    // The window offers only the companies the user may see; the command line names one.
+    korva::db::Query empresas;
+    empresas.setSql(korva::report::sql::empresas());
+    const QList<ChecadorCodigo::Empresa> oferecidas = ChecadorCodigo::empresas(empresas);
+    const auto escolhida = std::find_if(oferecidas.begin(), oferecidas.end(),
+                                        [&](const ChecadorCodigo::Empresa &e) { return e.codigo == empresa; });
+    if (escolhida == oferecidas.end()) {
+        erro(QStringLiteral("--empresa %1: there is no such company, or the user may not see it").arg(empresa));
+        return 1;
+    }
+    filtros.empresa = empresa;
+    filtros.textoEmpresa = escolhida->nome;
 
-        form->FormShow(form);
-        // The window offers only the companies the user may see; the command line names one.
-        if (form->DBLookupComboEmpresa()->findData(double(empresa)) < 0) {
-            erro(QStringLiteral("--empresa %1: there is no such company, or the user may not see it").arg(empresa));
+    // Each code checked as leaving its field would, in the window's tab order; the first
+    // refusal ends the run.
+    using Checagem = std::function<RespostaCodigo()>;
+    const std::pair<Checagem, QString *> checagens[] = {
+        {[&] { return ChecadorCodigo::fornecedor(filtros.fornecedor); }, &filtros.textoFornecedor},
+        {[&] { return ChecadorCodigo::familia(filtros.familia); }, &filtros.textoFamilia},
+        {[&] { return ChecadorCodigo::grupo(filtros.grupo, filtros.familia); }, &filtros.textoGrupo},
+        {[&] { return ChecadorCodigo::material(filtros.material, filtros.familia, filtros.grupo); },
+         &filtros.textoMaterial},
+        {[&] { return ChecadorCodigo::categoria(filtros.categoria); }, &filtros.textoCategoria},
+        {[&] { return ChecadorCodigo::moeda(filtros.moeda); }, nullptr},
+    };
+    for (const auto &[checar, texto] : checagens) {
+        const RespostaCodigo resposta = checar();
+        if (!resposta.aceito()) {
+            erro(resposta.recusa);
             return 1;
         }
-        form->setEmpresaSelecionada(empresa);
-        form->AdrockDateTimeEdit1()->setDate(inicio);
-        form->AdrockDateTimeEdit2()->setDate(fim);
-        form->cxRadioGroup1()->setItemIndex(compras);
-        form->cxRGQuebra()->setItemIndex(quebra);
-        form->CHK_Suprimir()->setChecked(opcoes.suprimir);
+        if (texto)
+            *texto = resposta.nome;
+    }
+    return 0;
+}
 
-        for (size_t i = 0; i < codigos.size(); ++i) {
-            TNumEdit *edit = (form->*kCodigos[i].edit)();
-            if (codigos[i] == 0)
-                edit->clear();
-            else
-                edit->setValue(codigos[i]);
-        }
-        for (const Codigo &c : kCodigos) {
-            (form->*c.check)(nullptr);
-            if (!recusas.isEmpty()) {
-                erro(recusas.first());
-                return 1;
-            }
-        }
-        if (!form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, opcoes.arquivo)) {
+int ReportCommandLine::run(const QStringList &arguments)
+{
+    // Ctrl+C or a scheduler's SIGTERM stops the run at the next page and leaves no file.
+    const korva::InterruptionScope interruptible;
+    Pedido p;
+    try {
+        if (const int status = pedido(arguments, p))
+            return status;
+        korva::report::AnaliticoRun run;
+        QStringList recusas;
+        if (!run.executar(p.filtros, korva::report::Destino::ArquivoPdf,
+                          [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; }, p.arquivo)) {
             erro(recusas.value(0, QStringLiteral("The report was not written")));
             return 1;
         }
         return 0;
     } catch (const korva::Interrupted &interrupted) {
-        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), opcoes.arquivo));
+        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), p.arquivo));
         return 128 + interrupted.signal();
     } catch (const std::exception &failure) {
         erro(QString::fromUtf8(failure.what()));

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "report/Filtros.h"
+
 #include <QStringList>
 
-// The report run for scheduled use: korva-host's report options fill the window's filters as
-// a user would (each code checked by the window's own check), and the chosen layout goes to a
-// PDF file without any window showing.
+// The report run for scheduled use: korva-host's report options become the window's filters
+// (each code checked by the window's own checker, the company among those the window offers),
+// and the chosen layout goes to a PDF file without any window.
 //
 //   --report-pdf FILE --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
 //   --familia N --grupo N --material N --categoria N --moeda N
@@ -22,4 +24,12 @@ public:
     // when whole. While it runs, SIGINT and SIGTERM stop it at the next page: no file is left
     // and it gives 128 + the signal's number (130, 143).
     static int run(const QStringList &arguments);
+
+    // What the options ask for: the file and the filters, each code checked and named as the
+    // window does. 0 when taken; otherwise the run's exit status, its message printed.
+    struct Pedido {
+        QString arquivo;
+        korva::report::Filtros filtros;
+    };
+    static int pedido(const QStringList &arguments, Pedido &pedido);
 };

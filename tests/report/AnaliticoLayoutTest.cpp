@@ -390,14 +390,14 @@ TEST_P(AnaliticoLayoutTest, RememberingAccountsGivesTheSameReportWithFewerQuerie
     // (see ListarContasTest).
     if (!isSqlite())
         run("analyze");
-    form->lembrarContas = false;
+    form->run().lembrarContas = false;
     const QString sem = semHora(texto(AnaliticoLayouts::Nenhum));
-    const int consultasSem = form->consultasContas();
-    form->lembrarContas = true;
+    const int consultasSem = form->run().consultasContas();
+    form->run().lembrarContas = true;
     const QString com = semHora(texto(AnaliticoLayouts::Nenhum));
     EXPECT_EQ(com.toStdString(), sem.toStdString());
     EXPECT_EQ(consultasSem, 7) << "one per row";
-    EXPECT_EQ(form->consultasContas(), 1) << "the five notes in one query";
+    EXPECT_EQ(form->run().consultasContas(), 1) << "the five notes in one query";
 }
 
 TEST_P(AnaliticoLayoutTest, ALogoThatCannotBeReadLeavesTheImageEmpty)

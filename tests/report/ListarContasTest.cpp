@@ -86,11 +86,11 @@ protected:
 
 TEST_P(ListarContasTest, EachRowHasTheTextOfOneQueryPerNoteWithAQueryPerChunkOfNotes)
 {
-    form->lembrarContas = false;
+    form->run().lembrarContas = false;
     const QString porLinha[] = {texto(AnaliticoLayouts::Nenhum), texto(AnaliticoLayouts::Material)};
-    EXPECT_EQ(form->consultasContas(), 67) << "one per row of the material layout";
+    EXPECT_EQ(form->run().consultasContas(), 67) << "one per row of the material layout";
 
-    form->lembrarContas = true;
+    form->run().lembrarContas = true;
     const struct {
         int quebra;
         int chunk;
@@ -100,19 +100,19 @@ TEST_P(ListarContasTest, EachRowHasTheTextOfOneQueryPerNoteWithAQueryPerChunkOfN
         {AnaliticoLayouts::Nenhum, 0, kNotasListadas}, // taken as 1
         {AnaliticoLayouts::Nenhum, 7, 5},
         {AnaliticoLayouts::Nenhum, 34, 2},
-        {AnaliticoLayouts::Nenhum, TF_RAnaliticoCompra::kNotasPorConsulta, 1},
+        {AnaliticoLayouts::Nenhum, korva::report::AnaliticoRun::kNotasPorConsulta, 1},
         // Notes met again after others are known already and not asked for again.
         {AnaliticoLayouts::Material, 1, kNotasListadas},
         {AnaliticoLayouts::Material, 2, 18},
         {AnaliticoLayouts::Material, 34, 2},
-        {AnaliticoLayouts::Material, TF_RAnaliticoCompra::kNotasPorConsulta, 1},
+        {AnaliticoLayouts::Material, korva::report::AnaliticoRun::kNotasPorConsulta, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << c.quebra << ", " << c.chunk << " notes per query");
-        form->notasPorConsulta = c.chunk;
+        form->run().notasPorConsulta = c.chunk;
         const QString t = texto(c.quebra);
         EXPECT_EQ(t.toStdString(), porLinha[c.quebra == AnaliticoLayouts::Nenhum ? 0 : 1].toStdString());
-        EXPECT_EQ(form->consultasContas(), c.consultas);
+        EXPECT_EQ(form->run().consultasContas(), c.consultas);
     }
 }
 
@@ -132,7 +132,7 @@ TEST_P(ListarContasTest, OnlyTheRowsAlreadyReadAreLookedAt)
     db::Query &q = form->Q_Relatorio();
     q.setSql({"select sequencial_nota_entrada from korva_mat.nota_entrada order by sequencial_nota_entrada"});
 
-    form->lembrarContas = false;
+    form->run().lembrarContas = false;
     q.open();
     const QStringList porLinha = contasPorLinha(q);
     ASSERT_EQ(porLinha.size(), 640);
@@ -146,8 +146,8 @@ TEST_P(ListarContasTest, OnlyTheRowsAlreadyReadAreLookedAt)
         << porLinha[10].toStdString();
     q.close();
 
-    form->lembrarContas = true;
-    const int antes = form->consultasContas();
+    form->run().lembrarContas = true;
+    const int antes = form->run().consultasContas();
     q.open();
     const qsizetype lidas = q.heldRowCount();
     ASSERT_LT(lidas, 640);
@@ -158,7 +158,7 @@ TEST_P(ListarContasTest, OnlyTheRowsAlreadyReadAreLookedAt)
     EXPECT_EQ(contasPorLinha(q), porLinha);
     // SQLite: the notes of the rows read at first, then the rest. PostgreSQL: asking the session's
     // company before the first look had the rest read, so one query takes every note.
-    EXPECT_EQ(form->consultasContas() - antes, isSqlite() ? 2 : 1);
+    EXPECT_EQ(form->run().consultasContas() - antes, isSqlite() ? 2 : 1);
 }
 
 KORVA_INSTANTIATE_ENGINES(ListarContasTest);

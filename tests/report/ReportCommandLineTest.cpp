@@ -1,12 +1,24 @@
 #include "AnaliticoFixture.h"
 
+#include "forms/NumEdit.h"
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Report.h"
+#include "platform/ui/ModuleApplication.h"
+#include "report/AnaliticoRun.h"
+#include "report/RAnaliticoCompra.h"
+#include "report/RadioGroup.h"
 #include "report/ReportCommandLine.h"
+#include "support/MessageBoxes.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextStream>
+#include <QTime>
 #include <gtest/gtest.h>
 
 namespace korva::test {
@@ -120,6 +132,84 @@ TEST_P(ReportCommandLineTest, ACompanyTheUserCannotChooseIsNamed)
     ASSERT_EQ(run(period + QStringList{"--empresa", "2"}), 0) << stderrText.toStdString();
     EXPECT_TRUE(pdfText(file).contains(QRegularExpression("Empresa:\\s+\\( ?02\\) Beta")))
         << pdfText(file).left(600).toStdString();
+}
+
+// Every page of the layout a run sends to the screen, element by element: texts with their
+// place, width and font, rules, fills and images.
+QString descricaoPaginas(const report::Filtros &filtros)
+{
+    report::AnaliticoRun run;
+    QString descricao;
+    QTextStream out(&descricao);
+    const auto semMensagem = [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); };
+    run.executar(filtros, report::Destino::Tela, semMensagem, {}, [&](reporting::Report &layout) {
+        reporting::Document document(layout);
+        EXPECT_TRUE(document.generateAll());
+        for (int i = 0; i < document.pageCount(); ++i) {
+            const reporting::Page &page = *document.page(i);
+            out << "page " << page.number << ' ' << page.size.width() << 'x' << page.size.height() << '\n';
+            for (const reporting::Page::Text &t : page.texts)
+                out << "text " << t.x << ' ' << t.y << ' ' << t.width << ' ' << t.font << ' ' << page.text(t).toString()
+                    << '\n';
+            for (const reporting::Page::Rule &r : page.rules)
+                out << "rule " << r.line.x1() << ' ' << r.line.y1() << ' ' << r.line.x2() << ' ' << r.line.y2() << ' '
+                    << r.weightPoints << '\n';
+            for (const reporting::Page::Fill &f : page.fills)
+                out << "fill " << f.rect.x() << ' ' << f.rect.y() << ' ' << f.rect.width() << ' ' << f.rect.height()
+                    << ' ' << f.color.name() << '\n';
+            for (const reporting::Page::Image &m : page.images)
+                out << "image " << m.rect.x() << ' ' << m.rect.y() << ' ' << m.rect.width() << ' ' << m.rect.height()
+                    << ' '
+                    << QCryptographicHash::hash(QByteArrayView(m.image.constBits(), m.image.sizeInBytes()),
+                                                QCryptographicHash::Sha1)
+                           .toHex()
+                    << '\n';
+        }
+    });
+    return descricao;
+}
+
+// The window and the command line only turn their input into filters: the same choices give
+// the same pages, header texts included.
+TEST_P(ReportCommandLineTest, TheWindowAndTheCommandLineLayOutTheSamePages)
+{
+    ui::ModuleApplication application;
+    auto *form = application.createForm<TF_RAnaliticoCompra>();
+    form->show();
+    filtrarMarco(*form);
+    form->setEmpresaSelecionada(1);
+    form->Edit_Fornecedor()->setValue(20);
+    form->Edit_FornecedorExit(nullptr);
+    form->Edit_Familia()->setValue(2);
+    form->Edit_FamiliaExit(nullptr);
+    form->edtMoeda()->setValue(2);
+    form->edtMoedaExit(nullptr);
+    form->cxRadioGroup1()->setItemIndex(0);
+    form->cxRGQuebra()->setItemIndex(1);
+    form->CHK_Suprimir()->setChecked(false);
+
+    ReportCommandLine::Pedido pedido;
+    ::testing::internal::CaptureStderr();
+    const int status = ReportCommandLine::pedido({"--report-pdf", dir.filePath("igual.pdf"), "--inicio", "01/03/2024",
+                                                  "--fim", "31/03/2024", "--empresa", "1", "--fornecedor", "20",
+                                                  "--familia", "2", "--moeda", "2", "--compras", "estoque",
+                                                  "--agrupar", "material", "--nao-suprimir"},
+                                                 pedido);
+    ASSERT_EQ(status, 0) << ::testing::internal::GetCapturedStderr();
+    ::testing::internal::GetCapturedStderr();
+
+    // The print time is on every page: both are laid out within one minute.
+    QString janela, linhaDeComando;
+    for (int tentativa = 0; tentativa < 2; ++tentativa) {
+        const QTime antes = QTime::currentTime();
+        janela = descricaoPaginas(form->filtros());
+        linhaDeComando = descricaoPaginas(pedido.filtros);
+        if (QTime::currentTime().minute() == antes.minute())
+            break;
+    }
+    EXPECT_TRUE(janela.contains("text") && janela.contains("BRAVO METAIS SA") && janela.contains("TINTA ACRILICA"))
+        << janela.left(2000).toStdString();
+    EXPECT_EQ(janela, linhaDeComando);
 }
 
 KORVA_INSTANTIATE_ENGINES(ReportCommandLineTest);

@@ -1,0 +1,200 @@
+#include "report/AnaliticoRun.h"
+
+#include "data/U_KORVA.h"
+#include "platform/db/Query.h"
+#include "platform/reporting/Label.h"
+#include "platform/reporting/Report.h"
+#include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoSql.h"
+
+#include <QSet>
+#include <algorithm>
+
+namespace korva::report {
+
+AnaliticoRun::AnaliticoRun()
+    : m_qsql(sql::relatorio()),
+      m_relatorio(std::make_unique<db::Query>()),
+      m_cifras(std::make_unique<db::Query>()),
+      m_contas(std::make_unique<db::Query>(QStringLiteral("data_base"))),
+      m_contasNotas(std::make_unique<db::Query>())
+{
+    m_relatorio->setSql(m_qsql);
+    m_cifras->setSql(sql::cifras());
+    m_contas->setSql(sql::contasRelatorio());
+    m_layouts = std::make_unique<AnaliticoLayouts>(
+        *m_relatorio, AnaliticoLayouts::Callbacks{[this] { return listar_contas(); }, [] { return LogotipoEmpresa(); }});
+}
+
+AnaliticoRun::~AnaliticoRun() = default;
+
+QString AnaliticoRun::listar_contas()
+{
+    if (!m_relatorio->isActive())
+        m_relatorio->open();
+    const qint64 nota = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger();
+    if (lembrarContas)
+        return contasLembradas(nota);
+    m_contas->close();
+    m_contas->paramByName(QStringLiteral("EMPRESA")).setFloat(EmpresaAtual());
+    m_contas->paramByName(QStringLiteral("SQ_NOTA")).setFloat(double(nota));
+    m_contas->open();
+    ++m_consultasContas;
+    QStringList contas;
+    for (m_contas->first(); !m_contas->eof(); m_contas->next())
+        contas << m_contas->fieldByName(QStringLiteral("CONTAS")).asString();
+    return contas.join(QStringLiteral(", "));
+}
+
+QString AnaliticoRun::contasLembradas(qint64 nota)
+{
+    if (const auto known = m_contasNota.constFind(nota); known != m_contasNota.constEnd())
+        return *known;
+    if (!m_empresaAtual)
+        m_empresaAtual = EmpresaAtual();
+
+    // Only rows already read count: the report query is never made to read ahead for this.
+    const int chave = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).index();
+    const qsizetype held = m_relatorio->heldRowCount();
+    const int porConsulta = std::clamp(notasPorConsulta, 1, kNotasPorConsulta);
+    QList<qint64> notas{nota};
+    QSet<qint64> escolhidas{nota};
+    qsizetype row = std::max(m_relatorio->recNo() + 1, m_contasVistasAte);
+    for (; row < held && notas.size() < porConsulta; ++row) {
+        const qint64 outra = m_relatorio->heldValue(row, chave).toLongLong();
+        if (!m_contasNota.contains(outra) && !escolhidas.contains(outra)) {
+            notas << outra;
+            escolhidas.insert(outra);
+        }
+    }
+    m_contasVistasAte = std::max(m_contasVistasAte, row);
+
+    // One text for every chunk, so the statement stays prepared: the list is padded with the
+    // first key, which the IN list takes once.
+    if (m_contasNotas->paramCount() != porConsulta + 1)
+        m_contasNotas->setSql(sql::contasRelatorioNotas(porConsulta));
+    m_contasNotas->close();
+    for (int i = 0; i < porConsulta; ++i)
+        m_contasNotas->param(i).setInteger(i < notas.size() ? notas[i] : nota);
+    m_contasNotas->paramByName(QStringLiteral("EMPRESA")).setFloat(*m_empresaAtual);
+    m_contasNotas->open();
+    ++m_consultasContas;
+    QHash<qint64, QStringList> contas;
+    const db::Field deNota = m_contasNotas->fieldByName(QStringLiteral("SQ_NOTA_ENTRADA"));
+    const db::Field conta = m_contasNotas->fieldByName(QStringLiteral("CONTAS"));
+    for (m_contasNotas->first(); !m_contasNotas->eof(); m_contasNotas->next())
+        contas[deNota.asInteger()] << conta.asString();
+    m_contasNotas->close();
+    for (const qint64 n : std::as_const(notas))
+        m_contasNota.insert(n, contas.value(n).join(QStringLiteral(", ")));
+    return m_contasNota.value(nota);
+}
+
+void AnaliticoRun::prepararMoedas(int quebra)
+{
+    m_cifras->close();
+    m_cifras->open();
+    auto cifra = [this](const char *field) {
+        return m_cifras->isEmpty() ? QString() : m_cifras->fieldByName(QString::fromUtf8(field)).asString();
+    };
+    const QString nacional = cifra("CIFRA_NACIONAL");
+    const QString estrangeira1 = cifra("CIFRA_ESTRANGEIRA1");
+    const QString estrangeira2 = cifra("CIFRA_ESTRANGEIRA2");
+    const bool visivel[] = {true, !estrangeira1.isEmpty(), !estrangeira2.isEmpty()};
+    const QString simbolos[] = {nacional, estrangeira1, estrangeira2};
+    for (int q = 0; q < 4; ++q) {
+        reporting::Report &report = m_layouts->layout(q);
+        const AnaliticoLayouts::Moedas &m = AnaliticoLayouts::moedas(q);
+        for (const QStringList *names : {&m.footerCaptions, &m.footerTotals, &m.summaryCaptions, &m.summaryTotals})
+            for (int i = 1; i < int(names->size()); ++i)
+                report.findElement((*names)[i])->visible = visivel[i];
+        report.findElement(m.rules[0])->visible = !visivel[1] && !visivel[2];
+        report.findElement(m.rules[1])->visible = visivel[1] && !visivel[2];
+        report.findElement(m.rules[2])->visible = visivel[2];
+        if (q != quebra)
+            continue;
+        for (const QStringList *names : {&m.footerCaptions, &m.summaryCaptions})
+            for (int i = 0; i < int(names->size()); ++i)
+                report.find<reporting::Label>((*names)[i])->text = simbolos[i];
+    }
+}
+
+void AnaliticoRun::preencherCabecalho(const Filtros &filtros, int quebra)
+{
+    reporting::Report &report = m_layouts->layout(quebra);
+    const AnaliticoLayouts::Cabecalho &c = AnaliticoLayouts::cabecalho(quebra);
+    const std::pair<const QString &, QString> values[] = {
+        {c.empresa, filtros.textoEmpresa},
+        {c.periodo, filtros.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
+                        filtros.fim.toString(QStringLiteral("dd/MM/yyyy"))},
+        {c.fornecedor, filtros.textoFornecedor},
+        {c.familia, filtros.textoFamilia},
+        {c.grupo, filtros.textoGrupo},
+        {c.material, filtros.textoMaterial},
+        {c.categoria, filtros.textoCategoria},
+    };
+    for (const auto &[name, text] : values)
+        report.find<reporting::Label>(name)->text = text;
+}
+
+bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
+                            const QString &arquivo, const Tela &tela)
+{
+    if (filtros.fim < filtros.inicio) {
+        mensagens(QStringLiteral("Data inicial não pode ser maior que a final!"), ui::MessageIcon::Warning);
+        return false;
+    }
+    const int quebra = filtros.quebra >= 0 && filtros.quebra <= 3 ? filtros.quebra : int(AnaliticoLayouts::Nenhum);
+    // The ordered text runs once: its rows answer both whether there are any and what prints.
+    m_relatorio->setSql(m_qsql);
+    m_relatorio->addLine(sql::ordenacao(quebra));
+    db::Query &q = *m_relatorio;
+    q.paramByName(QStringLiteral("codigo_empresa")).setFloat(filtros.empresa);
+    q.paramByName(QStringLiteral("dt_inicial")).setDate(QDateTime(filtros.inicio, QTime(0, 0)));
+    q.paramByName(QStringLiteral("dt_final")).setDate(QDateTime(filtros.fim, QTime(0, 0)));
+    q.paramByName(QStringLiteral("codigo_fornecedor")).setFloat(filtros.fornecedor);
+    q.paramByName(QStringLiteral("material")).setFloat(filtros.material);
+    q.paramByName(QStringLiteral("familia")).setFloat(filtros.familia);
+    q.paramByName(QStringLiteral("grupo")).setFloat(filtros.grupo);
+    q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setFloat(filtros.categoria);
+    q.paramByName(QStringLiteral("codigo_indice")).setFloat(filtros.moeda);
+    q.paramByName(QStringLiteral("aplicacao_direta")).setInteger(filtros.compras);
+    q.open();
+    if (q.isEmpty()) {
+        mensagens(QStringLiteral("Não há dados!"), ui::MessageIcon::Information);
+        return false;
+    }
+    m_contasNota.clear();
+    m_contasVistasAte = 0;
+    m_empresaAtual.reset();
+    m_consultasContas = 0;
+
+    prepararMoedas(filtros.quebra);
+    const QString tipo = filtros.compras == 0   ? QStringLiteral("Estoque")
+                         : filtros.compras == 1 ? QStringLiteral("Aplicação Direta")
+                                                : QStringLiteral("Estoque e Aplicação Direta");
+    for (int l = 0; l < 4; ++l)
+        m_layouts->layout(l).find<reporting::Label>(AnaliticoLayouts::cabecalho(l).compras)->text = tipo;
+    preencherCabecalho(filtros, quebra);
+    m_layouts->suprimir_repetidos(quebra, filtros.suprimir);
+
+    reporting::Report &report = m_layouts->layout(quebra);
+    switch (destino) {
+    case Destino::Tela:
+        report.deviceType = QStringLiteral("Screen");
+        tela(report);
+        return true;
+    case Destino::Impressora:
+        report.deviceType = QStringLiteral("Printer");
+        report.showPrintDialog = true;
+        return report.print();
+    case Destino::ArquivoPdf:
+        report.deviceType = QStringLiteral("PDFFile");
+        report.textFileName = arquivo;
+        report.showPrintDialog = false;
+        return report.print();
+    }
+    return false;
+}
+
+} // namespace korva::report

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "platform/ui/MessageBox.h"
+#include "report/Filtros.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace korva::db {
+class Query;
+}
+namespace korva::reporting {
+class Report;
+}
+
+namespace korva::report {
+
+class AnaliticoLayouts;
+
+enum class Destino { Tela, Impressora, ArquivoPdf };
+
+// One run of the analytical report, without widgets: it binds the filters to the one ordered
+// report query, checks that rows come back, prepares the currency symbols, the purchase-kind
+// caption, the chosen layout's header and its suppression switch, and sends the layout out.
+// It holds the queries and layouts, and the note accounts it remembers during a run.
+class AnaliticoRun {
+public:
+    // A refusal of the run, with the icon of its box.
+    using Mensagens = std::function<void(const QString &text, ui::MessageIcon icon)>;
+    // Shows a layout on the screen.
+    using Tela = std::function<void(reporting::Report &)>;
+
+    AnaliticoRun();
+    ~AnaliticoRun();
+    AnaliticoRun(const AnaliticoRun &) = delete;
+    AnaliticoRun &operator=(const AnaliticoRun &) = delete;
+
+    // Sends the layout of `filtros.quebra` to `destino` (the screen through `tela`, the printer
+    // through its dialog, or the PDF file `arquivo`). false when it stopped at one of its two
+    // refusals (told to `mensagens`) or the output was cancelled.
+    bool executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo = {},
+                  const Tela &tela = {});
+
+    // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
+    QString listar_contas();
+
+    const QStringList &QSQL() const { return m_qsql; }
+    db::Query &Q_Relatorio() const { return *m_relatorio; }
+    db::Query &qryCifras() const { return *m_cifras; }
+    db::Query &Q_ContasRelatorio() const { return *m_contas; }
+    AnaliticoLayouts &layouts() const { return *m_layouts; }
+
+    // Whether listar_contas remembers each note's accounts for the rest of a run, reading those
+    // of many notes in one query, instead of one query per row. On by default.
+    bool lembrarContas = true;
+    // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
+    // count outside 1 to kNotasPorConsulta is taken as the nearest end.
+    static constexpr int kNotasPorConsulta = 1000;
+    int notasPorConsulta = kNotasPorConsulta;
+    // Account queries issued since the last run started (for measurements).
+    int consultasContas() const { return m_consultasContas; }
+
+private:
+    void prepararMoedas(int quebra);
+    void preencherCabecalho(const Filtros &filtros, int quebra);
+    // listar_contas with remembering on: the note's remembered text, or the texts of it and of
+    // the other unknown notes of the rows held after it, read in one query.
+    QString contasLembradas(qint64 nota);
+
+    QStringList m_qsql;
+    std::unique_ptr<db::Query> m_relatorio;
+    std::unique_ptr<db::Query> m_cifras;
+    std::unique_ptr<db::Query> m_contas;
+    std::unique_ptr<db::Query> m_contasNotas; // the accounts of many notes at once
+    std::unique_ptr<AnaliticoLayouts> m_layouts;
+
+    // What listar_contas remembers during one run.
+    std::optional<qint32> m_empresaAtual;
+    QHash<qint64, QString> m_contasNota;
+    // The rows of Q_Relatorio before this one have been looked at for notes to read: the next
+    // look starts here, so a run looks at each row once.
+    qsizetype m_contasVistasAte = 0;
+    int m_consultasContas = 0;
+};
+
+} // namespace korva::report
