@@ -4,6 +4,7 @@
 #include "forms/Preview.h"
 #include "lookup/Instances.h"
 #include "lookup/PesquisaGlobal.h"
+#include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Page.h"
@@ -23,8 +24,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -43,6 +46,7 @@ protected:
     {
         AnaliticoTest::SetUp();
         F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
+        F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
         form = application.createForm<TF_RAnaliticoCompra>();
         form->show();
         QApplication::setActiveWindow(form);
@@ -51,6 +55,7 @@ protected:
     void TearDown() override
     {
         F_PesquisaGlobal = nullptr;
+        F_PesquisaGlobal5 = nullptr;
         AnaliticoTest::TearDown();
     }
 
@@ -326,6 +331,119 @@ TEST_P(RAnaliticoCompraTest, F3OpensTheFieldsLookup)
     const double chosen = form->Edit_Familia()->Value();
     EXPECT_TRUE(chosen == 1 || chosen == 2);
     EXPECT_EQ(form->Label_Familia()->text(), chosen == 1 ? "FERRAGENS" : "QUIMICOS");
+}
+
+// The group lookup lists the groups of the chosen family, the material lookup the materials of
+// the chosen family and group (0: any), the currency lookup every index; a row chosen with the
+// keyboard or a double click fills the code and its name at once.
+TEST_P(RAnaliticoCompraTest, GroupMaterialAndCurrencyLookupsFollowTheFiltersAndFillTheChoice)
+{
+    using Type = db::Param::Type;
+    struct Bound {
+        const char *name;
+        Type type;
+        double value;
+    };
+    // Chooses a row in the open dialog; the search box has the focus when the dialog shows.
+    using Escolha = std::function<void(QLineEdit *words, QTableView *grid)>;
+    // Enter in the search box lists every row and moves to the grid; Down to the row, Enter.
+    auto linhaPeloTeclado = [](int row) -> Escolha {
+        return [row](QLineEdit *words, QTableView *grid) {
+            QTest::keyClick(words, Qt::Key_Return);
+            ASSERT_TRUE(grid->hasFocus());
+            for (int i = 0; i < row; ++i)
+                QTest::keyClick(grid, Qt::Key_Down);
+            QTest::keyClick(grid, Qt::Key_Return);
+        };
+    };
+    // A word that finds one row only accepts it at once.
+    auto palavraUnica = [](const char *word) -> Escolha {
+        return [word](QLineEdit *words, QTableView *) {
+            QTest::keyClicks(words, QString::fromUtf8(word));
+            QTest::keyClick(words, Qt::Key_Return);
+        };
+    };
+    auto duploClique = [](int row) -> Escolha {
+        return [row](QLineEdit *, QTableView *grid) {
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+        };
+    };
+    struct Case {
+        const char *familia; // typed before the lookup, and the group's code while a family is chosen
+        const char *grupo;
+        TNumEdit *edit;
+        QToolButton *button; // clicked; nullptr: F3 in the field
+        QStringList codes;   // listed when the dialog opens
+        std::vector<Bound> bound;
+        Escolha escolha;
+        double code;
+        QLabel *label;
+        const char *nome;
+    };
+    const Case cases[] = {
+        {"1", "", form->Edit_Grupo(), nullptr, {"1", "2"}, {{"Familia", Type::Float, 1}}, linhaPeloTeclado(1), 2,
+         form->Label_Grupo(), "PORCAS"},
+        // Group 1 of family 2, not PARAFUSOS (group 1 of family 1).
+        {"2", "", form->Edit_Grupo(), form->b_grupo(), {"1"}, {{"Familia", Type::Float, 2}}, duploClique(0), 1,
+         form->Label_Grupo(), "TINTAS"},
+        {"1", "2", form->Edit_Material(), nullptr, {"101"},
+         {{"codigo_familia", Type::Integer, 1}, {"codigo_grupo", Type::Integer, 2}}, duploClique(0), 101,
+         form->Label_Material(), "PORCA M6"},
+        {"2", "", form->Edit_Material(), form->b_material(), {"200"},
+         {{"codigo_familia", Type::Integer, 2}, {"codigo_grupo", Type::Integer, 0}}, linhaPeloTeclado(0), 200,
+         form->Label_Material(), "TINTA ACRILICA"},
+        {"", "", form->Edit_Material(), nullptr, {"100", "101", "200"},
+         {{"codigo_familia", Type::Integer, 0}, {"codigo_grupo", Type::Integer, 0}}, linhaPeloTeclado(2), 200,
+         form->Label_Material(), "TINTA ACRILICA"},
+        {"1", "2", form->edtMoeda(), nullptr, {"1", "2", "3"}, {}, palavraUnica("eur"), 3, form->lblDescMoeda(), "Euro"},
+        {"1", "2", form->edtMoeda(), form->btnMoeda(), {"1", "2", "3"}, {}, duploClique(1), 2, form->lblDescMoeda(),
+         "Dolar Americano"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.edit->objectName().toStdString() + " " + c.familia + "/" + c.grupo);
+        const auto noBox = MessageBoxAnswer::none();
+        // The group takes a code only while a family is chosen.
+        digitar(form->Edit_Familia(), QStringLiteral("1"));
+        digitar(form->Edit_Grupo(), QString::fromUtf8(c.grupo));
+        digitar(form->Edit_Familia(), QString::fromUtf8(c.familia));
+        c.label->setText("antes");
+        QApplication::setActiveWindow(form);
+
+        QString opened;
+        QStringList codes;
+        quandoAbrir([&](QWidget *modal) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(modal));
+            opened = modal->objectName();
+            auto *grid = modal->findChild<QTableView *>(QStringLiteral("DBGrid1"));
+            ASSERT_NE(grid, nullptr);
+            for (int row = 0; row < grid->model()->rowCount(); ++row)
+                codes << grid->model()->index(row, 0).data().toString();
+            db::Query &query = modal == F_PesquisaGlobal ? F_PesquisaGlobal->Query() : F_PesquisaGlobal5->Query();
+            for (const Bound &b : c.bound) {
+                const db::Param *param = query.findParam(QString::fromUtf8(b.name));
+                ASSERT_NE(param, nullptr) << b.name;
+                EXPECT_EQ(param->type(), b.type) << b.name;
+                EXPECT_EQ(param->value().toDouble(), b.value) << b.name;
+            }
+            auto *words = modal->findChild<QLineEdit *>(QStringLiteral("Word_Search"));
+            ASSERT_NE(words, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return words->hasFocus(); }, 5000));
+            c.escolha(words, grid);
+        });
+        if (c.button) {
+            QTest::mouseClick(c.button, Qt::LeftButton);
+        } else {
+            c.edit->setFocus();
+            QTest::keyClick(c.edit, Qt::Key_F3);
+        }
+        EXPECT_EQ(opened, c.edit == form->edtMoeda() ? "F_PesquisaGlobal5" : "F_PesquisaGlobal");
+        EXPECT_EQ(codes, c.codes);
+        EXPECT_EQ(c.edit->Value(), c.code);
+        EXPECT_EQ(c.label->text().toStdString(), c.nome);
+        EXPECT_EQ(form->focusWidget(), c.edit) << "filled before the focus leaves the field";
+        // Leaves nothing for the next filters to refuse.
+        c.edit->clear();
+    }
 }
 
 TEST_P(RAnaliticoCompraTest, VisualizaOpensThePreviewOnItsFirstPage)
