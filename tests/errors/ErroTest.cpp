@@ -11,6 +11,7 @@
 #include "support/Screenshots.h"
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTextBlock>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -71,6 +73,29 @@ protected:
         query.open();
         return query.field(0).asInteger();
     }
+    // What "Copiar informações técnicas" puts on the clipboard: the memo's and the stored
+    // technical text as the window holds them now.
+    QString copied()
+    {
+        QGuiApplication::clipboard()->clear();
+        erro->Copiarinformaestcnicas1()->trigger();
+        return QGuiApplication::clipboard()->text();
+    }
+    static QString copyLayout(const QString &memo, const QString &technical)
+    {
+        return exibida + "\r\n" + memo + "\r\n\r\n" + tecnica + "\r\n" + technical + "\r\n";
+    }
+    // A message-path failure whose wording differs from its raw text, so that the window holds
+    // two different texts.
+    void earlierFailure()
+    {
+        message(QStringLiteral("ORA-00001"), kWording);
+        translate(kRaw);
+        ASSERT_EQ(copied(), copyLayout(kWording, kRaw));
+    }
+    static inline const QString kRaw = QStringLiteral("ORA-00001: unique constraint (KORVA.PK_X) violated");
+    static inline const QString kWording = QStringLiteral("Registro duplicado.");
+
     static QString quoted(QString text) { return QLatin1Char('\'') + text.replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\''); }
 
     // Translates a failure with `text`, handing each modal window shown to `onShown` (which
@@ -175,7 +200,7 @@ TEST_P(ErroTest, LowerCaseMarkerTakesTheMessagePath)
 // released and the recorded rows are gone.
 TEST_P(ErroTest, AccountingMarkerListsTheInconsistencies)
 {
-    translate(QStringLiteral("Mensagem anterior"));
+    earlierFailure();
     pending(QStringLiteral("2024-03-16"), QStringLiteral("NFE"), QStringLiteral("300"));
     pending(QStringLiteral("2024-03-15"), QStringLiteral("NFE"), QStringLiteral("200"));
     pending(QStringLiteral("2024-03-15"), QStringLiteral("CTE"), QStringLiteral("100"));
@@ -201,6 +226,7 @@ TEST_P(ErroTest, AccountingMarkerListsTheInconsistencies)
     EXPECT_TRUE(listed.isNull());
     EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 0);
     EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_pendente")), 0);
+    EXPECT_EQ(copied(), copyLayout(kWording, kRaw)) << "the memo and the technical text are those of before";
 
     QGuiApplication::clipboard()->clear();
     translate(QStringLiteral("Mensagem seguinte"), [&](QWidget *) {
@@ -276,9 +302,11 @@ TEST_P(ErroTest, ServerGoneWhileListingReportsBothFailures)
 }
 
 // The wording cannot be read: the error window stays hidden and the module's plain box shows the
-// original failure and why it could not be translated.
+// original failure and why it could not be translated. The new raw text is stored all the same;
+// the memo keeps the earlier wording.
 TEST_P(ErroTest, FailingWordingQueryShowsThePlainBox)
 {
+    earlierFailure();
     database->setHandle(nullptr);
     test::MessageBoxAnswer answer;
     test::ModalWatcher watcher([](QWidget *) {});
@@ -287,6 +315,49 @@ TEST_P(ErroTest, FailingWordingQueryShowsThePlainBox)
     EXPECT_TRUE(answer.text().startsWith(QStringLiteral("ORA-00942: table or view does not exist\n\n")))
         << answer.text().toStdString();
     EXPECT_TRUE(watcher.shown().isEmpty());
+    EXPECT_EQ(copied(), copyLayout(kWording, QStringLiteral("ORA-00942: table or view does not exist")));
+}
+
+// The recording of the inconsistencies fails on the server: no window is made or shown, nothing
+// is cleared (the waiting and the recorded rows stay), the error window keeps its texts, and the
+// failure reaches the module's plain box after the original text.
+TEST_P(ErroTest, FailingRecordingShowsNothingAndClearsNothing)
+{
+    earlierFailure();
+    pending(QStringLiteral("2024-03-15"), QStringLiteral("NFE"), QStringLiteral("200"));
+    session->execNative(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
+                                       "especie, documento, descricao_erro) VALUES (1, '2024-03-14 00:00:00', 9, 'NFE', "
+                                       "'100', 'Registrada antes')"));
+    const char *refusal = "ORA-20999: gravacao de inconsistencias indisponivel";
+    if (isSqlite()) {
+        const int rc = sqlite3_create_function_v2(
+            static_cast<sqlite3 *>(session->nativeHandle()), "korva_fis__pkg_inconsistencia_contabil__grava_inconsistencia",
+            0, SQLITE_UTF8 | SQLITE_DIRECTONLY, const_cast<char *>(refusal),
+            [](sqlite3_context *context, int, sqlite3_value **) {
+                sqlite3_result_error(context, static_cast<const char *>(sqlite3_user_data(context)), -1);
+            },
+            nullptr, nullptr, nullptr);
+        ASSERT_EQ(rc, SQLITE_OK);
+    } else {
+        session->execNative(QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia() "
+                                           "RETURNS void LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; END $$")
+                                .arg(QLatin1String(refusal)));
+    }
+
+    test::ModalWatcher watcher(closeWithOk);
+    test::MessageBoxAnswer answer;
+    application->handleException(nullptr, DatabaseError(QStringLiteral("ORA-20001: CTB_ONLINE")));
+    EXPECT_TRUE(watcher.shown().isEmpty()) << watcher.shown().join(u',').toStdString();
+    const QWidgetList widgets = QApplication::allWidgets();
+    EXPECT_TRUE(std::none_of(widgets.begin(), widgets.end(), [](QWidget *w) {
+        return qobject_cast<TF_ProcessarContabilizacaoInconsistencia *>(w) != nullptr;
+    })) << "no accounting window is made";
+    ASSERT_TRUE(answer.answered());
+    EXPECT_TRUE(answer.text().startsWith(QStringLiteral("ORA-20001: CTB_ONLINE\n\n"))) << answer.text().toStdString();
+    EXPECT_TRUE(answer.text().contains(QLatin1String(refusal))) << answer.text().toStdString();
+    EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_pendente")), 1);
+    EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 1);
+    EXPECT_EQ(copied(), copyLayout(kWording, kRaw));
 }
 
 TEST_P(ErroTest, Screenshot)
