@@ -92,6 +92,7 @@ void ModuleLifecycle::Ex_F_RAnaliticoCompra(bool modal)
 {
     requireLoaded();
     auto *window = m_application->createForm<TF_RAnaliticoCompra>();
+    window->setPesquisas(F_PesquisaGlobal, F_PesquisaGlobal5);
     F_RAnaliticoCompra = window;
     if (!modal) {
         // Stays until the module is unloaded; a later call opens another beside it.

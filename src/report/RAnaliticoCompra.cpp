@@ -2,7 +2,6 @@
 
 #include "data/U_KORVA.h"
 #include "forms/NumEdit.h"
-#include "lookup/Instances.h"
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
@@ -241,6 +240,12 @@ void TF_RAnaliticoCompra::setEmpresaSelecionada(double codigo)
     m_empresa->setCurrentIndex(m_empresa->findData(codigo));
 }
 
+void TF_RAnaliticoCompra::setPesquisas(TF_PesquisaGlobal *pesquisa, TF_PesquisaGlobal5 *pesquisa5)
+{
+    m_pesquisa = pesquisa;
+    m_pesquisa5 = pesquisa5;
+}
+
 void TF_RAnaliticoCompra::FormShow(QObject *sender)
 {
     TF_Print_Form5::FormShow(sender);
@@ -347,13 +352,15 @@ void TF_RAnaliticoCompra::pesquisar(TNumEdit *edit, const QStringList &lines,
                                     const std::function<void(korva::db::Query &)> &bind,
                                     void (TF_RAnaliticoCompra::*exit)(QObject *), QObject *sender)
 {
+    if (!m_pesquisa)
+        return;
     edit->setFocus();
-    F_PesquisaGlobal->Query().setSql(lines);
+    m_pesquisa->Query().setSql(lines);
     if (bind)
-        bind(F_PesquisaGlobal->Query());
-    F_PesquisaGlobal->ResultField = 1;
-    F_PesquisaGlobal->WordSearch = true;
-    const QVariant chosen = F_PesquisaGlobal->Open();
+        bind(m_pesquisa->Query());
+    m_pesquisa->ResultField = 1;
+    m_pesquisa->WordSearch = true;
+    const QVariant chosen = m_pesquisa->Open();
     if (chosen.isNull())
         return;
     edit->setValue(chosen.toDouble());
@@ -396,8 +403,10 @@ void TF_RAnaliticoCompra::b_objeto_custoClick(QObject *sender)
 
 void TF_RAnaliticoCompra::btnMoedaClick(QObject *sender)
 {
+    if (!m_pesquisa5)
+        return;
     m_moeda->setFocus();
-    const QVariant chosen = F_PesquisaGlobal5->Open(sql::pesquisaMoeda(), 1, 2, 3, pgWordSearch, QString());
+    const QVariant chosen = m_pesquisa5->Open(sql::pesquisaMoeda(), 1, 2, 3, pgWordSearch, QString());
     if (chosen.isNull())
         return;
     m_moeda->setText(chosen.toString());

@@ -12,6 +12,8 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QToolButton;
+class TF_PesquisaGlobal;
+class TF_PesquisaGlobal5;
 
 namespace korva::db {
 class Query;
@@ -77,6 +79,10 @@ public:
     double empresaSelecionada() const { return m_empresaKey; }
     void setEmpresaSelecionada(double codigo);
 
+    // The lookup dialogs the code fields open: the module hands in its own. Without them the
+    // lookup buttons and F3 do nothing.
+    void setPesquisas(TF_PesquisaGlobal *pesquisa, TF_PesquisaGlobal5 *pesquisa5);
+
     void FormShow(QObject *sender) override;
     void B_VisualizaClick(QObject *sender) override;
     void B_ImprimeClick(QObject *sender) override;
@@ -119,7 +125,7 @@ private:
     // in a refused field. Returns whether the code was taken.
     bool mostrarResposta(korva::forms::TNumEdit *edit, QLabel *nameLabel, const korva::report::RespostaCodigo &resposta,
                          const QString &caption);
-    // A lookup through F_PesquisaGlobal: the focus goes to the code field, the dialog opens over
+    // A lookup through the single-choice dialog: the focus goes to the code field, the dialog opens over
     // `lines` (with `bind` setting their parameters) and a chosen code is checked at once.
     void pesquisar(korva::forms::TNumEdit *edit, const QStringList &lines,
                    const std::function<void(korva::db::Query &)> &bind, void (TF_RAnaliticoCompra::*exit)(QObject *),
@@ -150,6 +156,8 @@ private:
     korva::report::RadioGroup *m_quebra = nullptr;
     QCheckBox *m_suprimir = nullptr;
     double m_empresaKey = 0;
+    TF_PesquisaGlobal *m_pesquisa = nullptr;
+    TF_PesquisaGlobal5 *m_pesquisa5 = nullptr;
 
     std::unique_ptr<korva::report::AnaliticoRun> m_run;
     std::unique_ptr<korva::db::Query> m_empresas;

@@ -4,6 +4,7 @@
 #include "platform/text/FormatSettings.h"
 #include "support/MessageBoxes.h"
 
+#include <QTest>
 #include <utility>
 
 namespace korva::test {
@@ -163,6 +164,24 @@ TEST_P(ModuleTest, TwoNonModalWindowsStayOpenSideBySide)
     ASSERT_EQ(windows.size(), 2);
     EXPECT_NE(windows[0], windows[1]);
     EXPECT_EQ(visibleWindowsNamed(kReportWindow), 2);
+}
+
+// The window's code fields open the module's own lookup dialogs, handed in when it is made.
+TEST_P(ModuleTest, TheWindowsLookupsAreTheModulesOwn)
+{
+    ASSERT_EQ(dbSync(host.get()), 0);
+    EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 0), 0);
+    QWidget *window = windowsNamed(kReportWindow).value(0);
+    ASSERT_NE(window, nullptr);
+    const std::pair<const char *, const char *> lookups[] = {{"Edit_Familia", "F_PesquisaGlobal"},
+                                                             {"edtMoeda", "F_PesquisaGlobal5"}};
+    for (const auto &[field, dialog] : lookups) {
+        auto *edit = window->findChild<QWidget *>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        const ModalWindowCloser closer{QString::fromLatin1(dialog)};
+        QTest::keyClick(edit, Qt::Key_F3);
+        EXPECT_TRUE(closer.shown()) << field;
+    }
 }
 
 TEST_P(ModuleTest, AServerClockThatCannotBeReadGoesBackToTheHost)

@@ -2,7 +2,6 @@
 
 #include "forms/NumEdit.h"
 #include "forms/Preview.h"
-#include "lookup/Instances.h"
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
@@ -45,20 +44,14 @@ protected:
     void SetUp() override
     {
         AnaliticoTest::SetUp();
-        F_PesquisaGlobal = application.createForm<TF_PesquisaGlobal>();
-        F_PesquisaGlobal5 = application.createForm<TF_PesquisaGlobal5>();
+        pesquisa = application.createForm<TF_PesquisaGlobal>();
+        pesquisa5 = application.createForm<TF_PesquisaGlobal5>();
         form = application.createForm<TF_RAnaliticoCompra>();
+        form->setPesquisas(pesquisa, pesquisa5);
         form->show();
         QApplication::setActiveWindow(form);
         ASSERT_TRUE(QTest::qWaitForWindowActive(form));
     }
-    void TearDown() override
-    {
-        F_PesquisaGlobal = nullptr;
-        F_PesquisaGlobal5 = nullptr;
-        AnaliticoTest::TearDown();
-    }
-
     // Types `code` into the field and leaves it with Tab.
     void digitar(TNumEdit *edit, const QString &code)
     {
@@ -121,6 +114,8 @@ protected:
 
     ui::ModuleApplication application;
     TF_RAnaliticoCompra *form = nullptr;
+    TF_PesquisaGlobal *pesquisa = nullptr;
+    TF_PesquisaGlobal5 *pesquisa5 = nullptr;
 };
 
 TEST_P(RAnaliticoCompraTest, StartsWithItsDefaults)
@@ -310,8 +305,8 @@ TEST_P(RAnaliticoCompraTest, F3OpensTheFieldsLookup)
         QStringList seen;
         bool opened = false;
         quandoAbrir([&](QWidget *modal) {
-            opened = modal == F_PesquisaGlobal;
-            seen = F_PesquisaGlobal->Query().sql();
+            opened = modal == pesquisa;
+            seen = pesquisa->Query().sql();
             QTest::keyClick(modal, Qt::Key_Escape);
         });
         QTest::keyClick(c.edit, Qt::Key_F3, c.modifiers);
@@ -323,8 +318,8 @@ TEST_P(RAnaliticoCompraTest, F3OpensTheFieldsLookup)
 
     // Choosing fills the code and its name at once.
     form->Edit_Familia()->setFocus();
-    quandoAbrir([](QWidget *) {
-        auto *ok = F_PesquisaGlobal->findChild<QToolButton *>("B_OK");
+    quandoAbrir([this](QWidget *) {
+        auto *ok = pesquisa->findChild<QToolButton *>("B_OK");
         QTest::mouseClick(ok, Qt::LeftButton);
     });
     QTest::keyClick(form->Edit_Familia(), Qt::Key_F3);
@@ -418,7 +413,7 @@ TEST_P(RAnaliticoCompraTest, GroupMaterialAndCurrencyLookupsFollowTheFiltersAndF
             ASSERT_NE(grid, nullptr);
             for (int row = 0; row < grid->model()->rowCount(); ++row)
                 codes << grid->model()->index(row, 0).data().toString();
-            db::Query &query = modal == F_PesquisaGlobal ? F_PesquisaGlobal->Query() : F_PesquisaGlobal5->Query();
+            db::Query &query = modal == pesquisa ? pesquisa->Query() : pesquisa5->Query();
             for (const Bound &b : c.bound) {
                 const db::Param *param = query.findParam(QString::fromUtf8(b.name));
                 ASSERT_NE(param, nullptr) << b.name;
