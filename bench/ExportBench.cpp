@@ -94,6 +94,8 @@ int main(int argc, char **argv)
 {
     korva::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
+    // The bench's table lives in an attached schema file, as the suite's tables do.
+    db::Session::setSqliteSchemas({QStringLiteral("korva_mat")});
     QCommandLineParser parser;
     const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows."), QStringLiteral("N"),
                                         QStringLiteral("1000000"));

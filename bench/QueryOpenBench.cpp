@@ -47,7 +47,6 @@ std::unique_ptr<Connection> connect(Engine engine)
 {
     auto c = std::make_unique<Connection>();
     if (engine == Engine::SQLite) {
-        Session::createSqliteFiles(c->dir.path());
         c->session = Session::open(QStringLiteral("sqlite:") + c->dir.path(), QStringLiteral("bench"), QString());
         c->sql = kRows.arg(QStringLiteral("printf('%02d', 1 + i % 28)")).split('\n');
     } else {

@@ -499,6 +499,8 @@ int main(int argc, char **argv)
 {
     korva::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
+    // The bench's table lives in an attached schema file, as the suite's tables do.
+    db::Session::setSqliteSchemas({QStringLiteral("korva_mat")});
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({"rows", "Row counts, comma-separated.", "list", "10000,100000"});

@@ -99,6 +99,7 @@ void install()
 {
     static std::once_flag once;
     std::call_once(once, [] {
+        db::Session::setSqliteSchemas(Schema::schemaNames());
         db::Session::addConnectHook([](Session &session) {
             if (session.dialect() == Dialect::SQLite)
                 registerSqliteFunctions(session);

@@ -31,9 +31,10 @@ struct CreateSummary {
     bool rolePasswordSet = false;
 };
 
-// Registers the SQLite server objects on every connection that opens from now on (a
-// connect hook of the database layer). Idempotent; hosts and tests call it once before
-// opening sessions on a stand-in.
+// Makes every SQLite session that opens from now on a stand-in one: the database layer attaches
+// the files of the suite's schemas (korva, korva_mat, korva_fis, korva_fin) and the server
+// objects are registered on the connection (a connect hook). Idempotent; hosts and tests call
+// it once before opening sessions on a stand-in or creating its files.
 void install();
 
 // Creates the stand-in suite database on the server of `admin`: schemas, tables, server

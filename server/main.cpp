@@ -95,6 +95,7 @@ QString shownAddress(const QString &address)
 
 int run(const Options &options, QTextStream &out)
 {
+    standin::install();
     QString user = options.user;
     if (options.address.startsWith(QLatin1String("sqlite:"))) {
         const QString folder = options.address.mid(7);
@@ -104,7 +105,6 @@ int run(const Options &options, QTextStream &out)
         if (user.isEmpty())
             user = QStringLiteral("ADMIN");
     }
-    standin::install();
     auto admin = db::Session::open(options.address, user, options.password, QStringLiteral("standin"));
     if (options.create) {
         const standin::CreateSummary summary = standin::create(*admin, options.content, options.rows);

@@ -2,6 +2,7 @@
 
 #include "platform/db/Field.h"
 #include "platform/db/Param.h"
+#include "platform/db/ParamBinding.h"
 #include "platform/db/RowStore.h"
 
 #include <QString>
@@ -12,12 +13,11 @@
 #include <optional>
 #include <vector>
 
-class QSqlQuery;
-
 namespace korva::db {
 
 struct PositionalText;
 class Database;
+class RowSource;
 class Session;
 
 // A query on a database component named by its alias. Its SQL is a list of lines (the
@@ -29,7 +29,8 @@ class Session;
 // session, and closing the session, has the query read its remaining rows first; except on
 // PostgreSQL for a statement with parameters, which is read through a cursor a run at a time,
 // so other statements run between the runs and the rest stays on the server until it is
-// reached or the session closes.
+// reached or the session closes. How rows come from each engine is a RowSource's; the query
+// keeps navigation, the rows held and the cached edits.
 class Query {
 public:
     explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
@@ -116,20 +117,10 @@ private:
     const std::vector<PositionalText> &adapted(Session &session);
     // A parameter of the statement: the query's own, or a value the adapter took out of the text.
     const Param &boundParam(const QString &name);
-    std::vector<std::optional<QByteArray>> libpqValues(const QStringList &names);
-    void bindAndRun(QSqlQuery &q, const QString &text, const QStringList &names, Session &session);
-    // `own`: the statement itself when the query made it for this result alone.
-    void startReading(QSqlQuery &q, Session &session, std::unique_ptr<QSqlQuery> own = {});
-    void openCursor(const PositionalText &statement, Session &session);
-    // The columns of a result just run, as the rows will be held.
-    void takeColumns(const QSqlQuery &q) const;
-    // Reads until `row` is held or the rows end.
+    ParamLookup paramLookup();
+    // Reads until `row` is held or the rows end; a failure stops the reading and is
+    // remembered, so every later read past the rows held fails the same way.
     void readTo(qsizetype row) const;
-    // Appends rows of `q` until `until` are held; false when its rows ended first.
-    bool appendRows(QSqlQuery &q, qsizetype until) const;
-    void fetch(qsizetype count) const;
-    void endOfRows() const;
-    [[noreturn]] void fail(std::exception_ptr failure) const;
     void readRest();
     void stopReading() const;
 
@@ -144,8 +135,7 @@ private:
     qsizetype m_row = 0;
     // Read on demand, so even const questions (the count) may read more rows.
     mutable RowStore m_rows;
-    struct Reading;
-    mutable std::unique_ptr<Reading> m_reading; // while rows remain to be read
+    mutable std::unique_ptr<RowSource> m_source; // while rows remain to be read
     mutable std::exception_ptr m_failure;         // reading the rest failed: every later read says so
 
     bool m_editing = false;

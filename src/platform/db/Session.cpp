@@ -31,7 +31,11 @@ std::vector<Session::ConnectHook> &hooks()
     return list;
 }
 
-const char *const kSqliteSchemas[] = {"korva", "korva_mat", "korva_fis", "korva_fin"};
+QStringList &schemas()
+{
+    static QStringList list;
+    return list;
+}
 
 // Whether a prepared SQLite statement leaves the database as it is.
 bool isReadOnly(const QSqlQuery &statement)
@@ -82,14 +86,14 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
     if (!q.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
         throw sqlErrorToException(q.lastError());
     // Opened read-write, never created (mode=rw): a missing file is not made up empty.
-    for (const char *schema : kSqliteSchemas) {
-        const QString name = QLatin1String(schema) + QStringLiteral(".db");
+    for (const QString &schema : schemas()) {
+        const QString name = schema + QStringLiteral(".db");
         const QString file = QDir(folder).filePath(name);
         if (!QFileInfo(file).isFile())
             throw DatabaseError(QStringLiteral("%1 is missing in %2").arg(name, folder));
         const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
                             + QStringLiteral("?mode=rw");
-        if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoteLiteral(uri), QLatin1String(schema)))) {
+        if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoteLiteral(uri), quoteIdentifier(schema)))) {
             const QSqlError error = q.lastError();
             if (error.nativeErrorCode() == QString::number(SQLITE_NOTADB)
                 || error.databaseText().contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB))))
@@ -103,12 +107,16 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
 
 void Session::addConnectHook(ConnectHook hook) { hooks().push_back(std::move(hook)); }
 
+void Session::setSqliteSchemas(QStringList list) { schemas() = std::move(list); }
+
+const QStringList &Session::sqliteSchemas() { return schemas(); }
+
 void Session::createSqliteFiles(const QString &folder)
 {
     if (folder.isEmpty() || !QDir().mkpath(folder))
         throw DatabaseError(QStringLiteral("Cannot create the folder \"%1\"").arg(folder));
-    for (const char *schema : kSqliteSchemas) {
-        QFile file(QDir(folder).filePath(QLatin1String(schema) + QStringLiteral(".db")));
+    for (const QString &schema : schemas()) {
+        QFile file(QDir(folder).filePath(schema + QStringLiteral(".db")));
         // An empty file is an empty database; one that is there already stays as it is.
         if (!file.exists() && !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             throw DatabaseError(QStringLiteral("Cannot create %1: %2").arg(file.fileName(), file.errorString()));

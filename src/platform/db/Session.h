@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <list>
@@ -24,8 +25,9 @@ namespace korva::db {
 // handle that the module adopts; whoever opened it closes it (destroying the Session).
 //
 // Server addresses:
-//   "sqlite:<folder>"           the stand-in: one file per schema (<schema>.db) attached
-//                               under the schema's name; each must exist already
+//   "sqlite:<folder>"           the stand-in: one file per schema (<schema>.db, see
+//                               setSqliteSchemas) attached under the schema's name; each
+//                               must exist already
 //   "postgresql://[user[:pw]@][host][:port]/dbname[?host=/socket/dir]"
 //   "oracle:<connect string>"   through QOCI
 //   "odbc:<dsn>"                through QODBC
@@ -35,6 +37,13 @@ public:
     // registered on each connection). Hooks are process-wide and run in the order added.
     using ConnectHook = std::function<void(Session &)>;
     static void addConnectHook(ConnectHook hook);
+
+    // The schemas of an SQLite stand-in, handed in by the layer that knows them (the stand-in's
+    // standin::install()): open() attaches each one's file under its name, createSqliteFiles()
+    // makes them. Process-wide like the hooks; until set there are none, and an SQLite
+    // session attaches nothing.
+    static void setSqliteSchemas(QStringList schemas);
+    static const QStringList &sqliteSchemas();
 
     // Makes the folder of an SQLite stand-in and its empty schema files, leaving any that
     // exist as they are: open() uses only files that are there and never creates one.

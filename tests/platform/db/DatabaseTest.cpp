@@ -1,10 +1,13 @@
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/Session.h"
 #include "support/EngineTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 
 using namespace korva;
@@ -195,6 +198,48 @@ TEST(SqliteFolderTest, CreatingTheFilesMakesAFolderThatOpensAndKeepsWhatIsThere)
     Session::createSqliteFiles(folder);
     EXPECT_EQ(folderContents(folder), written);
     EXPECT_NE(written, QStringList({"korva.db 0", "korva_fin.db 0", "korva_fis.db 0", "korva_mat.db 0"}));
+}
+
+// The files a session attaches are the schemas the layer above hands in: the stand-in's four
+// once it is installed (as in every test program), none when no list was handed in.
+TEST(SqliteFolderTest, ASessionAttachesTheSchemasHandedInAndNoneWithout)
+{
+    const QStringList installed = Session::sqliteSchemas();
+    const auto restore = qScopeGuard([&installed] { Session::setSqliteSchemas(installed); });
+    const struct {
+        const char *name;
+        QStringList handedIn;
+        QStringList attached;
+    } cases[] = {
+        {"the stand-in's", installed, {"korva", "korva_mat", "korva_fis", "korva_fin"}},
+        {"none", {}, {}},
+        {"others", {"um", "dois"}, {"um", "dois"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Session::setSqliteSchemas(c.handedIn);
+        QTemporaryDir dir;
+        Session::createSqliteFiles(dir.path());
+        QStringList made;
+        for (const QString &schema : c.attached)
+            made << schema + ".db 0";
+        made.sort();
+        EXPECT_EQ(folderContents(dir.path()), made);
+
+        auto session = Session::open("sqlite:" + dir.path(), QStringLiteral("ADMIN"), QString());
+        QSqlQuery list(session->connection());
+        ASSERT_TRUE(list.exec(QStringLiteral("PRAGMA database_list")));
+        QStringList attached;
+        while (list.next()) {
+            const QString schema = list.value(1).toString();
+            if (schema == "main")
+                continue;
+            attached << schema;
+            EXPECT_EQ(QFileInfo(list.value(2).toString()).canonicalFilePath(),
+                      QFileInfo(dir.filePath(schema + ".db")).canonicalFilePath());
+        }
+        EXPECT_EQ(attached, c.attached);
+    }
 }
 
 TEST(PostgreSQLSessionTest, WrongPasswordAndLostConnectionRaiseTheServersText)

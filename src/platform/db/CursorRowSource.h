@@ -1,0 +1,37 @@
+#pragma once
+
+#include "platform/db/ResultRows.h"
+#include "platform/db/RowSource.h"
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace korva::db {
+
+// The rows of a PostgreSQL statement with parameters, through a cursor declared WITH HOLD on
+// the driver's own connection (libpq, the values apart from the text) and read by FETCH a run
+// at a time, each run read to its end, so other statements run between the runs. Only the
+// session's closing has it read the rest (Session::holdUntilClose).
+class CursorRowSource final : public RowSource {
+public:
+    // Declares the cursor; throws DatabaseError when the statement fails (the server computes
+    // every row here) or outlasts the session's statement_timeout.
+    CursorRowSource(Session &session, const QString &statement, const std::vector<std::optional<QByteArray>> &values,
+                    std::function<void()> readRest);
+
+    bool read(RowStore &rows, qsizetype count) override;
+    // CLOSEs the cursor, unless the session has gone (it took its cursors with it).
+    void stop() noexcept override;
+
+private:
+    Session &m_session;
+    QString m_name;
+    std::weak_ptr<const void> m_alive; // the session's: whether it is still there
+    ResultRows m_result;
+};
+
+} // namespace korva::db

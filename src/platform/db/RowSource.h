@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/db/ParamBinding.h"
+
+#include <QtGlobal>
+#include <functional>
+#include <memory>
+
+namespace korva::db {
+
+struct PositionalText;
+class RowStore;
+class Session;
+
+// Where the rows of an open query come from, a run at a time: a statement whose result is
+// read as it comes (StatementRowSource), or a PostgreSQL cursor (CursorRowSource). The query
+// holds what a source gives and moves over it; the source only reads.
+class RowSource {
+public:
+    // Runs `statement` on `session` and returns the source of its rows, chosen by the engine and
+    // whether the statement has parameters: on PostgreSQL one with parameters is read through a
+    // cursor (`numbered`: the same statement with "$k" placeholders), everything else as a
+    // statement's result. `readRest` reads every remaining row into the query; the session
+    // calls it before anything would disturb the rows not read yet (the source registers it).
+    // Throws DatabaseError when the statement fails or returns no result set.
+    static std::unique_ptr<RowSource> open(Session &session, const PositionalText &statement,
+                                           const PositionalText *numbered, const ParamLookup &param,
+                                           std::function<void()> readRest);
+
+    virtual ~RowSource() = default;
+    RowSource(const RowSource &) = delete;
+    RowSource &operator=(const RowSource &) = delete;
+
+    // Appends up to `count` further rows to `rows`; the first call also resets `rows` to the
+    // result's columns (a cursor knows them only once it has fetched). False when the rows
+    // are at an end (columns still untyped are then text ones). Throws DatabaseError when the
+    // engine fails; the caller then stops the source.
+    virtual bool read(RowStore &rows, qsizetype count) = 0;
+    // Releases the statement or cursor; nothing more is read. Never throws.
+    virtual void stop() noexcept = 0;
+
+protected:
+    RowSource() = default;
+};
+
+} // namespace korva::db

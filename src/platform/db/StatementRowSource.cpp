@@ -1,0 +1,48 @@
+#include "platform/db/StatementRowSource.h"
+
+#include "platform/core/Error.h"
+#include "platform/db/Session.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace korva::db {
+
+StatementRowSource::StatementRowSource(Session &session, QSqlQuery &q, std::unique_ptr<QSqlQuery> own,
+                                       std::function<void()> readRest)
+    : m_session(session), m_statement(q), m_own(std::move(own)), m_readRest(std::move(readRest)),
+      m_result(session.dialect())
+{
+    if (!q.isSelect()) {
+        q.finish();
+        throw DatabaseError(QStringLiteral("The statement does not return a result set"));
+    }
+}
+
+StatementRowSource::~StatementRowSource() = default;
+
+bool StatementRowSource::read(RowStore &rows, qsizetype count)
+{
+    if (!m_result.columnsKnown())
+        m_result.takeColumns(m_statement, rows);
+    if (m_result.append(m_statement, rows, rows.rowCount() + count)) {
+        if (!m_registered) {
+            m_session.beginReading(&m_statement, m_readRest);
+            m_registered = true;
+        }
+        return true;
+    }
+    const QSqlError error = m_statement.lastError();
+    if (error.isValid())
+        throw m_session.failure(error);
+    ResultRows::end(rows);
+    return false;
+}
+
+void StatementRowSource::stop() noexcept
+{
+    m_statement.finish();
+    m_session.endReading(&m_statement);
+}
+
+} // namespace korva::db
