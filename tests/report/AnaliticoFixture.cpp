@@ -1,6 +1,8 @@
 #include "AnaliticoFixture.h"
 
 #include "platform/db/Query.h"
+#include "report/AnaliticoSql.h"
+#include "report/ChecadorCodigo.h"
 #include "report/RAnaliticoCompra.h"
 #include "server/StandIn.h"
 
@@ -13,6 +15,20 @@ void filtrarMarco(TF_RAnaliticoCompra &form)
     form.AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));
     form.AdrockDateTimeEdit2()->setDate(QDate(2024, 3, 31));
     form.setEmpresaSelecionada(0);
+}
+
+report::Filtros filtrosMarco()
+{
+    report::Filtros filtros;
+    filtros.inicio = QDate(2024, 3, 1);
+    filtros.fim = QDate(2024, 3, 31);
+    filtros.empresa = 0;
+    db::Query empresas;
+    empresas.setSql(report::sql::empresas());
+    for (const report::ChecadorCodigo::Empresa &empresa : report::ChecadorCodigo::empresas(empresas))
+        if (empresa.codigo == 0)
+            filtros.textoEmpresa = empresa.nome;
+    return filtros;
 }
 
 void AnaliticoTest::run(const QString &sql) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/Filtros.h"
 #include "support/EngineTest.h"
 
 #include <QString>
@@ -39,5 +40,7 @@ protected:
 
 // The report window's filters on the fixture's month, March 2024, every company.
 void filtrarMarco(TF_RAnaliticoCompra &form);
+// The same filters as the run takes them, with the header texts the window would give.
+report::Filtros filtrosMarco();
 
 } // namespace korva::test

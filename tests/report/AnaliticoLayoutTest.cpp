@@ -8,6 +8,7 @@
 #include "platform/reporting/Picture.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoRun.h"
 #include "report/RAnaliticoCompra.h"
 #include "report/RadioGroup.h"
 #include "support/MessageBoxes.h"
@@ -56,7 +57,31 @@ QString linhaTotal(const QString &symbol, const QStringList &amounts)
     return pattern + QStringLiteral("\\s*$");
 }
 
+// The layouts as the run prints them, without the window.
 class AnaliticoLayoutTest : public AnaliticoTest {
+protected:
+    void SetUp() override
+    {
+        AnaliticoTest::SetUp();
+        analitico = std::make_unique<report::AnaliticoRun>();
+        filtros = filtrosMarco();
+    }
+    QString texto(int quebra)
+    {
+        filtros.quebra = quebra;
+        return relatorioEmTexto(*analitico, filtros);
+    }
+    bool visivel(int quebra, const QString &name)
+    {
+        return analitico->layouts().layout(quebra).findElement(name)->visible;
+    }
+
+    std::unique_ptr<report::AnaliticoRun> analitico;
+    report::Filtros filtros;
+};
+
+// What the window adds: its filters in the header, its refusals in boxes, and staying usable.
+class AnaliticoJanelaTest : public AnaliticoTest {
 protected:
     void SetUp() override
     {
@@ -70,10 +95,6 @@ protected:
         form->cxRGQuebra()->setItemIndex(quebra);
         const auto noBox = MessageBoxAnswer::none();
         return relatorioEmTexto(*form);
-    }
-    bool visivel(int quebra, const QString &name)
-    {
-        return form->layouts().layout(quebra).findElement(name)->visible;
     }
 
     ui::ModuleApplication application;
@@ -299,7 +320,7 @@ TEST_P(AnaliticoLayoutTest, RepeatedValuesAreSuppressedOnlyWhenAsked)
         {AnaliticoLayouts::Material, false, "02/03/2024", 4},
     };
     for (const Case &c : cases) {
-        form->CHK_Suprimir()->setChecked(c.suprimir);
+        filtros.suprimir = c.suprimir;
         EXPECT_EQ(ocorrencias(texto(c.quebra), c.pattern), c.expected)
             << "layout " << c.quebra << (c.suprimir ? " suppressing " : " printing all ") << c.pattern;
     }
@@ -330,7 +351,7 @@ TEST_P(AnaliticoLayoutTest, ForeignRowsAndTheRuleFollowTheConfiguredCurrencies)
     }
 }
 
-TEST_P(AnaliticoLayoutTest, HeaderCarriesTheChosenFilters)
+TEST_P(AnaliticoJanelaTest, HeaderCarriesTheChosenFilters)
 {
     form->setEmpresaSelecionada(1);
     form->Edit_Fornecedor()->setValue(10);
@@ -348,7 +369,7 @@ TEST_P(AnaliticoLayoutTest, HeaderCarriesTheChosenFilters)
     EXPECT_FALSE(t.contains("PORCA M6"));
 }
 
-TEST_P(AnaliticoLayoutTest, RefusalsShowTheirMessageAndChangeNothing)
+TEST_P(AnaliticoJanelaTest, RefusalsShowTheirMessageAndChangeNothing)
 {
     {
         form->AdrockDateTimeEdit2()->setDate(QDate(2024, 2, 29));
@@ -375,10 +396,10 @@ TEST_P(AnaliticoLayoutTest, ASecondRunCarriesOnlyItsOwnOrderingLine)
 {
     texto(AnaliticoLayouts::Material);
     texto(AnaliticoLayouts::Fornecedor);
-    const QStringList &sql = form->Q_Relatorio().sql();
+    const QStringList &sql = analitico->Q_Relatorio().sql();
     EXPECT_EQ(sql.filter(QRegularExpression("^order by", QRegularExpression::CaseInsensitiveOption)).size(), 1);
     EXPECT_EQ(sql.last(), "order by X.Razao_Social, X.data_entrada, X.sequencial_nota_entrada, X.codigo_material");
-    EXPECT_EQ(sql.mid(0, sql.size() - 1), form->QSQL());
+    EXPECT_EQ(sql.mid(0, sql.size() - 1), analitico->QSQL());
 }
 
 TEST_P(AnaliticoLayoutTest, RememberingAccountsGivesTheSameReportWithFewerQueries)
@@ -390,14 +411,14 @@ TEST_P(AnaliticoLayoutTest, RememberingAccountsGivesTheSameReportWithFewerQuerie
     // (see ListarContasTest).
     if (!isSqlite())
         run("analyze");
-    form->run().lembrarContas = false;
+    analitico->lembrarContas = false;
     const QString sem = semHora(texto(AnaliticoLayouts::Nenhum));
-    const int consultasSem = form->run().consultasContas();
-    form->run().lembrarContas = true;
+    const int consultasSem = analitico->consultasContas();
+    analitico->lembrarContas = true;
     const QString com = semHora(texto(AnaliticoLayouts::Nenhum));
     EXPECT_EQ(com.toStdString(), sem.toStdString());
     EXPECT_EQ(consultasSem, 7) << "one per row";
-    EXPECT_EQ(form->run().consultasContas(), 1) << "the five notes in one query";
+    EXPECT_EQ(analitico->consultasContas(), 1) << "the five notes in one query";
 }
 
 TEST_P(AnaliticoLayoutTest, ALogoThatCannotBeReadLeavesTheImageEmpty)
@@ -405,10 +426,10 @@ TEST_P(AnaliticoLayoutTest, ALogoThatCannotBeReadLeavesTheImageEmpty)
     run("update korva_fis.empresa set logotipo = 'not a bitmap' where codigo_empresa = 1");
     const QString t = texto(AnaliticoLayouts::Nenhum);
     EXPECT_TRUE(t.contains("Relatório Analítico de Entradas (Geral)"));
-    EXPECT_TRUE(form->layouts().ppRel_Principal().find<reporting::Picture>("ppImage1")->image.isNull());
+    EXPECT_TRUE(analitico->layouts().ppRel_Principal().find<reporting::Picture>("ppImage1")->image.isNull());
 }
 
-TEST_P(AnaliticoLayoutTest, AServerErrorWhilePrintingReachesTheCallerAndTheWindowStaysUsable)
+TEST_P(AnaliticoJanelaTest, AServerErrorWhilePrintingReachesTheCallerAndTheWindowStaysUsable)
 {
     run("drop table korva_mat.objeto_custo_item_entrada");
     QTemporaryDir dir;
@@ -421,6 +442,7 @@ TEST_P(AnaliticoLayoutTest, AServerErrorWhilePrintingReachesTheCallerAndTheWindo
 }
 
 KORVA_INSTANTIATE_ENGINES(AnaliticoLayoutTest);
+KORVA_INSTANTIATE_ENGINES(AnaliticoJanelaTest);
 
 } // namespace
 } // namespace korva::test

@@ -1,18 +1,23 @@
 #include "AnaliticoPdf.h"
 
+#include "report/AnaliticoRun.h"
 #include "report/RAnaliticoCompra.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace korva::test {
 
-QString relatorioEmTexto(TF_RAnaliticoCompra &form)
+namespace {
+
+// Writes a report to a PDF file with `write` and gives back its text.
+QString pdfEmTexto(const std::function<bool(const QString &file)> &write)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
-    if (!form.gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, file))
+    if (!write(file))
         return QString();
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
@@ -21,6 +26,24 @@ QString relatorioEmTexto(TF_RAnaliticoCompra &form)
         return QString();
     }
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+} // namespace
+
+QString relatorioEmTexto(TF_RAnaliticoCompra &form)
+{
+    return pdfEmTexto([&form](const QString &file) {
+        return form.gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, file);
+    });
+}
+
+QString relatorioEmTexto(report::AnaliticoRun &run, const report::Filtros &filtros)
+{
+    return pdfEmTexto([&](const QString &file) {
+        return run.executar(
+            filtros, report::Destino::ArquivoPdf,
+            [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << "refused: " << text.toStdString(); }, file);
+    });
 }
 
 } // namespace korva::test

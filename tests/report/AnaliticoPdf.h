@@ -4,10 +4,17 @@
 
 class TF_RAnaliticoCompra;
 
+namespace korva::report {
+class AnaliticoRun;
+struct Filtros;
+} // namespace korva::report
+
 namespace korva::test {
 
 // Runs the window's report to a PDF file and gives back the file's text as pdftotext lays it
 // out (one text line per printed line), or an empty text when the run refused.
 QString relatorioEmTexto(TF_RAnaliticoCompra &form);
+// The same for a run without the window; a refusal also fails the test.
+QString relatorioEmTexto(report::AnaliticoRun &run, const report::Filtros &filtros);
 
 } // namespace korva::test
