@@ -1,6 +1,8 @@
-// The page generator reads rows only as far as the pages it lays out, and its group breaks and
-// totals hold across the runs in which the query reads its rows, on both engines.
+// A report over a live query: the page generator reads rows only as far as the pages it lays
+// out, and its group breaks and totals hold across the runs in which the query reads its rows,
+// on both engines.
 
+#include "forms/QueryDataset.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/DataText.h"
@@ -19,7 +21,7 @@ namespace {
 constexpr int kRows = 5000;
 constexpr int kGroupSize = 7; // groups straddle the points where the query reads more rows
 
-class PageGeneratorReadingTest : public EngineTest {
+class QueryDatasetTest : public EngineTest {
 protected:
     void SetUp() override
     {
@@ -30,7 +32,7 @@ protected:
                                            "SELECT i, (i - 1) / %2 FROM n")
                                 .arg(kRows)
                                 .arg(kGroupSize));
-        report.setDataset(&query);
+        report.setDataset(&dataset);
         report.pageSetup = PageSetup::a4Portrait();
         Group &g = report.addGroup("grupo", "GRUPO");
         g.header.height = 5;
@@ -61,10 +63,11 @@ protected:
     }
 
     db::Query query;
+    forms::QueryDataset dataset{query};
     Report report{QStringLiteral("leitura")};
 };
 
-TEST_P(PageGeneratorReadingTest, BreaksAndTotalsHoldAcrossTheQuerysReads)
+TEST_P(QueryDatasetTest, BreaksAndTotalsHoldAcrossTheQuerysReads)
 {
     query.setSql({"select id, grupo, 'G' || grupo nome from linha order by id"});
     Document doc(report);
@@ -93,7 +96,7 @@ TEST_P(PageGeneratorReadingTest, BreaksAndTotalsHoldAcrossTheQuerysReads)
     EXPECT_EQ(lines.last(), QString::number(qint64(kRows) * (kRows + 1) / 2));
 }
 
-TEST_P(PageGeneratorReadingTest, TheFirstPageReadsNoFurtherThanItShows)
+TEST_P(QueryDatasetTest, TheFirstPageReadsNoFurtherThanItShows)
 {
     // Row 2000 cannot be computed: the first pages never reach it, the whole report does.
     failAt(2000);
@@ -106,6 +109,38 @@ TEST_P(PageGeneratorReadingTest, TheFirstPageReadsNoFurtherThanItShows)
     EXPECT_FALSE(doc.isComplete());
 }
 
-KORVA_INSTANTIATE_ENGINES(PageGeneratorReadingTest);
+TEST_P(QueryDatasetTest, TheQueryOpensAfterTheStartHandlerAndStandsOnTheRowBeingPrinted)
+{
+    report.beforePrint = [&](Report &) {
+        EXPECT_FALSE(query.isActive());
+        query.setSql({"select id, grupo, 'G' || grupo nome from linha where id <= 100 order by id"});
+    };
+    QStringList seen; // the query's row as each detail prints
+    report.find<DataText>("id")->onPrint = [&](Element &, const PrintContext &) {
+        seen << query.fieldByName("ID").asString();
+    };
+    Document doc(report);
+    ASSERT_TRUE(doc.generateAll());
+    QStringList ids;
+    for (int id = 1; id <= 100; ++id)
+        ids << QString::number(id);
+    EXPECT_EQ(seen, ids);
+    EXPECT_EQ(query.recNo(), 99) << "the report leaves the query on its last row";
+}
+
+TEST_P(QueryDatasetTest, AMissingFieldIsTheQuerysError)
+{
+    query.setSql({"select id, grupo, 'G' || grupo nome from linha order by id"});
+    report.detail.add<DataText>("errado", "NAO_EXISTE").geometry = QRectF(30, 0, 10, 4);
+    Document doc(report);
+    try {
+        doc.page(0);
+        FAIL() << "laid out";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("NAO_EXISTE")) << e.what();
+    }
+}
+
+KORVA_INSTANTIATE_ENGINES(QueryDatasetTest);
 
 } // namespace
