@@ -11,6 +11,9 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "support/EngineTest.h"
+#include "support/ReportLayout.h"
+
+#include <algorithm>
 
 using namespace korva;
 using namespace korva::reporting;
@@ -36,20 +39,15 @@ protected:
         report.pageSetup = PageSetup::a4Portrait();
         Group &g = report.addGroup("grupo", "GRUPO");
         g.header.height = 5;
-        g.header.add<DataText>("cabecalho", "NOME").geometry = QRectF(0, 0, 60, 4);
+        test::dataText(g.header, "cabecalho", "NOME", QRectF(0, 0, 60, 4));
         g.footer.height = 5;
-        g.footer.add<Label>("rotulo", "Total").geometry = QRectF(0, 0, 20, 4);
-        auto &groupTotal = g.footer.add<Sum>("totalGrupo", "ID");
-        groupTotal.geometry = QRectF(100, 0, 40, 4);
-        groupTotal.displayFormat = "0";
-        groupTotal.resetGroup = &g;
+        test::place<Label>(g.footer, QRectF(0, 0, 20, 4), Qt::AlignLeft, "rotulo", "Total");
+        test::sum(g.footer, "totalGrupo", "ID", QRectF(100, 0, 40, 4), "0", &g);
         report.detail.height = 4;
-        report.detail.add<DataText>("id", "ID").geometry = QRectF(0, 0, 20, 4);
+        test::dataText(report.detail, "id", "ID", QRectF(0, 0, 20, 4));
         report.summary.height = 5;
-        report.summary.add<Label>("rotuloGeral", "Geral").geometry = QRectF(0, 0, 20, 4);
-        auto &all = report.summary.add<Sum>("totalGeral", "ID");
-        all.geometry = QRectF(100, 0, 40, 4);
-        all.displayFormat = "0";
+        test::place<Label>(report.summary, QRectF(0, 0, 20, 4), Qt::AlignLeft, "rotuloGeral", "Geral");
+        test::sum(report.summary, "totalGeral", "ID", QRectF(100, 0, 40, 4), "0");
     }
 
     // The rows, with the value that row `failing` cannot compute (no sort: rows come out as
@@ -115,7 +113,7 @@ TEST_P(QueryDatasetTest, TheQueryOpensAfterTheStartHandlerAndStandsOnTheRowBeing
         EXPECT_FALSE(query.isActive());
         query.setSql({"select id, grupo, 'G' || grupo nome from linha where id <= 100 order by id"});
     };
-    QStringList seen; // the query's row as each detail prints
+    QStringList seen; // the query's row as each detail prints (twice for one laid out again on the next page)
     report.find<DataText>("id")->onPrint = [&](Element &, const PrintContext &) {
         seen << query.fieldByName("ID").asString();
     };
@@ -124,6 +122,7 @@ TEST_P(QueryDatasetTest, TheQueryOpensAfterTheStartHandlerAndStandsOnTheRowBeing
     QStringList ids;
     for (int id = 1; id <= 100; ++id)
         ids << QString::number(id);
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
     EXPECT_EQ(seen, ids);
     EXPECT_EQ(query.recNo(), 99) << "the report leaves the query on its last row";
 }
