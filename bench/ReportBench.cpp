@@ -15,6 +15,7 @@
 // through QPdfWriter and PageRenderer), pdf (the "PDFFile" device: every page through
 // PdfWriter).
 
+#include "forms/QueryDataset.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -278,9 +279,9 @@ void totals(Band &band, const QString &prefix, const Group *reset, double top)
     Label &symbol2 = label(band, prefix + "Cifra2", "€", cell(kSymbolColumn, top + 2 * kRowHeight), bold, Qt::AlignRight);
     Sum &foreign1 = sum("Estrangeira1", "V_MOEDA_ESTRANGEIRA1", kTotalColumn, top + kRowHeight);
     Sum &foreign2 = sum("Estrangeira2", "V_MOEDA_ESTRANGEIRA2", kTotalColumn, top + 2 * kRowHeight);
-    band.beforePrint = [&symbol1, &symbol2, &foreign1, &foreign2](Band &) {
-        symbol1.visible = foreign1.visible = foreign1.value() > 0;
-        symbol2.visible = foreign2.visible = foreign2.value() > 0;
+    band.beforePrint = [&symbol1, &symbol2, &foreign1, &foreign2](Band &, const PrintContext &context) {
+        symbol1.visible = foreign1.visible = context.value(foreign1) > 0;
+        symbol2.visible = foreign2.visible = context.value(foreign2) > 0;
     };
 }
 
@@ -336,6 +337,7 @@ struct Setup {
     std::unique_ptr<db::Session> session;
     std::unique_ptr<db::Database> database;
     db::Query query;
+    forms::QueryDataset dataset{query};
     Report report{QStringLiteral("ppRel_Fornecedor")};
 
     explicit Setup(const QString &folder)
@@ -344,7 +346,7 @@ struct Setup {
         database = std::make_unique<db::Database>(QStringLiteral("Data_Base"));
         database->setHandle(session.get());
         query.setSql(kRead);
-        report.setDataset(&query);
+        report.setDataset(&dataset);
         buildLayout(report);
     }
 };

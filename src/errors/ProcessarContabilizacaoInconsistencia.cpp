@@ -218,7 +218,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     bodyLayout->addWidget(grid);
 
     buildRelatorio(*m_relatorio);
-    m_relatorio->setDataset(m_query.get());
+    m_relatorio->setDataset(&m_dataset);
     m_relatorio->beforePrint = [this](Report &) { RelatorioBeforePrint(this); };
 
     updateFooter();

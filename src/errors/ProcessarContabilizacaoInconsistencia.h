@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/QueryDataset.h"
 #include "forms/SingleForm5.h"
 
 #include <QString>
@@ -50,6 +51,7 @@ private:
     void updateFooter();
 
     std::unique_ptr<korva::db::Query> m_query;
+    korva::forms::QueryDataset m_dataset{*m_query}; // the report's rows
     std::unique_ptr<korva::reporting::Report> m_relatorio;
     QToolButton *m_bImprime;
     InconsistenciaGridModel *m_model;

@@ -225,7 +225,7 @@ QStringList AnaliticoLayouts::camposNota(int quebra)
 }
 
 AnaliticoLayouts::AnaliticoLayouts(db::Query &relatorio, Callbacks callbacks)
-    : m_relatorio(relatorio), m_callbacks(std::move(callbacks))
+    : m_dataset(relatorio), m_callbacks(std::move(callbacks))
 {
     for (int q = 0; q < 4; ++q)
         m_layouts[size_t(q)] = build(q);
@@ -258,10 +258,11 @@ void AnaliticoLayouts::ppRel_FornecedorBeforePrint(Report &report)
     }
 }
 
-void AnaliticoLayouts::ocultarEstrangeiras(Report &report, const QStringList &captions, const QStringList &totals)
+void AnaliticoLayouts::ocultarEstrangeiras(Report &report, const PrintContext &context, const QStringList &captions,
+                                           const QStringList &totals)
 {
     for (int i = 1; i <= 2; ++i) {
-        const bool positive = report.find<Sum>(totals[i])->value() > 0;
+        const bool positive = context.value(*report.find<Sum>(totals[i])) > 0;
         report.findElement(captions[i])->visible = positive;
         report.findElement(totals[i])->visible = positive;
     }
@@ -274,7 +275,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     const Moedas &moe = moedas(quebra);
     auto report = std::make_unique<Report>(QString::fromUtf8(def.name));
     report->pageSetup = PageSetup::a4Landscape();
-    report->setDataset(&m_relatorio);
+    report->setDataset(&m_dataset);
     const double width = report->pageSetup.printable().width();
     const auto pos = posicoes(def.columns, width);
     // Cells keep a little room on both sides, so that neighbouring texts never touch.
@@ -401,7 +402,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
             memo.geometry = column(c, 0, kRow);
             memo.font = fonte(def.contaSize);
             memo.stretch = def.contaStretch;
-            memo.onPrint = [this](Element &e) {
+            memo.onPrint = [this](Element &e, const PrintContext &) {
                 static_cast<Memo &>(e).text = m_callbacks.listarContas ? m_callbacks.listarContas() : QString();
             };
             continue;
@@ -462,8 +463,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
              width - pos.at(Cifra).first);
         totals(footer, moe.footerCaptions, moe.footerTotals, totalGroup, 0.8);
         footer.height = 0.8 + 3 * kTotalRow + 1.5;
-        footer.beforePrint = [this, r = report.get(), &moe](Band &) {
-            ocultarEstrangeiras(*r, moe.footerCaptions, moe.footerTotals);
+        footer.beforePrint = [this, r = report.get(), &moe](Band &, const PrintContext &context) {
+            ocultarEstrangeiras(*r, context, moe.footerCaptions, moe.footerTotals);
         };
     }
     Band &summary = report->summary;
@@ -475,8 +476,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         rule(summary, moe.rules[row], 0, 0.8 + (row + 1) * kTotalRow, width);
     summary.height = 0.8 + 3 * kTotalRow + 1;
     if (totalGroup)
-        summary.beforePrint = [this, r = report.get(), &moe](Band &) {
-            ocultarEstrangeiras(*r, moe.summaryCaptions, moe.summaryTotals);
+        summary.beforePrint = [this, r = report.get(), &moe](Band &, const PrintContext &context) {
+            ocultarEstrangeiras(*r, context, moe.summaryCaptions, moe.summaryTotals);
         };
 
     // Page footer.

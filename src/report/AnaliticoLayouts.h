@@ -1,5 +1,6 @@
 #pragma once
 
+#include "forms/QueryDataset.h"
 #include "platform/reporting/Report.h"
 
 #include <QImage>
@@ -74,9 +75,10 @@ private:
     std::unique_ptr<reporting::Report> build(int quebra);
     // The band handlers of the grouped layouts: a foreign row shows only when its total is
     // above zero.
-    void ocultarEstrangeiras(reporting::Report &report, const QStringList &captions, const QStringList &totals);
+    void ocultarEstrangeiras(reporting::Report &report, const reporting::PrintContext &context,
+                             const QStringList &captions, const QStringList &totals);
 
-    db::Query &m_relatorio;
+    forms::QueryDataset m_dataset; // the report query, read by every layout
     Callbacks m_callbacks;
     std::array<std::unique_ptr<reporting::Report>, 4> m_layouts;
 };

@@ -3,6 +3,7 @@
 #include "XlsxReader.h"
 
 #include "forms/PrintForm5.h"
+#include "forms/QueryDataset.h"
 #include "forms/RelatorioExportar.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/DataText.h"
@@ -70,7 +71,7 @@ protected:
                                            "INSERT INTO item SELECT printf('Material %03d', i), i FROM n"));
         query.setSql({"SELECT material, quantidade FROM item ORDER BY material"});
         query.open();
-        report.setDataset(&query);
+        report.setDataset(&dataset);
         report.pageHeader.height = 10;
         report.pageHeader.add<reporting::Label>("titulo", "Relação de materiais").geometry = QRectF(0, 0, 100, 5);
         report.detail.height = 4;
@@ -83,6 +84,7 @@ protected:
     QStringList failures;
     QTemporaryDir folder;
     db::Query query;
+    forms::QueryDataset dataset{query};
     reporting::Report report{QStringLiteral("materiais")};
 };
 

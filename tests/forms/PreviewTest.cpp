@@ -1,6 +1,7 @@
 #include "forms/Preview.h"
 
 #include "forms/NumEdit.h"
+#include "forms/QueryDataset.h"
 #include "platform/core/Error.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -48,7 +49,7 @@ protected:
             [this](QObject *, const std::exception &failure) { failures.push_back(failure.what()); });
         SqliteTest::SetUp();
         query.setSql({"select * from item order by material"});
-        report.setDataset(&query);
+        report.setDataset(&dataset);
         report.pageHeader.height = 10;
         report.pageHeader.add<reporting::Label>("titulo", "Relação de itens").geometry = QRectF(0, 0, 100, 5);
         report.detail.height = 4;
@@ -109,6 +110,7 @@ protected:
     int beeps = 0;
     std::vector<std::string> failures;
     db::Query query;
+    forms::QueryDataset dataset{query};
     reporting::Report report{QStringLiteral("itens")};
     TF_Preview *preview = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/reporting/Element.h"
+#include "platform/reporting/PrintContext.h"
 
 #include <functional>
 #include <memory>
@@ -22,7 +23,7 @@ public:
     double height = 0;
     bool visible = true;
     // Runs before the band prints; it may change the band's and its elements' settings.
-    std::function<void(Band &)> beforePrint;
+    std::function<void(Band &, const PrintContext &)> beforePrint;
 
     template <class T, class... Args>
     T &add(Args &&...args)

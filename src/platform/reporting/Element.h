@@ -9,6 +9,8 @@
 
 namespace korva::reporting {
 
+class PrintContext;
+
 // Something a band prints. Geometry is in millimetres from the band's top left corner.
 class Element {
 public:
@@ -33,7 +35,7 @@ public:
     enum class Overflow { Cut, Whole };
     Overflow overflow = Overflow::Cut;
     // Runs each time the element is about to print (after its band's handler).
-    std::function<void(Element &)> onPrint;
+    std::function<void(Element &, const PrintContext &)> onPrint;
 
 private:
     Kind m_kind;

@@ -1,7 +1,7 @@
 #include "platform/reporting/PageGenerator.h"
 
 #include "platform/core/Error.h"
-#include "platform/db/Query.h"
+#include "platform/reporting/Dataset.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Line.h"
@@ -21,6 +21,23 @@ namespace korva::reporting {
 namespace {
 constexpr double kEpsilon = 1e-6;
 constexpr double kSmallestPoints = 1.0; // a text printed whole shrinks no further
+
+// A value summed: null counts as 0, text is read with the module's format settings.
+double number(const QVariant &value, const QString &field)
+{
+    if (value.isNull())
+        return 0.0;
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toDouble();
+    case QMetaType::QString:
+        return text::parseFloat(value.toString());
+    default:
+        throw ConversionError(QStringLiteral("Field '%1' cannot be read as a number").arg(field));
+    }
+}
 } // namespace
 
 struct PageGenerator::Placed {
@@ -55,20 +72,10 @@ PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer)
 
 PageGenerator::~PageGenerator() = default;
 
-void PageGenerator::saveState()
+void PageGenerator::moveTo(qsizetype row)
 {
-    m_savedRow = m_query && m_hasRows ? m_query->recNo() : -1;
-    m_savedSums.clear();
-    for (const Sum *sum : m_sums)
-        m_savedSums.push_back(sum->m_value);
-}
-
-void PageGenerator::restoreState()
-{
-    if (m_savedRow >= 0)
-        m_query->moveTo(m_savedRow);
-    for (size_t i = 0; i < m_sums.size() && i < m_savedSums.size(); ++i)
-        m_sums[i]->m_value = m_savedSums[i];
+    m_dataset->moveTo(row);
+    m_row = row;
 }
 
 void PageGenerator::start()
@@ -77,26 +84,18 @@ void PageGenerator::start()
     for (Band *band : m_report.bands())
         for (const auto &element : band->elements()) {
             if (element->kind() == Element::Kind::Sum) {
-                auto *sum = static_cast<Sum *>(element.get());
-                m_sums.push_back(sum);
-                if (sum->resetGroup)
-                    m_resets.emplace_back(sum, sum->resetGroup);
+                m_sums.push_back(static_cast<Sum *>(element.get()));
             } else if (element->kind() == Element::Kind::DataText) {
                 if (const Group *group = static_cast<const DataText &>(*element).resetGroup)
                     m_resets.emplace_back(element.get(), group);
             }
         }
-    for (Sum *sum : m_sums)
-        sum->m_value = 0;
+    m_sumValues.assign(m_sums.size(), 0.0);
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
-    m_query = m_report.dataset();
-    if (m_query) {
-        if (!m_query->isActive())
-            m_query->open();
-        m_query->first();
-        m_hasRows = !m_query->isEmpty();
-    }
+    m_dataset = m_report.dataset();
+    if (m_dataset)
+        m_hasRows = m_dataset->moveTo(0);
 }
 
 int PageGenerator::fieldIndex(const QString &field)
@@ -104,9 +103,9 @@ int PageGenerator::fieldIndex(const QString &field)
     const auto it = m_fieldIndex.constFind(field);
     if (it != m_fieldIndex.constEnd())
         return it.value();
-    if (!m_query)
+    if (!m_dataset)
         throw Error(QStringLiteral("Report %1 has no data to read field '%2' from").arg(m_report.name(), field));
-    const int index = m_query->fieldByName(field).index();
+    const int index = m_dataset->columnIndex(field);
     m_fieldIndex.insert(field, index);
     return index;
 }
@@ -125,7 +124,7 @@ QString PageGenerator::fieldText(const Element &element, const QString &field, c
     if (!m_hasRows)
         return QString();
     // Values repeat down a column (a note's fields, codes, names): format each run once.
-    QVariant value = m_query->field(index).value();
+    QVariant value = m_dataset->value(index);
     FieldText &last = m_fieldTexts[&element];
     if (last.field != index || last.format != format || last.value != value || last.value.typeId() != value.typeId()) {
         last.text = displayFormat(format).formatValue(value);
@@ -149,16 +148,15 @@ const QStringList &PageGenerator::wrapped(const Element &element, quint16 font, 
     return last.lines;
 }
 
-int PageGenerator::breakLevel(qsizetype next)
+int PageGenerator::breakLevel(qsizetype row)
 {
-    // Reads the next row's group values where it stands, keeping them for the row after.
+    // Reads the group values of `row`, the current one, keeping them for the row after.
     const auto &groups = m_report.groups();
-    m_query->moveTo(next);
     m_breakValues.resize(groups.size());
     int level = -1;
     for (size_t i = 0; i < groups.size(); ++i) {
-        QVariant value = m_query->field(fieldIndex(groups[i]->breakField)).value();
-        if (level < 0 && next > 0 && value != m_breakValues[i])
+        QVariant value = m_dataset->value(fieldIndex(groups[i]->breakField));
+        if (level < 0 && row > 0 && value != m_breakValues[i])
             level = int(i);
         m_breakValues[i] = std::move(value);
     }
@@ -196,10 +194,11 @@ void PageGenerator::queueMore()
         m_lastQueued = 0;
         return;
     }
-    if (m_query->hasRow(m_lastQueued + 1)) {
-        const int level = breakLevel(m_lastQueued + 1);
+    if (m_dataset->moveTo(m_lastQueued + 1)) {
+        m_row = m_lastQueued + 1;
+        const int level = breakLevel(m_row);
         if (level >= 0) {
-            m_query->moveTo(m_lastQueued); // the footers read the group's last row
+            moveTo(m_lastQueued); // the footers read the group's last row
             footers(level);
             m_events.push_back({Step::Reset, nullptr, 0, level});
         }
@@ -221,7 +220,7 @@ void PageGenerator::accumulate()
         for (const Sum *sum : m_sums)
             m_sumFields.push_back(fieldIndex(sum->field));
     for (size_t i = 0; i < m_sums.size(); ++i)
-        m_sums[i]->m_value += m_query->field(m_sumFields[i]).asFloat();
+        m_sumValues[i] += number(m_dataset->value(m_sumFields[i]), m_sums[i]->field);
 }
 
 void PageGenerator::resetFrom(int level)
@@ -233,14 +232,12 @@ void PageGenerator::resetFrom(int level)
                 return true;
         return false;
     };
-    for (const auto &[element, group] : m_resets) {
-        if (!broken(group))
-            continue;
-        if (element->kind() == Element::Kind::Sum)
-            static_cast<Sum *>(element)->m_value = 0;
-        else
+    for (size_t i = 0; i < m_sums.size(); ++i)
+        if (m_sums[i]->resetGroup && broken(m_sums[i]->resetGroup))
+            m_sumValues[i] = 0;
+    for (const auto &[element, group] : m_resets)
+        if (broken(group))
             m_printAgain[element] = true;
-    }
 }
 
 const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
@@ -248,7 +245,7 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
     Placed &placed = *m_placed;
     placed.clear();
     if (band.beforePrint)
-        band.beforePrint(band);
+        band.beforePrint(band, m_context);
     if (!band.visible || band.isEmpty())
         return placed;
     placed.printed = true;
@@ -284,7 +281,7 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         if (!e.visible)
             continue;
         if (e.onPrint) {
-            e.onPrint(e);
+            e.onPrint(e, m_context);
             if (!e.visible)
                 continue;
         }
@@ -336,7 +333,7 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         }
         case Element::Kind::Sum: {
             const auto &s = static_cast<Sum &>(e);
-            line(e, displayFormat(s.displayFormat).format(s.value()));
+            line(e, displayFormat(s.displayFormat).format(m_context.value(s)));
             break;
         }
         case Element::Kind::Picture: {
@@ -431,8 +428,8 @@ std::unique_ptr<Page> PageGenerator::next()
 {
     if (m_finished)
         return nullptr;
-    if (m_pageNumber > 0)
-        restoreState();
+    if (m_hasRows)
+        m_dataset->moveTo(m_row);
     auto page = std::make_unique<Page>();
     page->reserve(m_textsPerPage, m_charsPerPage); // about what the last page took
     page->number = m_pageNumber = m_pageNumber + 1;
@@ -450,13 +447,13 @@ std::unique_ptr<Page> PageGenerator::next()
     const double bottom = area.bottom() - (footer.visible && !footer.isEmpty() ? footer.height : 0.0);
 
     bool placedAny = false;
-    qsizetype lastRow = m_query && m_hasRows ? m_query->recNo() : -1;
+    qsizetype lastRow = m_hasRows ? m_row : -1;
     while (!m_finished) {
         if (m_events.empty())
             queueMore();
         const Event e = m_events.front();
         if (e.step == Step::Move) {
-            m_query->moveTo(e.row);
+            moveTo(e.row);
         } else if (e.step == Step::Accumulate) {
             accumulate();
         } else if (e.step == Step::Reset) {
@@ -473,23 +470,22 @@ std::unique_ptr<Page> PageGenerator::next()
                 placedAny = true;
                 if (e.band == &m_report.detail)
                     m_freshPage = false;
-                if (m_query && m_hasRows)
-                    lastRow = m_query->recNo();
+                if (m_hasRows)
+                    lastRow = m_row;
             }
         }
         m_events.pop_front();
     }
 
     // The footer reads the last row that this page shows.
-    const qsizetype current = lastRow >= 0 ? m_query->recNo() : -1;
+    const qsizetype current = m_row;
     if (lastRow >= 0)
-        m_query->moveTo(lastRow);
+        moveTo(lastRow);
     const Placed &placed = layOut(m_report.pageFooter, page->number);
     if (placed.printed)
         put(*page, placed, area.bottom() - placed.height);
     if (lastRow >= 0)
-        m_query->moveTo(current);
-    saveState();
+        moveTo(current);
     m_textsPerPage = std::max(m_textsPerPage, page->texts.size());
     m_charsPerPage = std::max(m_charsPerPage, page->charCount());
     return page;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/reporting/Page.h"
+#include "platform/reporting/PrintContext.h"
 #include "platform/reporting/TextMeasurer.h"
 
 #include <QDateTime>
@@ -10,9 +11,6 @@
 #include <memory>
 #include <unordered_map>
 
-namespace korva::db {
-class Query;
-}
 namespace korva::text {
 class DisplayFormat;
 }
@@ -20,17 +18,20 @@ class DisplayFormat;
 namespace korva::reporting {
 
 class Band;
+class Dataset;
 class Element;
 class Group;
 class Report;
 class Sum;
 
-// Lays a report out page by page. Starting opens the report's query when it is closed, goes
-// to its first row and runs the report's start handler; each call of next() then lays out
-// one page: page header, as many group headers, details, group footers and the summary as
-// fit, page footer. It reads the rows in order and never asks how many there are, so the
-// first page costs the same whatever the report's size. Failures of handlers and of the
-// database pass through.
+// Lays a report out page by page. Starting runs the report's start handler and goes to the
+// first row of its dataset; each call of next() then lays out one page: page header, as many
+// group headers, details, group footers and the summary as fit, page footer. It reads the rows
+// in order and never asks how many there are, so the first page costs the same whatever the
+// report's size. The row it stands on and the running sums are this run's own: each page
+// starts by putting the dataset back on its row, since another output of the same report (a
+// print while the preview is open) moves it in between. Band and element handlers get the
+// run's PrintContext. Failures of handlers and of the dataset pass through.
 class PageGenerator {
 public:
     PageGenerator(Report &report, TextMeasurer &measurer);
@@ -65,10 +66,9 @@ private:
     };
 
     void start();
-    void saveState();
-    void restoreState();
+    void moveTo(qsizetype row);
     void queueMore();
-    int breakLevel(qsizetype next);
+    int breakLevel(qsizetype row);
     void accumulate();
     void resetFrom(int level);
     const Placed &layOut(Band &band, int pageNumber);
@@ -86,25 +86,24 @@ private:
 
     Report &m_report;
     TextMeasurer &m_measurer;
-    db::Query *m_query = nullptr;
+    Dataset *m_dataset = nullptr;
     bool m_finished = false;
     bool m_hasRows = false;
+    qsizetype m_row = 0; // where the dataset stands for this run
     qsizetype m_lastQueued = -1; // the last row whose events are queued
     std::deque<Event> m_events;
     QDateTime m_printTime;
     bool m_freshPage = true;
     int m_pageNumber = 0;
-    // Where this output stands between pages: another output of the same report (a print
-    // while the preview is open) moves the query and the totals in between.
-    qsizetype m_savedRow = -1;
-    std::vector<double> m_savedSums;
     std::unordered_map<const Element *, QString> m_lastPrinted; // repeated-value suppression
     std::unordered_map<const Element *, bool> m_printAgain;
     QHash<QString, int> m_fieldIndex;
     // Found once: the report's layout does not change while it prints.
     std::vector<Sum *> m_sums;
+    std::vector<double> m_sumValues; // running, beside m_sums
+    PrintContext m_context{m_sums, m_sumValues};
     std::vector<int> m_sumFields;                     // field of each sum, once the rows are read
-    std::vector<std::pair<Element *, const Group *>> m_resets; // sums and texts that restart with a group
+    std::vector<std::pair<Element *, const Group *>> m_resets; // texts that print again after a group breaks
     std::vector<QVariant> m_breakValues;              // of the last row queued, per group
     std::unique_ptr<Placed> m_placed;                 // the band being laid out, its room reused
     std::unordered_map<const Element *, FieldText> m_fieldTexts;

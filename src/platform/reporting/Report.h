@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/reporting/Band.h"
+#include "platform/reporting/Dataset.h"
 #include "platform/reporting/Group.h"
 #include "platform/reporting/PageSetup.h"
 
@@ -10,13 +11,9 @@
 #include <memory>
 #include <vector>
 
-namespace korva::db {
-class Query;
-}
-
 namespace korva::reporting {
 
-// A banded layout fed by the rows of a query, in their order. Its output goes to the device
+// A banded layout fed by the rows of a dataset, in their order. Its output goes to the device
 // named by `deviceType`: "Screen" (the viewer keeps the pages), "Printer" (the print dialog,
 // then the printer) or "PDFFile" (`textFileName`, no dialog).
 class Report {
@@ -37,9 +34,9 @@ public:
     Group &addGroup(const QString &name, const QString &breakField);
     const std::vector<std::unique_ptr<Group>> &groups() const { return m_groups; }
 
-    // The rows; the report opens the query when output starts if it is closed.
-    void setDataset(db::Query *query) { m_dataset = query; }
-    db::Query *dataset() const { return m_dataset; }
+    // The rows, not owned; each output reads them from the first.
+    void setDataset(Dataset *dataset) { m_dataset = dataset; }
+    Dataset *dataset() const { return m_dataset; }
 
     // Runs when output starts, before the first page.
     std::function<void(Report &)> beforePrint;
@@ -65,7 +62,7 @@ public:
 private:
     QString m_name;
     std::vector<std::unique_ptr<Group>> m_groups;
-    db::Query *m_dataset = nullptr;
+    Dataset *m_dataset = nullptr;
 };
 
 } // namespace korva::reporting

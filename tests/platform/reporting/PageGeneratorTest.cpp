@@ -1,17 +1,12 @@
 #include "platform/core/Error.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
-#include "platform/reporting/Label.h"
-#include "platform/reporting/Line.h"
 #include "platform/reporting/Memo.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
-#include "platform/reporting/SystemVariable.h"
+#include "support/MemoryDataset.h"
 #include "support/PrintDialogs.h"
-#include "support/SqliteTest.h"
+#include "support/ReportLayout.h"
 
 #include <QFontMetricsF>
 #include <QProcess>
@@ -23,55 +18,26 @@ using namespace korva::reporting;
 
 namespace {
 
-// A supplier/note/item table and a layout over it: page header, a group per supplier with
-// header and footer total, a detail row, a summary total and a page footer.
-class PageGeneratorTest : public test::SqliteTest {
+// Items of suppliers in notes, in the order of supplier, note and material, and a layout over
+// them: page header, a group per supplier with header and footer total, a detail row, a
+// summary total and a page footer.
+class PageGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SqliteTest::SetUp();
-        session->execNative(QStringLiteral(
-            "CREATE TABLE item (fornecedor TEXT, nota INTEGER, material TEXT, total REAL, obs TEXT);"
-            "INSERT INTO item VALUES ('ACME', 1, 'Parafuso', 1234.5, NULL),"
-            " ('ACME', 1, 'Porca', -10, 'uma linha'),"
-            " ('ACME', 2, 'Arruela', 5, NULL),"
-            " ('BETA', 2, 'Prego', 100, NULL);"));
-        query.setSql({"select * from item order by fornecedor, nota, material"});
-        report.setDataset(&query);
+        report.setDataset(&items);
         report.pageSetup = PageSetup::a4Portrait();
+        Group &g = test::itemsBySupplier(report, "cabecalho");
+        test::dataText(report.detail, "nota", "NOTA", QRectF(0, 0, 20, 4)).resetGroup = &g;
+        test::dataText(report.detail, "material", "MATERIAL", QRectF(25, 0, 50, 4));
+        test::dataText(report.detail, "total", "TOTAL", QRectF(100, 0, 40, 4), Qt::AlignRight, "#,0.00;-#,0.00");
+    }
 
-        report.pageHeader.height = 10;
-        report.pageHeader.add<Label>("titulo", "Relação de itens").geometry = QRectF(0, 0, 100, 5);
-        report.pageFooter.height = 6;
-        auto &page = report.pageFooter.add<SystemVariable>("pagina", SystemVariable::Variable::PageNumber);
-        page.geometry = QRectF(150, 0, 40, 4);
-        page.alignment = Qt::AlignRight;
-
-        Group &g = report.addGroup("grupoFornecedor", "FORNECEDOR");
-        g.header.height = 5;
-        g.header.add<DataText>("cabecalho", "FORNECEDOR").geometry = QRectF(0, 0, 60, 4);
-        g.footer.height = 5;
-        auto &groupTotal = g.footer.add<Sum>("totalFornecedor", "TOTAL");
-        groupTotal.geometry = QRectF(100, 0, 40, 4);
-        groupTotal.alignment = Qt::AlignRight;
-        groupTotal.displayFormat = "#,0.00;(#,0.00)";
-        groupTotal.resetGroup = &g;
-
-        report.detail.height = 4;
-        auto &nota = report.detail.add<DataText>("nota", "NOTA");
-        nota.geometry = QRectF(0, 0, 20, 4);
-        nota.resetGroup = &g;
-        report.detail.add<DataText>("material", "MATERIAL").geometry = QRectF(25, 0, 50, 4);
-        auto &total = report.detail.add<DataText>("total", "TOTAL");
-        total.geometry = QRectF(100, 0, 40, 4);
-        total.alignment = Qt::AlignRight;
-        total.displayFormat = "#,0.00;-#,0.00";
-
-        report.summary.height = 5;
-        auto &all = report.summary.add<Sum>("totalGeral", "TOTAL");
-        all.geometry = QRectF(100, 0, 40, 4);
-        all.alignment = Qt::AlignRight;
-        all.displayFormat = "#,0.00;(#,0.00)";
+    // `count` items of supplier ZETA, notes 101 on, each of `total`.
+    void addZeta(int count, double total)
+    {
+        for (int i = 1; i <= count; ++i)
+            items.rows.push_back({"ZETA", qlonglong(100 + i), QStringLiteral("Item %1").arg(i), total, QVariant()});
     }
 
     QStringList allLines()
@@ -84,7 +50,11 @@ protected:
         return lines;
     }
 
-    db::Query query;
+    test::MemoryDataset items{{"FORNECEDOR", "NOTA", "MATERIAL", "TOTAL", "OBS"},
+                              {{"ACME", 1LL, "Parafuso", 1234.5, QVariant()},
+                               {"ACME", 1LL, "Porca", -10.0, "uma linha"},
+                               {"ACME", 2LL, "Arruela", 5.0, QVariant()},
+                               {"BETA", 2LL, "Prego", 100.0, QVariant()}}};
     Report report{QStringLiteral("itens")};
 };
 
@@ -109,9 +79,13 @@ TEST_F(PageGeneratorTest, RepeatedValuesAreSuppressedUntilTheirGroupBreaks)
 
 TEST_F(PageGeneratorTest, NegativeTotalsInParenthesesAndHandlersSeeCurrentTotals)
 {
-    session->execNative(QStringLiteral("UPDATE item SET total = -total WHERE fornecedor = 'BETA' OR material = 'Parafuso'"));
+    for (qsizetype row = 0; row < qsizetype(items.rows.size()); ++row)
+        if (items.at(row, "FORNECEDOR") == "BETA" || items.at(row, "MATERIAL") == "Parafuso")
+            items.at(row, "TOTAL") = -items.at(row, "TOTAL").toDouble();
     double seen = 0;
-    report.groups()[0]->footer.beforePrint = [&](Band &) { seen = report.find<Sum>("totalFornecedor")->value(); };
+    report.groups()[0]->footer.beforePrint = [&](Band &, const PrintContext &context) {
+        seen = context.value(*report.find<Sum>("totalFornecedor"));
+    };
     const QStringList lines = allLines();
     EXPECT_TRUE(lines.contains("(1.239,50)"));
     EXPECT_TRUE(lines.contains("(100,00)"));
@@ -121,8 +95,7 @@ TEST_F(PageGeneratorTest, NegativeTotalsInParenthesesAndHandlersSeeCurrentTotals
 
 TEST_F(PageGeneratorTest, PagesBreakBeforeARowThatDoesNotFitAndRepeatHeaderAndFooter)
 {
-    session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
-                                       "INSERT INTO item SELECT 'ZETA', 100 + i, 'Item ' || i, 1, NULL FROM n"));
+    addZeta(200, 1);
     Document doc(report);
     ASSERT_TRUE(doc.generateAll());
     ASSERT_GE(doc.pageCount(), 2);
@@ -141,9 +114,33 @@ TEST_F(PageGeneratorTest, PagesBreakBeforeARowThatDoesNotFitAndRepeatHeaderAndFo
               QStringList({"200,00", "1.529,50", QString::number(doc.pageCount())}));
 }
 
+// Rows and totals are each run's own: two layouts of the report taken page by page in turn,
+// and a layout after them, give the pages of a layout alone.
+TEST_F(PageGeneratorTest, RunsInTurnGiveThePagesOfARunAlone)
+{
+    addZeta(200, 1);
+    std::vector<QStringList> alone;
+    {
+        Document doc(report);
+        ASSERT_TRUE(doc.generateAll());
+        for (int i = 0; i < doc.pageCount(); ++i)
+            alone.push_back(doc.page(i)->lines());
+    }
+    ASSERT_GE(alone.size(), 3u);
+    Document first(report), second(report);
+    for (int i = 0; i < int(alone.size()); ++i) {
+        EXPECT_EQ(first.page(i)->lines(), alone[size_t(i)]) << "page " << i + 1;
+        EXPECT_EQ(second.page(i)->lines(), alone[size_t(i)]) << "page " << i + 1;
+    }
+    QStringList again;
+    for (const QStringList &page : alone)
+        again << page;
+    EXPECT_EQ(allLines(), again);
+}
+
 TEST_F(PageGeneratorTest, MemoGrowsTheBandOrKeepsItsHeightAndCuts)
 {
-    session->execNative(QStringLiteral("UPDATE item SET obs = 'primeira linha' || char(10) || char(10) || 'terceira' WHERE material = 'Porca'"));
+    items.at(1, "OBS") = "primeira linha\n\nterceira"; // Porca
     auto &memo = report.detail.add<Memo>("obs");
     memo.field = "OBS";
     memo.geometry = QRectF(145, 0, 40, 4);
@@ -231,12 +228,11 @@ TEST_F(PageGeneratorTest, AWholeTextTakesTheBlankRoomBeforeItThenShrinksButIsNev
 
 TEST_F(PageGeneratorTest, EmptyDataGivesOnePageAndAMissingFieldAClearError)
 {
-    session->execNative(QStringLiteral("DELETE FROM item"));
+    items.rows.clear();
     EXPECT_EQ(allLines(), QStringList({"Relação de itens", "0,00", "1"}));
 
     report.detail.add<DataText>("errado", "NAO_EXISTE").geometry = QRectF(0, 0, 10, 4);
-    query.close();
-    session->execNative(QStringLiteral("INSERT INTO item VALUES ('ACME', 1, 'x', 1, NULL)"));
+    items.rows.push_back({"ACME", 1LL, "x", 1.0, QVariant()});
     Document doc(report);
     try {
         doc.page(0);
@@ -252,8 +248,7 @@ namespace {
 
 TEST_F(PageGeneratorTest, PdfFileHoldsEveryPageWithItsHeaderFooterAndTotals)
 {
-    session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-                                       "INSERT INTO item SELECT 'ZETA', 100 + i, 'Item ' || i, -1, NULL FROM n"));
+    addZeta(150, -1);
     QTemporaryDir dir;
     report.deviceType = QStringLiteral("PDFFile");
     report.textFileName = dir.filePath(QStringLiteral("itens.pdf"));

@@ -1,6 +1,3 @@
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
@@ -10,7 +7,8 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
-#include "support/SqliteTest.h"
+#include "support/MemoryDataset.h"
+#include "support/ReportLayout.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,16 +29,7 @@ constexpr double kDotsPerMm = 150 / 25.4;
 // Channel difference a pixel may show (antialiasing of edges); more than that is a change.
 constexpr int kTolerance = 40;
 
-ReportFont font(const QString &family, double size, bool bold = false, bool italic = false, QColor color = Qt::black)
-{
-    ReportFont f;
-    f.family = family;
-    f.pointSize = size;
-    f.bold = bold;
-    f.italic = italic;
-    f.color = color;
-    return f;
-}
+using test::font;
 
 // Four quarters of different colours, so that a picture that is cut, flipped or not stretched
 // to its frame shows.
@@ -58,18 +47,11 @@ QImage quarters()
 // A small report on an A6 landscape page: header with a stretched picture, a bold title, rules
 // of two weights and a label on a filled background; items with right-aligned amounts in
 // several fonts, one cut to its column; a total in parentheses; the page number.
-class PageLookTest : public test::SqliteTest {
+class PageLookTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SqliteTest::SetUp();
-        session->execNative(QStringLiteral(
-            "CREATE TABLE item (material TEXT, unidade TEXT, total REAL);"
-            "INSERT INTO item VALUES ('Parafuso sextavado aço inox ½\"', 'UN', 1234.5),"
-            " ('Conexão de cobre — importada', 'KG', -2474), ('Arruela lisa', 'PÇ', 5.25),"
-            " ('Descrição longa que não cabe na coluna do material e é cortada', 'M', -99999.99);"));
-        query.setSql({"select * from item order by rowid"});
-        report.setDataset(&query);
+        report.setDataset(&items);
         report.pageSetup = PageSetup{QSizeF(105, 148), PageSetup::Orientation::Landscape, QMarginsF(8, 8, 8, 8)};
         const double width = report.pageSetup.printable().width();
 
@@ -146,7 +128,11 @@ protected:
         return image;
     }
 
-    db::Query query;
+    test::MemoryDataset items{{"MATERIAL", "UNIDADE", "TOTAL"},
+                              {{"Parafuso sextavado aço inox ½\"", "UN", 1234.5},
+                               {"Conexão de cobre — importada", "KG", -2474.0},
+                               {"Arruela lisa", "PÇ", 5.25},
+                               {"Descrição longa que não cabe na coluna do material e é cortada", "M", -99999.99}}};
     Report report{QStringLiteral("entradas")};
 };
 

@@ -1,7 +1,4 @@
 #include "platform/core/Error.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
@@ -12,7 +9,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
-#include "support/SqliteTest.h"
+#include "support/MemoryDataset.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,20 +64,14 @@ QMultiHash<QString, double> rightEdges(const QString &fileName)
 // Items with Portuguese, Greek and Russian texts, the euro sign and a negative total, under a
 // header with a logo whose right half is transparent and a bold title in a larger size, both
 // right-aligned; amounts right-aligned in a cell ending 150 mm from the printable area's left.
-class PdfWriterTest : public test::SqliteTest {
+class PdfWriterTest : public ::testing::Test {
 protected:
     static constexpr double kAmountRight = 150;
     static constexpr double kTitleRight = 170;
 
     void SetUp() override
     {
-        SqliteTest::SetUp();
-        session->execNative(QStringLiteral(
-            "CREATE TABLE item (material TEXT, total REAL);"
-            "INSERT INTO item VALUES ('Descrição: peça de aço ½\"', 1234.5), ('Conexão € importada', -2474),"
-            " ('Arruela', 5), ('Ωμέγα Привет', 0), ('D''ÁVILA Família', 1);"));
-        query.setSql({"select * from item order by rowid"});
-        report.setDataset(&query);
+        report.setDataset(&items);
         report.pageSetup = PageSetup::a4Portrait();
 
         report.pageHeader.height = 20;
@@ -121,7 +112,12 @@ protected:
         report.textFileName = dir.filePath("itens.pdf");
     }
 
-    db::Query query;
+    test::MemoryDataset items{{"MATERIAL", "TOTAL"},
+                              {{"Descrição: peça de aço ½\"", 1234.5},
+                               {"Conexão € importada", -2474.0},
+                               {"Arruela", 5.0},
+                               {"Ωμέγα Привет", 0.0},
+                               {"D'ÁVILA Família", 1.0}}};
     Report report{QStringLiteral("itens")};
     QTemporaryDir dir;
 };
@@ -167,10 +163,9 @@ TEST_F(PdfWriterTest, AFontFileIsEmbeddedOnceForAllItsSizesWithItsCharacters)
 
 TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
 {
-    session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-                                       "INSERT INTO item SELECT 'Item ' || i, i FROM n"));
+    for (int i = 1; i <= 150; ++i)
+        items.rows.push_back({QStringLiteral("Item %1").arg(i), double(i)});
     ASSERT_TRUE(report.print());
-    query.close();
     Document doc(report);
     doc.generateAll();
     ASSERT_GE(doc.pageCount(), 3);
@@ -229,7 +224,6 @@ int differingCells(const QImage &a, const QImage &b, int cell, int tolerance)
 TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
 {
     ASSERT_TRUE(report.print());
-    query.close();
     Document doc(report);
     const Page *page = doc.page(0);
     ASSERT_NE(page, nullptr);

@@ -1,18 +1,14 @@
 #include "platform/core/Error.h"
-#include "platform/db/Database.h"
-#include "platform/db/Query.h"
-#include "platform/db/Session.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
-#include "platform/reporting/Label.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
-#include "platform/reporting/Sum.h"
-#include "platform/reporting/SystemVariable.h"
+#include "support/MemoryDataset.h"
+#include "support/ReportLayout.h"
 #include "support/Screenshots.h"
-#include "support/SqliteTest.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -40,44 +36,14 @@ constexpr int kMargin = ReportViewer::kMargin;
 
 // Items of a few suppliers and a layout over them: page header, a group per supplier with a
 // total, a detail row, a summary total and the page number in the page footer.
-class ReportViewerTest : public test::SqliteTest {
+class ReportViewerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        SqliteTest::SetUp();
-        session->execNative(QStringLiteral("CREATE TABLE item (fornecedor TEXT, material TEXT, total REAL)"));
-        query.setSql({"select * from item order by fornecedor, material"});
-        report.setDataset(&query);
-
-        report.pageHeader.height = 10;
-        report.pageHeader.add<Label>("titulo", "Relação de itens").geometry = QRectF(0, 0, 100, 5);
-        report.pageFooter.height = 6;
-        auto &number = report.pageFooter.add<SystemVariable>("pagina", SystemVariable::Variable::PageNumber);
-        number.geometry = QRectF(150, 0, 40, 4);
-        number.alignment = Qt::AlignRight;
-
-        Group &g = report.addGroup("grupoFornecedor", "FORNECEDOR");
-        g.header.height = 5;
-        g.header.add<DataText>("fornecedor", "FORNECEDOR").geometry = QRectF(0, 0, 60, 4);
-        g.footer.height = 5;
-        auto &groupTotal = g.footer.add<Sum>("totalFornecedor", "TOTAL");
-        groupTotal.geometry = QRectF(100, 0, 40, 4);
-        groupTotal.alignment = Qt::AlignRight;
-        groupTotal.displayFormat = "#,0.00";
-        groupTotal.resetGroup = &g;
-
-        report.detail.height = 4;
-        report.detail.add<DataText>("material", "MATERIAL").geometry = QRectF(10, 0, 60, 4);
-        auto &total = report.detail.add<DataText>("total", "TOTAL");
-        total.geometry = QRectF(100, 0, 40, 4);
-        total.alignment = Qt::AlignRight;
-        total.displayFormat = "#,0.00";
-
-        report.summary.height = 5;
-        auto &all = report.summary.add<Sum>("totalGeral", "TOTAL");
-        all.geometry = QRectF(100, 0, 40, 4);
-        all.alignment = Qt::AlignRight;
-        all.displayFormat = "#,0.00";
+        report.setDataset(&items);
+        test::itemsBySupplier(report, "fornecedor");
+        test::dataText(report.detail, "material", "MATERIAL", QRectF(10, 0, 60, 4));
+        test::dataText(report.detail, "total", "TOTAL", QRectF(100, 0, 40, 4), Qt::AlignRight, "#,0.00");
 
         viewer.setReport(&report);
         viewer.resize(800, 600);
@@ -85,12 +51,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
     }
 
-    // `count` items, 50 to a supplier (about 65 fit on a page).
+    // `count` items, 50 to a supplier (about 65 fit on a page), in the order of supplier and
+    // material.
     void addRows(int count)
     {
-        session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "INSERT INTO item SELECT 'Fornecedor ' || (i / 50), printf('Item %05d', i), i FROM n")
-                                .arg(count));
+        for (int i = 1; i <= count; ++i)
+            items.rows.push_back({QStringLiteral("Fornecedor %1").arg(i / 50),
+                                  QStringLiteral("Item %1").arg(i, 5, 10, QLatin1Char('0')), double(i)});
+        std::sort(items.rows.begin(), items.rows.end(), [](const QVariantList &a, const QVariantList &b) {
+            return std::pair(a[0].toString(), a[1].toString()) < std::pair(b[0].toString(), b[1].toString());
+        });
     }
 
     // What a fresh layout of the report gives, page by page.
@@ -110,7 +80,7 @@ protected:
     QRgb background() const { return viewer.palette().color(QPalette::Dark).rgb(); }
     QRgb paper() const { return viewer.palette().color(QPalette::Base).rgb(); }
 
-    db::Query query;
+    test::MemoryDataset items{{"FORNECEDOR", "MATERIAL", "TOTAL"}};
     Report report{QStringLiteral("itens")};
     ReportViewer viewer;
 };
@@ -413,7 +383,7 @@ TEST_F(ReportViewerTest, AFailureInALaterPageStopsThatDocumentWhereItGot)
 {
     addRows(700);
     int printed = 0;
-    report.find<DataText>("material")->onPrint = [&](Element &) {
+    report.find<DataText>("material")->onPrint = [&](Element &, const PrintContext &) {
         if (++printed == 250)
             throw Error("falhou");
     };

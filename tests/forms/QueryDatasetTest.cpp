@@ -1,6 +1,8 @@
-// The page generator reads rows only as far as the pages it lays out, and its group breaks and
-// totals hold across the runs in which the query reads its rows, on both engines.
+// A report over a live query: the page generator reads rows only as far as the pages it lays
+// out, and its group breaks and totals hold across the runs in which the query reads its rows,
+// on both engines.
 
+#include "forms/QueryDataset.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/DataText.h"
@@ -9,6 +11,9 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "support/EngineTest.h"
+#include "support/ReportLayout.h"
+
+#include <algorithm>
 
 using namespace korva;
 using namespace korva::reporting;
@@ -19,7 +24,7 @@ namespace {
 constexpr int kRows = 5000;
 constexpr int kGroupSize = 7; // groups straddle the points where the query reads more rows
 
-class PageGeneratorReadingTest : public EngineTest {
+class QueryDatasetTest : public EngineTest {
 protected:
     void SetUp() override
     {
@@ -30,24 +35,19 @@ protected:
                                            "SELECT i, (i - 1) / %2 FROM n")
                                 .arg(kRows)
                                 .arg(kGroupSize));
-        report.setDataset(&query);
+        report.setDataset(&dataset);
         report.pageSetup = PageSetup::a4Portrait();
         Group &g = report.addGroup("grupo", "GRUPO");
         g.header.height = 5;
-        g.header.add<DataText>("cabecalho", "NOME").geometry = QRectF(0, 0, 60, 4);
+        test::dataText(g.header, "cabecalho", "NOME", QRectF(0, 0, 60, 4));
         g.footer.height = 5;
-        g.footer.add<Label>("rotulo", "Total").geometry = QRectF(0, 0, 20, 4);
-        auto &groupTotal = g.footer.add<Sum>("totalGrupo", "ID");
-        groupTotal.geometry = QRectF(100, 0, 40, 4);
-        groupTotal.displayFormat = "0";
-        groupTotal.resetGroup = &g;
+        test::place<Label>(g.footer, QRectF(0, 0, 20, 4), Qt::AlignLeft, "rotulo", "Total");
+        test::sum(g.footer, "totalGrupo", "ID", QRectF(100, 0, 40, 4), "0", &g);
         report.detail.height = 4;
-        report.detail.add<DataText>("id", "ID").geometry = QRectF(0, 0, 20, 4);
+        test::dataText(report.detail, "id", "ID", QRectF(0, 0, 20, 4));
         report.summary.height = 5;
-        report.summary.add<Label>("rotuloGeral", "Geral").geometry = QRectF(0, 0, 20, 4);
-        auto &all = report.summary.add<Sum>("totalGeral", "ID");
-        all.geometry = QRectF(100, 0, 40, 4);
-        all.displayFormat = "0";
+        test::place<Label>(report.summary, QRectF(0, 0, 20, 4), Qt::AlignLeft, "rotuloGeral", "Geral");
+        test::sum(report.summary, "totalGeral", "ID", QRectF(100, 0, 40, 4), "0");
     }
 
     // The rows, with the value that row `failing` cannot compute (no sort: rows come out as
@@ -61,10 +61,11 @@ protected:
     }
 
     db::Query query;
+    forms::QueryDataset dataset{query};
     Report report{QStringLiteral("leitura")};
 };
 
-TEST_P(PageGeneratorReadingTest, BreaksAndTotalsHoldAcrossTheQuerysReads)
+TEST_P(QueryDatasetTest, BreaksAndTotalsHoldAcrossTheQuerysReads)
 {
     query.setSql({"select id, grupo, 'G' || grupo nome from linha order by id"});
     Document doc(report);
@@ -93,7 +94,7 @@ TEST_P(PageGeneratorReadingTest, BreaksAndTotalsHoldAcrossTheQuerysReads)
     EXPECT_EQ(lines.last(), QString::number(qint64(kRows) * (kRows + 1) / 2));
 }
 
-TEST_P(PageGeneratorReadingTest, TheFirstPageReadsNoFurtherThanItShows)
+TEST_P(QueryDatasetTest, TheFirstPageReadsNoFurtherThanItShows)
 {
     // Row 2000 cannot be computed: the first pages never reach it, the whole report does.
     failAt(2000);
@@ -106,6 +107,39 @@ TEST_P(PageGeneratorReadingTest, TheFirstPageReadsNoFurtherThanItShows)
     EXPECT_FALSE(doc.isComplete());
 }
 
-KORVA_INSTANTIATE_ENGINES(PageGeneratorReadingTest);
+TEST_P(QueryDatasetTest, TheQueryOpensAfterTheStartHandlerAndStandsOnTheRowBeingPrinted)
+{
+    report.beforePrint = [&](Report &) {
+        EXPECT_FALSE(query.isActive());
+        query.setSql({"select id, grupo, 'G' || grupo nome from linha where id <= 100 order by id"});
+    };
+    QStringList seen; // the query's row as each detail prints (twice for one laid out again on the next page)
+    report.find<DataText>("id")->onPrint = [&](Element &, const PrintContext &) {
+        seen << query.fieldByName("ID").asString();
+    };
+    Document doc(report);
+    ASSERT_TRUE(doc.generateAll());
+    QStringList ids;
+    for (int id = 1; id <= 100; ++id)
+        ids << QString::number(id);
+    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+    EXPECT_EQ(seen, ids);
+    EXPECT_EQ(query.recNo(), 99) << "the report leaves the query on its last row";
+}
+
+TEST_P(QueryDatasetTest, AMissingFieldIsTheQuerysError)
+{
+    query.setSql({"select id, grupo, 'G' || grupo nome from linha order by id"});
+    report.detail.add<DataText>("errado", "NAO_EXISTE").geometry = QRectF(30, 0, 10, 4);
+    Document doc(report);
+    try {
+        doc.page(0);
+        FAIL() << "laid out";
+    } catch (const DatabaseError &e) {
+        EXPECT_TRUE(e.message().contains("NAO_EXISTE")) << e.what();
+    }
+}
+
+KORVA_INSTANTIATE_ENGINES(QueryDatasetTest);
 
 } // namespace

@@ -1,0 +1,27 @@
+#include "forms/QueryDataset.h"
+
+#include "platform/db/Query.h"
+
+namespace korva::forms {
+
+db::Query &QueryDataset::active()
+{
+    if (!m_query.isActive())
+        m_query.open();
+    return m_query;
+}
+
+bool QueryDataset::moveTo(qsizetype row)
+{
+    // Reads as far as `row` and no further: a cursor's rest stays on the server.
+    if (!active().hasRow(row))
+        return false;
+    m_query.moveTo(row);
+    return true;
+}
+
+int QueryDataset::columnIndex(const QString &name) { return active().fieldByName(name).index(); }
+
+QVariant QueryDataset::value(int column) { return m_query.field(column).value(); }
+
+} // namespace korva::forms
