@@ -27,6 +27,7 @@
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/Picture.h"
+#include "platform/reporting/Placing.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
@@ -165,15 +166,6 @@ QRectF cell(int column, double top = 0)
     return QRectF(columnLeft(column), top, kColumns[column].width - kGap, kRowHeight);
 }
 
-ReportFont font(double size, bool bold = false, bool italic = false)
-{
-    ReportFont f;
-    f.pointSize = size;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
 template <class T>
 T &place(T &element, const QRectF &geometry, const ReportFont &f, Qt::Alignment alignment = Qt::AlignLeft)
 {
@@ -181,17 +173,6 @@ T &place(T &element, const QRectF &geometry, const ReportFont &f, Qt::Alignment 
     element.font = f;
     element.alignment = alignment;
     return element;
-}
-
-Label &label(Band &band, const QString &name, const QString &text, const QRectF &geometry, const ReportFont &f,
-             Qt::Alignment alignment = Qt::AlignLeft)
-{
-    return place(band.add<Label>(name, text), geometry, f, alignment);
-}
-
-void rule(Band &band, const QString &name, double left, double top, double width)
-{
-    band.add<Line>(name).geometry = QRectF(left, top, width, 0);
 }
 
 QImage logo()
@@ -209,10 +190,10 @@ void pageHeader(Report &report, double width)
 {
     Band &h = report.pageHeader;
     h.height = 41;
-    place(h.add<Picture>("ppImage4"), QRectF(0, 0, 32, 12), font(8)).image = logo();
-    label(h, "ppLabel31", "Relatório Analítico de Entradas (Fornecedor)", QRectF(width - 160, 2, 160, 8), font(16, true),
+    place(h.add<Picture>("ppImage4"), QRectF(0, 0, 32, 12), reportFont(8)).image = logo();
+    addLabel(h, "ppLabel31", "Relatório Analítico de Entradas (Fornecedor)", QRectF(width - 160, 2, 160, 8), reportFont(16, true),
           Qt::AlignRight);
-    rule(h, "ppLine1", 0, 13, width);
+    addRule(h, "ppLine1", QRectF(0, 13, width, 0));
     const struct {
         const char *caption;
         const char *value;
@@ -229,54 +210,54 @@ void pageHeader(Report &report, double width)
     };
     int n = 0;
     for (const auto &f : fields) {
-        label(h, QStringLiteral("ppCaption%1").arg(++n), f.caption, QRectF(f.x, f.y, 18, 3.6), font(8, false, true));
-        label(h, QStringLiteral("ppValue%1").arg(n), f.value, QRectF(f.x + 19, f.y, 90, 3.6), font(8));
+        addLabel(h, QStringLiteral("ppCaption%1").arg(++n), f.caption, QRectF(f.x, f.y, 18, 3.6), reportFont(8, false, true));
+        addLabel(h, QStringLiteral("ppValue%1").arg(n), f.value, QRectF(f.x + 19, f.y, 90, 3.6), reportFont(8));
     }
-    label(h, "ppLabelPermitidas", "* Listando somente categorias permitidas para o usuário",
-          QRectF(width - 70, 26.5, 70, 3.6), font(7, false, true), Qt::AlignHCenter);
-    label(h, "ppLabelCodigo", "SUP050", QRectF(width - 20, 30.5, 20, 3.6), font(8, true), Qt::AlignHCenter).background =
+    addLabel(h, "ppLabelPermitidas", "* Listando somente categorias permitidas para o usuário",
+          QRectF(width - 70, 26.5, 70, 3.6), reportFont(7, false, true), Qt::AlignHCenter);
+    addLabel(h, "ppLabelCodigo", "SUP050", QRectF(width - 20, 30.5, 20, 3.6), reportFont(8, true), Qt::AlignHCenter).background =
         QColor(192, 192, 192);
-    rule(h, "ppLine2", 0, 35, width);
+    addRule(h, "ppLine2", QRectF(0, 35, width, 0));
     for (int i = 0; i < int(std::size(kColumns)); ++i)
-        label(h, QStringLiteral("ppTitle%1").arg(i), kColumns[i].title, cell(i, 35.8), font(6, true), kColumns[i].alignment);
-    rule(h, "ppLine3", 0, 40, width);
+        addLabel(h, QStringLiteral("ppTitle%1").arg(i), kColumns[i].title, cell(i, 35.8), reportFont(6, true), kColumns[i].alignment);
+    addRule(h, "ppLine3", QRectF(0, 40, width, 0));
 }
 
 void pageFooter(Report &report, double width)
 {
     Band &f = report.pageFooter;
     f.height = 5;
-    rule(f, "ppLine4", 0, 0.5, width);
-    label(f, "ppLabelSoftware", "Korva Software", QRectF(0, 1.2, 50, 3.6), font(8));
-    place(f.add<DataText>("ppDBTextUsuario", "USUARIO"), QRectF(60, 1.2, 40, 3.6), font(8));
-    label(f, "ppLabelEmissao", "Emissão:", QRectF(150, 1.2, 16, 3.6), font(8));
+    addRule(f, "ppLine4", QRectF(0, 0.5, width, 0));
+    addLabel(f, "ppLabelSoftware", "Korva Software", QRectF(0, 1.2, 50, 3.6), reportFont(8));
+    place(f.add<DataText>("ppDBTextUsuario", "USUARIO"), QRectF(60, 1.2, 40, 3.6), reportFont(8));
+    addLabel(f, "ppLabelEmissao", "Emissão:", QRectF(150, 1.2, 16, 3.6), reportFont(8));
     auto &when = place(f.add<SystemVariable>("ppSystemVariable1", SystemVariable::Variable::PrintDateTime),
-                       QRectF(166, 1.2, 30, 3.6), font(8));
+                       QRectF(166, 1.2, 30, 3.6), reportFont(8));
     when.format = "dd/mm/yyyy hh:nn";
-    label(f, "ppLabelPagina", "Página:", QRectF(width - 30, 1.2, 14, 3.6), font(8));
+    addLabel(f, "ppLabelPagina", "Página:", QRectF(width - 30, 1.2, 14, 3.6), reportFont(8));
     place(f.add<SystemVariable>("ppSystemVariable2", SystemVariable::Variable::PageNumber),
-          QRectF(width - 15, 1.2, 15, 3.6), font(8), Qt::AlignRight);
+          QRectF(width - 15, 1.2, 15, 3.6), reportFont(8), Qt::AlignRight);
 }
 
 // Three rows of totals: taxes and charges and the national total, then each foreign total. A
 // foreign row shows only when its total is above zero.
 void totals(Band &band, const QString &prefix, const Group *reset, double top)
 {
-    const ReportFont bold = font(7, true);
+    const ReportFont bold = reportFont(7, true);
     auto sum = [&](const QString &name, const char *field, int column, double y) -> Sum & {
         auto &s = place(band.add<Sum>(prefix + name, field), cell(column, y), bold, Qt::AlignRight);
         s.displayFormat = "#,0.00;(#,0.00)";
         s.resetGroup = reset;
         return s;
     };
-    label(band, prefix + "Cifra0", "R$", cell(kSymbolColumn, top), bold, Qt::AlignRight);
+    addLabel(band, prefix + "Cifra0", "R$", cell(kSymbolColumn, top), bold, Qt::AlignRight);
     const std::pair<const char *, int> charges[] = {{"VALOR_IPI", 15}, {"VALOR_ICMS_ST", 16}, {"VALOR_FRETE", 17},
                                                     {"DESPESAS_ACESSORIAS", 18}, {"DESCONTO", 19}};
     for (const auto &[field, column] : charges)
         sum(QString::fromLatin1(field), field, column, top);
     sum("Nacional", "V_MOEDA_NACIONAL", kTotalColumn, top);
-    Label &symbol1 = label(band, prefix + "Cifra1", "US$", cell(kSymbolColumn, top + kRowHeight), bold, Qt::AlignRight);
-    Label &symbol2 = label(band, prefix + "Cifra2", "€", cell(kSymbolColumn, top + 2 * kRowHeight), bold, Qt::AlignRight);
+    Label &symbol1 = addLabel(band, prefix + "Cifra1", "US$", cell(kSymbolColumn, top + kRowHeight), bold, Qt::AlignRight);
+    Label &symbol2 = addLabel(band, prefix + "Cifra2", "€", cell(kSymbolColumn, top + 2 * kRowHeight), bold, Qt::AlignRight);
     Sum &foreign1 = sum("Estrangeira1", "V_MOEDA_ESTRANGEIRA1", kTotalColumn, top + kRowHeight);
     Sum &foreign2 = sum("Estrangeira2", "V_MOEDA_ESTRANGEIRA2", kTotalColumn, top + 2 * kRowHeight);
     band.beforePrint = [&symbol1, &symbol2, &foreign1, &foreign2](Band &, const PrintContext &context) {
@@ -295,9 +276,9 @@ void buildLayout(Report &report)
     report.addGroup("ppGroup14", "CODIGO_FORNECEDOR");
     Group &note = report.addGroup("ppGroup1", "NUMERO_NOTA");
     note.header.height = 4;
-    label(note.header, "ppLabelFornecedor", "Fornecedor:", QRectF(0, 0.4, 16, kRowHeight), font(7, true, true));
+    addLabel(note.header, "ppLabelFornecedor", "Fornecedor:", QRectF(0, 0.4, 16, kRowHeight), reportFont(7, true, true));
     place(note.header.add<DataText>("ppDBTextFornecedor", "RAZAO_SOCIAL"), QRectF(17, 0.4, 120, kRowHeight),
-          font(7, true));
+          reportFont(7, true));
 
     Band &detail = report.detail;
     detail.height = kRowHeight;
@@ -305,12 +286,12 @@ void buildLayout(Report &report)
         const Column &c = kColumns[i];
         const QString name = QStringLiteral("ppDetail%1").arg(i);
         if (QLatin1String(c.field) == QLatin1String("CONTAS")) {
-            auto &memo = place(detail.add<Memo>(name), cell(i), font(7));
+            auto &memo = place(detail.add<Memo>(name), cell(i), reportFont(7));
             memo.field = c.field;
             memo.stretch = false;
             continue;
         }
-        auto &text = place(detail.add<DataText>(name, c.field), cell(i), font(7), c.alignment);
+        auto &text = place(detail.add<DataText>(name, c.field), cell(i), reportFont(7), c.alignment);
         text.displayFormat = c.format;
         // The note's own fields print once per note.
         if (i <= 6) {
@@ -320,15 +301,15 @@ void buildLayout(Report &report)
     }
 
     note.footer.height = 1 + 3 * kRowHeight;
-    rule(note.footer, "ppLine5", columnLeft(kSymbolColumn), 0.4, width - columnLeft(kSymbolColumn));
+    addRule(note.footer, "ppLine5", QRectF(columnLeft(kSymbolColumn), 0.4, width - columnLeft(kSymbolColumn), 0));
     totals(note.footer, "ppGrupo", &note, 1);
 
     Band &summary = report.summary;
     summary.height = 2 + 3 * kRowHeight;
-    rule(summary, "ppLine6", 0, 0.4, width);
-    label(summary, "ppLabelTotal", "TOTAL", QRectF(0, 1, 20, kRowHeight), font(7, true));
+    addRule(summary, "ppLine6", QRectF(0, 0.4, width, 0));
+    addLabel(summary, "ppLabelTotal", "TOTAL", QRectF(0, 1, 20, kRowHeight), reportFont(7, true));
     totals(summary, "ppResumo", nullptr, 1);
-    rule(summary, "ppLine7", 0, 1 + kRowHeight, width);
+    addRule(summary, "ppLine7", QRectF(0, 1 + kRowHeight, width, 0));
 }
 
 // ---- the child: one case, one process ----

@@ -7,6 +7,7 @@
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Line.h"
 #include "platform/reporting/Memo.h"
+#include "platform/reporting/Placing.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/SystemVariable.h"
 #include "platform/text/Conversions.h"
@@ -27,20 +28,12 @@ using korva::reporting::Line;
 using korva::reporting::Memo;
 using korva::reporting::Report;
 using korva::reporting::ReportFont;
+using korva::reporting::reportFont;
 using korva::reporting::SystemVariable;
 
 namespace {
 
 constexpr double pageWidth = 202.142;
-
-ReportFont arial(double points, bool bold = false, bool italic = false)
-{
-    ReportFont font;
-    font.pointSize = points;
-    font.bold = bold;
-    font.italic = italic;
-    return font;
-}
 
 // A text line's height in millimetres for a font of that size.
 double lineHeight(double points)
@@ -59,21 +52,18 @@ T &place(T &element, const ReportFont &font, double left, double top, double wid
 Label &label(korva::reporting::Band &band, const QString &name, const QString &text, const ReportFont &font,
              double left, double top, double width)
 {
-    return place(band.add<Label>(name, text), font, left, top, width);
+    return korva::reporting::addLabel(band, name, text, QRectF(left, top, width, lineHeight(font.pointSize)), font);
 }
 
 Line &line(korva::reporting::Band &band, const QString &name, double left, double top)
 {
-    auto &rule = band.add<Line>(name);
-    rule.geometry = QRectF(left, top, pageWidth, 0.3);
-    rule.weightPoints = 0.75;
-    return rule;
+    return korva::reporting::addRule(band, name, QRectF(left, top, pageWidth, 0.3));
 }
 
 DataText &dataText(korva::reporting::Band &band, const QString &name, const QString &field,
                    Qt::Alignment alignment, double left, double width)
 {
-    auto &text = place(band.add<DataText>(name, field), arial(8), left, 0, width);
+    auto &text = place(band.add<DataText>(name, field), reportFont(8), left, 0, width);
     text.alignment = alignment;
     return text;
 }
@@ -87,10 +77,10 @@ void buildRelatorio(Report &report)
     auto &header = report.pageHeader;
     header.height = 38.1;
     label(header, QStringLiteral("ppLabel1"), QStringLiteral("Relação Inconsistências Contabilização"),
-          arial(14, true), 99.748, 11.377, 97.102)
+          reportFont(14, true), 99.748, 11.377, 97.102)
         .alignment = Qt::AlignRight;
     line(header, QStringLiteral("ppLine1"), 0.265, 18.256);
-    const ReportFont italic9 = arial(9, false, true);
+    const ReportFont italic9 = reportFont(9, false, true);
     label(header, QStringLiteral("ppLabel2"), QStringLiteral("Empresa:"), italic9, 0.794, 20.638, 14.5);
     label(header, QStringLiteral("pplbEmpresa"), QStringLiteral("-"), italic9, 15.61, 20.638, 113.242);
     label(header, QStringLiteral("ppLabel3"), QStringLiteral("Período:"), italic9, 2.117, 25.4, 13.2);
@@ -107,7 +97,7 @@ void buildRelatorio(Report &report)
         {"ppLabelDocumento", "Documento", 86.519, 21.0}, {"ppLabelDescricao", "Descrição", 107.95, 85.461},
     };
     for (const auto &title : titles)
-        label(header, QString::fromUtf8(title.name), QString::fromUtf8(title.caption), arial(8), title.left,
+        label(header, QString::fromUtf8(title.name), QString::fromUtf8(title.caption), reportFont(8), title.left,
               33.338, title.width);
     line(header, QStringLiteral("ppLine3"), 0, 37.306);
 
@@ -118,14 +108,14 @@ void buildRelatorio(Report &report)
     dataText(detail, QStringLiteral("ppDBText8"), QStringLiteral("CHAVE"), Qt::AlignRight, 30.956, 17.463);
     dataText(detail, QStringLiteral("ppDBText6"), QStringLiteral("ESPECIE"), Qt::AlignLeft, 49.213, 35.983);
     dataText(detail, QStringLiteral("ppDBText12"), QStringLiteral("DOCUMENTO"), Qt::AlignLeft, 86.519, 20.638);
-    auto &memo = place(detail.add<Memo>(QStringLiteral("ppDBMemo1")), arial(8), 107.95, 0, 85.461);
+    auto &memo = place(detail.add<Memo>(QStringLiteral("ppDBMemo1")), reportFont(8), 107.95, 0, 85.461);
     memo.field = QStringLiteral("DESCRICAO_ERRO");
     memo.stretch = true;
 
     auto &footer = report.pageFooter;
     footer.height = 5.027;
     line(footer, QStringLiteral("ppLine6"), 0, 0);
-    const ReportFont plain9 = arial(9);
+    const ReportFont plain9 = reportFont(9);
     label(footer, QStringLiteral("ppLabel28"), QStringLiteral("Korva - Sistemas Corporativos - RB"), plain9, 0, 0.529,
           60);
     label(footer, QStringLiteral("ppLabel29"), QStringLiteral("Emissão:"), plain9, 138.377, 0.529, 14.5);

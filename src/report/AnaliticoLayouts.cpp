@@ -6,6 +6,7 @@
 #include "platform/reporting/Line.h"
 #include "platform/reporting/Memo.h"
 #include "platform/reporting/Picture.h"
+#include "platform/reporting/Placing.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
 
@@ -125,32 +126,6 @@ const std::array<Definicao, 4> &definicoes()
          Qt::AlignRight},
     }};
     return table;
-}
-
-ReportFont fonte(double size, bool bold = false, bool italic = false)
-{
-    ReportFont f;
-    f.pointSize = size;
-    f.bold = bold;
-    f.italic = italic;
-    return f;
-}
-
-Label &label(Band &band, const QString &name, const QString &text, const QRectF &geometry, const ReportFont &font,
-             Qt::Alignment alignment = Qt::AlignLeft)
-{
-    auto &l = band.add<Label>(name, text);
-    l.geometry = geometry;
-    l.font = font;
-    l.alignment = alignment;
-    return l;
-}
-
-Line &rule(Band &band, const QString &name, double x, double y, double width)
-{
-    auto &l = band.add<Line>(name);
-    l.geometry = QRectF(x, y, width, 0.3);
-    return l;
 }
 
 // The x and width of each of a layout's columns across the printable width.
@@ -287,11 +262,11 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     Band &header = report->pageHeader;
     auto &logo = header.add<Picture>(cab.logo);
     logo.geometry = QRectF(0, 0, 32, 14);
-    label(header, cab.titulo, QString::fromUtf8(def.title), QRectF(60, 1, width - 60, 8), fonte(16, true),
+    addLabel(header, cab.titulo, QString::fromUtf8(def.title), QRectF(60, 1, width - 60, 8), reportFont(16, true),
           Qt::AlignRight);
-    rule(header, QStringLiteral("ppLineTopo"), 0, 15, width);
-    const ReportFont caption = fonte(8, false, true);
-    const ReportFont value = fonte(8);
+    addRule(header, QStringLiteral("ppLineTopo"), QRectF(0, 15, width, 0.3));
+    const ReportFont caption = reportFont(8, false, true);
+    const ReportFont value = reportFont(8);
     struct Linha {
         double y;
         const char *left;
@@ -307,38 +282,38 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         {32, "Grupo:", cab.grupo, "Compras:", cab.compras},
     };
     for (const Linha &l : linhas) {
-        label(header, l.leftValue + QStringLiteral("Caption"), QString::fromUtf8(l.left), QRectF(0, l.y, 18, 4),
+        addLabel(header, l.leftValue + QStringLiteral("Caption"), QString::fromUtf8(l.left), QRectF(0, l.y, 18, 4),
               caption);
-        label(header, l.leftValue, QString(), QRectF(19, l.y, 110, 4), value);
+        addLabel(header, l.leftValue, QString(), QRectF(19, l.y, 110, 4), value);
         if (l.right) {
-            label(header, l.rightValue + QStringLiteral("Caption"), QString::fromUtf8(l.right),
+            addLabel(header, l.rightValue + QStringLiteral("Caption"), QString::fromUtf8(l.right),
                   QRectF(132, l.y, 17, 4), caption);
-            label(header, l.rightValue, QString(), QRectF(150, l.y, 80, 4), value);
+            addLabel(header, l.rightValue, QString(), QRectF(150, l.y, 80, 4), value);
         }
     }
-    label(header, QStringLiteral("ppLabelPermissao"), QStringLiteral("* Listando somente categorias permitidas para o usuário"),
-          QRectF(width - 62, 28.5, 62, 3.5), fonte(7, false, true), Qt::AlignHCenter);
-    auto &codigo = label(header, QStringLiteral("ppLabelSUP050"), QStringLiteral("SUP050"),
-                         QRectF(width - 22, 32, 22, 4), fonte(8, true), Qt::AlignHCenter);
+    addLabel(header, QStringLiteral("ppLabelPermissao"), QStringLiteral("* Listando somente categorias permitidas para o usuário"),
+          QRectF(width - 62, 28.5, 62, 3.5), reportFont(7, false, true), Qt::AlignHCenter);
+    auto &codigo = addLabel(header, QStringLiteral("ppLabelSUP050"), QStringLiteral("SUP050"),
+                         QRectF(width - 22, 32, 22, 4), reportFont(8, true), Qt::AlignHCenter);
     codigo.background = QColor(192, 192, 192);
-    rule(header, QStringLiteral("ppLineTitulosTopo"), 0, 36.5, width);
+    addRule(header, QStringLiteral("ppLineTitulosTopo"), QRectF(0, 36.5, width, 0.3));
     for (Col c : def.columns) {
         const Coluna &col = colunas().at(c);
-        label(header, QStringLiteral("ppTitulo_") + QString::fromUtf8(col.field[0] ? col.field : "CONTA"),
-              QString::fromUtf8(col.title), column(c, 37, 3), fonte(6, true), col.alignment);
+        addLabel(header, QStringLiteral("ppTitulo_") + QString::fromUtf8(col.field[0] ? col.field : "CONTA"),
+              QString::fromUtf8(col.title), column(c, 37, 3), reportFont(6, true), col.alignment);
     }
-    rule(header, QStringLiteral("ppLineTitulosBase"), 0, 40.5, width);
+    addRule(header, QStringLiteral("ppLineTitulosBase"), QRectF(0, 40.5, width, 0.3));
     header.height = 41;
 
     // Groups, outermost first.
     Group *reset = nullptr;      // the reset group of the note fields
     Group *totalGroup = nullptr; // the group whose footer holds the totals
     auto headerLine = [&](Group &g, const char *captionText, const char *field, double size) {
-        label(g.header, QStringLiteral("lblGrupo_") + QString::fromUtf8(field), QString::fromUtf8(captionText),
-              QRectF(0, 0.5, 16, 4), fonte(size, true, true));
+        addLabel(g.header, QStringLiteral("lblGrupo_") + QString::fromUtf8(field), QString::fromUtf8(captionText),
+              QRectF(0, 0.5, 16, 4), reportFont(size, true, true));
         auto &t = g.header.add<DataText>(QStringLiteral("txtGrupo_") + QString::fromUtf8(field), QString::fromUtf8(field));
         t.geometry = QRectF(17, 0.5, 120, 4);
-        t.font = fonte(size, true);
+        t.font = reportFont(size, true);
         g.header.height = 5;
     };
     switch (quebra) {
@@ -357,9 +332,9 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     }
     case FamiliaGrupo: {
         Group &g = report->addGroup(QStringLiteral("ppGroup13"), QStringLiteral("FAMILIA"));
-        const ReportFont bold = fonte(8, true);
-        label(g.header, QStringLiteral("lblFamilia"), QStringLiteral("Família:"), QRectF(0, 0.5, 13, 4),
-              fonte(8, true, true));
+        const ReportFont bold = reportFont(8, true);
+        addLabel(g.header, QStringLiteral("lblFamilia"), QStringLiteral("Família:"), QRectF(0, 0.5, 13, 4),
+              reportFont(8, true, true));
         struct Campo {
             const char *field;
             QRectF geometry;
@@ -372,7 +347,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
             {"CODIGO_GRUPO", QRectF(110, 0.5, 10, 4), Qt::AlignRight, true},
             {"GRUPO", QRectF(122, 0.5, 70, 4), Qt::AlignLeft, false},
         };
-        label(g.header, QStringLiteral("lblGrupo"), QStringLiteral("Grupo:"), QRectF(98, 0.5, 11, 4), bold);
+        addLabel(g.header, QStringLiteral("lblGrupo"), QStringLiteral("Grupo:"), QRectF(98, 0.5, 11, 4), bold);
         for (const Campo &c : campos) {
             auto &t = g.header.add<DataText>(QStringLiteral("txt") + QString::fromUtf8(c.field), QString::fromUtf8(c.field));
             t.geometry = c.geometry;
@@ -400,7 +375,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         if (c == Conta) {
             auto &memo = detail.add<Memo>(QString::fromUtf8(def.memo));
             memo.geometry = column(c, 0, kRow);
-            memo.font = fonte(def.contaSize);
+            memo.font = reportFont(def.contaSize);
             memo.stretch = def.contaStretch;
             memo.onPrint = [this](Element &e, const PrintContext &) {
                 static_cast<Memo &>(e).text = m_callbacks.listarContas ? m_callbacks.listarContas() : QString();
@@ -412,7 +387,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
                                                       : QStringLiteral("db") + QString::fromUtf8(col.field);
         auto &t = detail.add<DataText>(name, QString::fromUtf8(col.field));
         t.geometry = column(c, 0, kRow);
-        t.font = fonte(7);
+        t.font = reportFont(7);
         t.alignment = col.alignment;
         t.displayFormat = QString::fromUtf8(col.format);
         if (col.whole)
@@ -425,7 +400,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         }
         if (quebra == Material && c == Usuario) {
             t.alignment = Qt::AlignLeft;
-            t.font = fonte(6);
+            t.font = reportFont(6);
         }
         const bool restarts = quebra != Nenhum || (c != Emissao && c != Usuario);
         if (named != def.names.end() && restarts)
@@ -435,7 +410,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     // Totals blocks: three rows (national, foreign 1, foreign 2).
     auto totals = [&](Band &band, const QStringList &captions, const QStringList &names, const Group *resetGroup,
                       double top) {
-        const ReportFont bold = fonte(7, true);
+        const ReportFont bold = reportFont(7, true);
         auto sum = [&](const QString &name, const QString &field, Col c, double y) {
             auto &s = band.add<Sum>(name, field);
             s.geometry = column(c, y, kTotalRow);
@@ -448,7 +423,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         const char *fields[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
         for (int row = 0; row < 3; ++row) {
             const double y = top + row * kTotalRow;
-            label(band, captions[row], QString(), column(Cifra, y, kTotalRow), bold, Qt::AlignRight);
+            addLabel(band, captions[row], QString(), column(Cifra, y, kTotalRow), bold, Qt::AlignRight);
             sum(names[row], QString::fromUtf8(fields[row]), Total, y);
         }
         const std::pair<Col, const char *> charges[] = {
@@ -459,8 +434,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     };
     if (totalGroup) {
         Band &footer = totalGroup->footer;
-        rule(footer, QStringLiteral("ppLineRodapeGrupo"), pos.at(Cifra).first, 0.3,
-             width - pos.at(Cifra).first);
+        addRule(footer, QStringLiteral("ppLineRodapeGrupo"),
+                QRectF(pos.at(Cifra).first, 0.3, width - pos.at(Cifra).first, 0.3));
         totals(footer, moe.footerCaptions, moe.footerTotals, totalGroup, 0.8);
         footer.height = 0.8 + 3 * kTotalRow + 1.5;
         footer.beforePrint = [this, r = report.get(), &moe](Band &, const PrintContext &context) {
@@ -468,12 +443,12 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         };
     }
     Band &summary = report->summary;
-    rule(summary, QStringLiteral("ppLineResumo"), 0, 0.3, width);
-    label(summary, QStringLiteral("ppLabelTotal"), QStringLiteral("TOTAL"), QRectF(0, 0.8, 20, kTotalRow),
-          fonte(7, true));
+    addRule(summary, QStringLiteral("ppLineResumo"), QRectF(0, 0.3, width, 0.3));
+    addLabel(summary, QStringLiteral("ppLabelTotal"), QStringLiteral("TOTAL"), QRectF(0, 0.8, 20, kTotalRow),
+          reportFont(7, true));
     totals(summary, moe.summaryCaptions, moe.summaryTotals, nullptr, 0.8);
     for (int row = 0; row < 3; ++row)
-        rule(summary, moe.rules[row], 0, 0.8 + (row + 1) * kTotalRow, width);
+        addRule(summary, moe.rules[row], QRectF(0, 0.8 + (row + 1) * kTotalRow, width, 0.3));
     summary.height = 0.8 + 3 * kTotalRow + 1;
     if (totalGroup)
         summary.beforePrint = [this, r = report.get(), &moe](Band &, const PrintContext &context) {
@@ -482,19 +457,19 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
 
     // Page footer.
     Band &footer = report->pageFooter;
-    rule(footer, QStringLiteral("ppLineRodape"), 0, 0.3, width);
-    const ReportFont small = fonte(8);
-    label(footer, QStringLiteral("ppLabelTalvexon"), QStringLiteral("TALVEXON Software"), QRectF(0, 1, 50, 4), small);
+    addRule(footer, QStringLiteral("ppLineRodape"), QRectF(0, 0.3, width, 0.3));
+    const ReportFont small = reportFont(8);
+    addLabel(footer, QStringLiteral("ppLabelTalvexon"), QStringLiteral("TALVEXON Software"), QRectF(0, 1, 50, 4), small);
     auto &user = footer.add<DataText>(QStringLiteral("ppDBTextUsuarioRodape"), QStringLiteral("USUARIO"));
     user.geometry = QRectF(70, 1, 50, 4);
     user.font = small;
-    label(footer, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), QRectF(150, 1, 14, 4), small);
+    addLabel(footer, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), QRectF(150, 1, 14, 4), small);
     auto &when = footer.add<SystemVariable>(QStringLiteral("ppSystemVariableData"),
                                             SystemVariable::Variable::PrintDateTime);
     when.geometry = QRectF(164, 1, 30, 4);
     when.font = small;
     when.format = QStringLiteral("dd/mm/yyyy hh:nn");
-    label(footer, QStringLiteral("ppLabelPagina"), QStringLiteral("Página:"), QRectF(width - 30, 1, 13, 4), small);
+    addLabel(footer, QStringLiteral("ppLabelPagina"), QStringLiteral("Página:"), QRectF(width - 30, 1, 13, 4), small);
     auto &page = footer.add<SystemVariable>(QStringLiteral("ppSystemVariablePagina"),
                                             SystemVariable::Variable::PageNumber);
     page.geometry = QRectF(width - 17, 1, 17, 4);

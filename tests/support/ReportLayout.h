@@ -5,6 +5,7 @@
 
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Label.h"
+#include "platform/reporting/Placing.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
@@ -26,15 +27,7 @@ inline reporting::ReportFont font(const QString &family, double size, bool bold 
     return f;
 }
 
-// Adds an element of type T to the band at `geometry`.
-template <class T, class... Args>
-T &place(reporting::Band &band, const QRectF &geometry, Qt::Alignment alignment, Args &&...args)
-{
-    T &element = band.add<T>(std::forward<Args>(args)...);
-    element.geometry = geometry;
-    element.alignment = alignment;
-    return element;
-}
+using reporting::place;
 
 inline reporting::DataText &dataText(reporting::Band &band, const QString &name, const QString &field,
                                      const QRectF &geometry, Qt::Alignment alignment = Qt::AlignLeft,
