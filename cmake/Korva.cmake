@@ -13,16 +13,39 @@ if(KORVA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# korva_include_root(<target> <spelling> <source folder> [<spelling> <source folder>]...)
+# Gives <target> an include root of its own, build/include/<target>/, in which each <spelling>
+# ("platform/db") is a link to its source folder. The root is PUBLIC, so a target sees its own
+# headers and those of the targets it links, and no others.
+function(korva_include_root target)
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs spelling source)
+    get_filename_component(parent ${root}/${spelling} DIRECTORY)
+    file(MAKE_DIRECTORY ${parent})
+    file(CREATE_LINK ${source} ${root}/${spelling} SYMBOLIC)
+  endwhile()
+  target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${root}>)
+endfunction()
+
 # korva_library(<target> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
-# The include root is src/, so headers are included as "platform/db/Query.h".
+# Headers are included as "platform/db/Query.h": the folder's path below src/, or below the
+# project for host/ and server/.
 function(korva_library target)
   cmake_parse_arguments(K "" "" "SOURCES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${target} SHARED ${K_SOURCES})
-  target_include_directories(${target} PUBLIC
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/src>
-    $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REGEX REPLACE "^src/" "" spelling ${folder})
+  korva_include_root(${target} ${spelling} ${CMAKE_CURRENT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${KORVA_WARNINGS})
   target_link_libraries(${target} PUBLIC ${K_PUBLIC_DEPS} PRIVATE ${K_PRIVATE_DEPS})
+  # Every symbol a library uses must come from a library it names, so a missing dependency
+  # fails at its own link and not when a host loads it. Not with the sanitizers: clang links
+  # their runtime into the executable only, so every library would miss the __asan_* symbols.
+  if(NOT KORVA_SANITIZE)
+    target_link_options(${target} PRIVATE LINKER:-z,defs)
+  endif()
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET default)
   install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/korva)
 endfunction()

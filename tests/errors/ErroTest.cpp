@@ -1,7 +1,7 @@
 #include "errors/Erro.h"
 
 #include "errors/ProcessarContabilizacaoInconsistencia.h"
-#include "errors/ModalWatcher.h"
+#include "tests/errors/ModalWatcher.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/ui/ModuleApplication.h"
