@@ -36,7 +36,7 @@ const IncludeArrows::Table &IncludeArrows::project()
         {"server", {"platform/db"}},
         // The platform folders among themselves.
         {"platform/ui", {"platform/core"}},
-        {"platform/reporting", {"platform/db", "platform/text", "platform/core"}},
+        {"platform/reporting", {"platform/text", "platform/core"}},
         {"platform/db", {"platform/text", "platform/core"}},
         {"platform/text", {"platform/core"}},
         {"platform/core", {}},
