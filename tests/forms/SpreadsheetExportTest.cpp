@@ -240,7 +240,25 @@ TEST_F(SpreadsheetExportTest, ATextLongerThanACellHoldsIsReportedNotCut)
 
 // The column types each engine reports: amounts, counts, dates with and without a time, and a
 // null in each.
-class SpreadsheetEngineTest : public test::EngineTest {};
+class SpreadsheetEngineTest : public test::EngineTest {
+protected:
+    // Exports the rows of `select` with a template of its own, answers No to the closing
+    // question, and gives back the first worksheet's cells.
+    QMap<QString, XlsxReader::Cell> exported(const char *select)
+    {
+        db::Query query;
+        query.setSql({QString::fromUtf8(select)});
+        query.open();
+        ui::ModuleApplication application;
+        auto *form = application.createForm<TF_Print_Form5>();
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("tipos.xlsx"));
+        MessageBoxAnswer answer(QMessageBox::No);
+        form->exportar_excel2(query, file);
+        EXPECT_EQ(answer.caption(), QStringLiteral(".:: Processo Concluído ::."));
+        return XlsxReader(file).cells(0);
+    }
+};
 
 TEST_P(SpreadsheetEngineTest, EachEnginesColumnTypesGiveTheirCellKinds)
 {
@@ -251,19 +269,7 @@ TEST_P(SpreadsheetEngineTest, EachEnginesColumnTypesGiveTheirCellKinds)
     session->execNative(QStringLiteral(
         "INSERT INTO exporta VALUES (1, 1234.75, 7, '2024-03-15 00:00:00', '00123'), "
         "(2, -0.5, -3, '2024-03-15 10:30:00', 'A-1'), (3, NULL, NULL, NULL, NULL)"));
-    db::Query query;
-    query.setSql({"SELECT valor, quantidade, entrada, serie FROM exporta ORDER BY ordem"});
-    query.open();
-    ui::ModuleApplication application;
-    auto *form = application.createForm<TF_Print_Form5>();
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("tipos.xlsx"));
-    {
-        MessageBoxAnswer answer(QMessageBox::No);
-        form->exportar_excel2(query, file);
-        EXPECT_EQ(answer.caption(), QStringLiteral(".:: Processo Concluído ::."));
-    }
-    const auto cells = XlsxReader(file).cells(0);
+    const auto cells = exported("SELECT valor, quantidade, entrada, serie FROM exporta ORDER BY ordem");
     expectCells(cells, {
                     {"A1", true, "VALOR", 0}, {"D1", true, "SERIE", 0},
                     {"A2", false, "1234.75", 0}, {"B2", false, "7", 0},
@@ -284,18 +290,7 @@ TEST_P(SpreadsheetEngineTest, IntegersOfEachSizeGiveTheirCellKindsDigitForDigit)
     session->execNative(QStringLiteral(
         "INSERT INTO inteiros VALUES (1, 32767, 2147483647, 9007199254740993), "
         "(2, -32768, -2147483648, -9223372036854775807), (3, NULL, NULL, NULL)"));
-    db::Query query;
-    query.setSql({"SELECT pequeno, medio, grande, grande + 0 AS conta FROM inteiros ORDER BY ordem"});
-    query.open();
-    ui::ModuleApplication application;
-    auto *form = application.createForm<TF_Print_Form5>();
-    QTemporaryDir folder;
-    const QString file = folder.filePath(QStringLiteral("inteiros.xlsx"));
-    {
-        MessageBoxAnswer answer(QMessageBox::No);
-        form->exportar_excel2(query, file);
-    }
-    const auto cells = XlsxReader(file).cells(0);
+    const auto cells = exported("SELECT pequeno, medio, grande, grande + 0 AS conta FROM inteiros ORDER BY ordem");
     expectCells(cells, {
                     {"A2", true, "32767", 0}, {"B2", false, "2147483647", 0},
                     {"C2", true, "9007199254740993", 0}, {"D2", true, "9007199254740993", 0},
