@@ -23,13 +23,11 @@ std::optional<qint64> chave(double codigo)
     return qint64(value);
 }
 
-bool vazio(double codigo) { return std::trunc(codigo) == 0; }
-
 // The name of a code from `table`, or the not-found refusal.
 RespostaCodigo nomeOuRecusa(double codigo, const QString &table, const QString &field, const QString &keyColumn,
                             const QString &extraCondition, const QString &notFound, const QString &allText)
 {
-    if (vazio(codigo))
+    if (ChecadorCodigo::vazio(codigo))
         return {allText, {}};
     const std::optional<qint64> key = chave(codigo);
     const QVariant name = key ? BuscaValor(table, field, keyColumn, extraCondition, *key) : QVariant();
@@ -50,6 +48,8 @@ QList<ChecadorCodigo::Empresa> ChecadorCodigo::empresas(db::Query &empresas)
                       empresas.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString()});
     return lista;
 }
+
+bool ChecadorCodigo::vazio(double codigo) { return std::trunc(codigo) == 0; }
 
 QString ChecadorCodigo::numero(double codigo) { return QString::number(std::trunc(codigo), 'f', 0); }
 

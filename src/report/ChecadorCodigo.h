@@ -47,6 +47,9 @@ public:
     };
     static QList<Empresa> empresas(db::Query &empresas);
 
+    // Whether a field's value means "all" (its whole part is 0).
+    static bool vazio(double codigo);
+
     // The field's whole value as decimal text, for conditions built from numbers only.
     static QString numero(double codigo);
 };

@@ -43,11 +43,6 @@ qint64 inteiro(const TNumEdit *edit)
     return qint64(std::clamp(std::trunc(edit->Value()), -limit, limit));
 }
 
-bool vazio(const TNumEdit *edit)
-{
-    return std::trunc(edit->Value()) == 0;
-}
-
 // Each exit check leaves the mouse pointer in its default shape, also on failure.
 auto cursorPadrao()
 {
@@ -309,8 +304,9 @@ void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
     const RespostaCodigo resposta = ChecadorCodigo::familia(m_familia->Value());
     if (resposta.aceito()) {
         m_lFamilia->setText(resposta.nome);
-        habilitarGrupo(!vazio(m_familia));
-        if (!vazio(m_familia))
+        const bool escolhida = !ChecadorCodigo::vazio(m_familia->Value());
+        habilitarGrupo(escolhida);
+        if (escolhida)
             m_grupo->setFocus();
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <QSqlField>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QSqlResult>
 #include <sqlite3.h>
 
@@ -63,9 +62,8 @@ FieldType typeOfValue(int metaTypeId)
     }
 }
 
-FieldType columnType(const QSqlQuery &query, int column, Dialect dialect)
+FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect)
 {
-    const QSqlField field = query.record().field(column);
     switch (dialect) {
     case Dialect::PostgreSQL:
         // The driver reports 16- and 32-bit integers alike.

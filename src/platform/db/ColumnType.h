@@ -3,6 +3,7 @@
 #include "platform/db/Dialect.h"
 #include "platform/db/FieldType.h"
 
+class QSqlField;
 class QSqlQuery;
 
 namespace korva::db {
@@ -10,8 +11,9 @@ namespace korva::db {
 // The type of a value as the driver hands it over.
 FieldType typeOfValue(int metaTypeId);
 
-// A result column's type as its engine declares it: PostgreSQL by the column's type, SQLite by
-// the declared type of a table column; Unknown where only the values can tell.
-FieldType columnType(const QSqlQuery &query, int column, Dialect dialect);
+// The type of `field`, column `column` of the query's result, as its engine declares it:
+// PostgreSQL by the column's type, SQLite by the declared type of a table column; Unknown
+// where only the values can tell.
+FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect);
 
 } // namespace korva::db
