@@ -1,5 +1,6 @@
 #include "data/DataModule_Library.h"
 
+#include "data/DataSql.h"
 #include "data/U_KORVA.h"
 #include "platform/core/Error.h"
 #include "platform/db/InstallationSettings.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString kRole = QStringLiteral("KORVA_USER");
 // Position, among the languages of the translation file, that the module selects.
 constexpr int kTranslationPosition = 1;
 
@@ -111,7 +111,7 @@ void TDataModule_Library::DBSync(korva::db::Session *handle, korva::ui::ModuleAp
 void TDataModule_Library::SetEmpresa(double codigo_empresa)
 {
     korva::db::Query query(QStringLiteral("Data_Base"));
-    query.setSql({QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;")});
+    query.setSql({korva::data::sql::setEmpresa()});
     query.paramByName(QStringLiteral("empresa")).setFloat(codigo_empresa);
     query.execSql();
 }
@@ -120,11 +120,11 @@ void TDataModule_Library::Database1AfterConnect(korva::db::Database &Sender)
 {
     korva::db::Query query(QStringLiteral("Data_Base"));
     const QString rolePassword = checkedRolePassword(korva::db::InstallationSettings::load().rolePassword);
-    runBlock(query, QStringLiteral("SET ROLE ") + kRole + QStringLiteral(" IDENTIFIED BY ") + rolePassword);
-    runBlock(query, QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"));
+    runBlock(query, korva::data::sql::setRole(rolePassword));
+    runBlock(query, korva::data::sql::setNlsParameters());
     const std::optional<QString> company = Sender.params().value(QStringLiteral("DEFAULT COMPANY"));
     const std::optional<double> code = company ? korva::text::tryParseFloat(*company) : std::optional<double>();
-    query.setSql({QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;")});
+    query.setSql({korva::data::sql::setEmpresa()});
     query.paramByName(QStringLiteral("empresa")).setFloat(code.value_or(1.0));
     query.execSql();
 }

@@ -1,5 +1,6 @@
 #include "data/U_KORVA.h"
 
+#include "data/DataSql.h"
 #include "platform/db/Query.h"
 #include "platform/text/Conversions.h"
 
@@ -51,7 +52,7 @@ QString NomeEmpresa(double codigoEmpresa)
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
     korva::db::Query query(kAlias);
-    query.setSql({QStringLiteral("select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa")});
+    query.setSql({korva::data::sql::nomeEmpresa()});
     query.paramByName(QStringLiteral("empresa")).setFloat(codigoEmpresa);
     query.open();
     return upperAscii(query.fieldByName(QStringLiteral("NOME")).asString());
@@ -61,8 +62,7 @@ std::optional<QImage> LogotipoEmpresa()
 {
     try {
         korva::db::Query query(kAlias);
-        query.setSql({QStringLiteral("SELECT LOGOTIPO FROM KORVA_FIS.EMPRESA"),
-                      QStringLiteral(" WHERE CODIGO_EMPRESA = KORVA.PKG_KORVA.GET_EMPRESA")});
+        query.setSql(korva::data::sql::logotipoEmpresa());
         query.open();
         if (query.isEmpty())
             return std::nullopt;
@@ -84,11 +84,7 @@ QVariant BuscaValor(const QString &table, const QString &field, const QString &k
                     const QString &extraCondition, const QVariant &key)
 {
     korva::db::Query query(QStringLiteral("data_base"));
-    QStringList sql{QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") +
-                    keyColumn + QStringLiteral(" = :1")};
-    if (!extraCondition.isEmpty())
-        sql << QStringLiteral("AND (") + extraCondition + QLatin1Char(')');
-    query.setSql(sql);
+    query.setSql(korva::data::sql::buscaValor(table, field, keyColumn, extraCondition));
     query.paramByName(QStringLiteral("1")).setText(keyText(key));
     query.open();
     if (query.isEmpty())
@@ -99,7 +95,7 @@ QVariant BuscaValor(const QString &table, const QString &field, const QString &k
 qint32 EmpresaAtual()
 {
     korva::db::Query query(kAlias);
-    query.setSql({QStringLiteral("select KORVA.PKG_KORVA.Get_Empresa EMPRESA from dual")});
+    query.setSql({korva::data::sql::empresaAtual()});
     query.open();
     return qint32(query.fieldByName(QStringLiteral("EMPRESA")).asInteger());
 }
@@ -107,7 +103,7 @@ qint32 EmpresaAtual()
 QDateTime DataHoraServidor()
 {
     korva::db::Query query(kAlias);
-    query.setSql({QStringLiteral("SELECT SYSDATE \"Data\" FROM DUAL")});
+    query.setSql({korva::data::sql::dataHoraServidor()});
     query.open();
     const QDateTime now = query.fieldByName(QStringLiteral("Data")).asDateTime();
     query.close();
@@ -117,7 +113,7 @@ QDateTime DataHoraServidor()
 QString LerParametrosSessao()
 {
     korva::db::Query query(QStringLiteral("data_base"));
-    query.setSql({QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value")});
+    query.setSql({korva::data::sql::parametrosSessao()});
     query.open();
     QString lines;
     for (; !query.eof(); query.next()) {
@@ -126,7 +122,7 @@ QString LerParametrosSessao()
         lines += name + QLatin1Char('=') + query.fieldByName(QStringLiteral("C_VALUE")).asString() +
                  QStringLiteral("\r\n");
     }
-    query.setSql({QStringLiteral("delete korva.korva_session where name like '*BDE*%'")});
+    query.setSql({korva::data::sql::apagarParametrosSessao()});
     query.execSql();
     return lines;
 }

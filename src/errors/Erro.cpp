@@ -1,6 +1,7 @@
 #include "errors/Erro.h"
 
 #include "errors/ErroPictures.h"
+#include "errors/ErrosSql.h"
 #include "errors/ProcessarContabilizacaoInconsistencia.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
@@ -127,9 +128,7 @@ void TF_Erro::Translate(QObject *, const std::exception &failure)
 
 void TF_Erro::translateAccounting()
 {
-    runBlock(QStringLiteral("BEGIN") +
-             QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;") +
-             QStringLiteral("END;"));
+    runBlock(korva::errors::sql::gravaInconsistencia());
 
     QPointer<TF_ProcessarContabilizacaoInconsistencia> window;
     std::exception_ptr failure;
@@ -146,9 +145,7 @@ void TF_Erro::translateAccounting()
 
     if (window)
         window->deleteLater();
-    runBlock(QStringLiteral("BEGIN") +
-             QStringLiteral("  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;") +
-             QStringLiteral("  DELETE KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;") + QStringLiteral("END;"));
+    runBlock(korva::errors::sql::zeraInconsistencia());
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -158,7 +155,7 @@ void TF_Erro::translateMessage(const QString &message)
     m_sMensagemTecnica = message;
     {
         korva::db::Query query(QStringLiteral("Data_Base"));
-        query.setSql({QStringLiteral("select korva.pkg_erro.mensagem_erro(:1) mensagem from dual")});
+        query.setSql({korva::errors::sql::mensagemErro()});
         query.paramByName(QStringLiteral("1")).setText(message);
         query.open();
         const korva::db::Field mensagem = query.fieldByName(QStringLiteral("mensagem"));

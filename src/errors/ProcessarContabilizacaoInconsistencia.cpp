@@ -1,6 +1,7 @@
 #include "errors/ProcessarContabilizacaoInconsistencia.h"
 
 #include "data/U_KORVA.h"
+#include "errors/ErrosSql.h"
 #include "errors/InconsistenciaGridModel.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/DataText.h"
@@ -150,14 +151,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     connect(m_bImprime, &QToolButton::clicked, this,
             korva::ui::ModuleApplication::guard(this, [this](auto &&...) { B_ImprimeClick(m_bImprime); }));
 
-    m_query->setSql({
-        QStringLiteral("select i.*,"),
-        QStringLiteral("       substr(i.descricao_erro, 1, 250) descricao"),
-        QStringLiteral("  from korva_fis.inconsistencia_contabilizacao i"),
-        QStringLiteral("order by i.data,"),
-        QStringLiteral("         i.especie"),
-        QStringLiteral(" "),
-    });
+    m_query->setSql(korva::errors::sql::inconsistencias());
     m_query->open();
 
     m_model = new InconsistenciaGridModel(*m_query, this);

@@ -31,6 +31,9 @@ class LookupDialog : public ui::Guarded<QDialog> {
     Q_OBJECT
 
 public:
+    // A caller's SELECT wrapped for searching and ordering, with the WHERE and ORDER BY markers
+    // after it.
+    static QStringList wrappedSelect(const QString &sql);
     // The names that differ between the dialogs.
     struct Frame {
         QString toolBar;       // "ToolBar1" / "ToolBar2"
@@ -84,9 +87,6 @@ protected:
     void setGridModel(QueryModel *model, QAbstractItemModel *shown = nullptr);
     // The grid's query row, for reading the accepted row.
     void standOnGridRow();
-    // A caller's SELECT wrapped for searching and ordering, with the WHERE and ORDER BY markers
-    // after it.
-    static QStringList wrappedSelect(const QString &sql);
     // Closes the query, gives it these lines and opens it.
     void openLines(const QStringList &lines);
     // Shows the dialog modally and closes the query afterwards: the value of column

@@ -176,9 +176,11 @@ QString TF_PesquisaGlobal5Report::Predicado(const QString &operador, const QStri
 
 void TF_PesquisaGlobal5Report::LimparParametros() { parametrosPesquisa = TParametrosPesquisa(); }
 
-QStringList TF_PesquisaGlobal5Report::baseLines() const
+QStringList TF_PesquisaGlobal5Report::baseLines() const { return baseLines(parametrosPesquisa.Sql); }
+
+QStringList TF_PesquisaGlobal5Report::baseLines(const QString &sql)
 {
-    return {QStringLiteral("SELECT T.*  FROM ("), parametrosPesquisa.Sql, QStringLiteral(") T "),
+    return {QStringLiteral("SELECT T.*  FROM ("), sql, QStringLiteral(") T "),
             QString::fromLatin1(korva::lookup::kWhereMarker), QString::fromLatin1(korva::lookup::kOrderByMarker)};
 }
 

@@ -39,6 +39,8 @@ public:
     QString Predicado(const QString &operador, const QString &valor) const;
 
     void done(int result) override;
+    // The caller's statement wrapped as table T, with the clause markers the searches use.
+    static QStringList baseLines(const QString &sql);
 
 protected:
     void searchCommand() override;

@@ -191,6 +191,13 @@ inline QStringList empresas()
     };
 }
 
+// Whether the user may see the receipt category :sequencial_categoria_entrada (a row) or not.
+inline QStringList permissaoCategoria()
+{
+    return {QStringLiteral("select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario "),
+            QStringLiteral(" where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = USER ")};
+}
+
 // The lines of the supplier lookup.
 inline QStringList pesquisaFornecedor()
 {

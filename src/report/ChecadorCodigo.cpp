@@ -1,6 +1,7 @@
 #include "report/ChecadorCodigo.h"
 
 #include "data/U_KORVA.h"
+#include "report/AnaliticoSql.h"
 #include "platform/db/Query.h"
 
 #include <cmath>
@@ -105,8 +106,7 @@ RespostaCodigo ChecadorCodigo::categoria(double codigo)
         return {kTodos, QStringLiteral("A Categoria informada não foi encontrada!"), ui::MessageIcon::Error};
     if (flag.toString() == QLatin1String("1")) {
         db::Query permissao;
-        permissao.setSql({QStringLiteral("select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario "),
-                          QStringLiteral(" where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = USER ")});
+        permissao.setSql(sql::permissaoCategoria());
         permissao.paramByName(QStringLiteral("sequencial_categoria_entrada")).setFloat(codigo);
         permissao.open();
         if (permissao.isEmpty())

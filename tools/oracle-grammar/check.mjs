@@ -18,7 +18,9 @@ for (const file of process.argv.slice(2)) {
     }
     for (const error of parser.validate(text)) {
         failed = true;
-        console.log(`${basename(file)}:${error.startLine}:${error.startColumn}: ${error.message}`);
+        // The grammar's lists of expected tokens run to thousands of names: the start is enough.
+        const message = error.message.length > 160 ? `${error.message.slice(0, 160)}...` : error.message;
+        console.log(`${basename(file)}:${error.startLine}:${error.startColumn}: ${message}`);
     }
 }
 process.exit(failed ? 1 : 0);

@@ -1,0 +1,91 @@
+// Reads every Oracle statement of the module through the PL/SQL grammar of
+// tools/oracle-grammar (installed and bundled by scripts/setup), before any dialect adapts it.
+#include "OracleTexts.h"
+
+#include "report/AnaliticoSql.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+
+namespace korva::test {
+namespace {
+
+struct CheckResult {
+    int exitCode = -1;
+    QString output; // one line per syntax error: NAME:LINE:COLUMN: message
+};
+
+// Writes each text to NAME.sql and runs the grammar checker over all of them.
+CheckResult checkGrammar(const std::vector<OracleText> &texts)
+{
+    const QString checker = QDir(QStringLiteral(KORVA_TEST_SOURCE_DIR "/../../tools/oracle-grammar/dist"))
+                                .absoluteFilePath(QStringLiteral("check.cjs"));
+    const QString node = QStandardPaths::findExecutable(QStringLiteral("node"));
+    if (node.isEmpty() || !QFile::exists(checker)) {
+        ADD_FAILURE() << "node or " << checker.toStdString() << " is missing: run scripts/setup";
+        return {};
+    }
+    QTemporaryDir dir;
+    QStringList files;
+    for (const OracleText &t : texts) {
+        QFile file(dir.filePath(t.name + QStringLiteral(".sql")));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << t.name.toStdString();
+        file.write(t.text.toUtf8());
+        files << file.fileName();
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(node, QStringList{checker} + files);
+    EXPECT_TRUE(process.waitForFinished(300000)) << "the grammar checker did not finish";
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput())};
+}
+
+TEST(OracleGrammar, EveryStatementOfTheModuleParses)
+{
+    const std::vector<OracleText> texts = moduleOracleTexts();
+    const CheckResult result = checkGrammar(texts);
+    EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
+    EXPECT_EQ(result.output, QString());
+    std::cout << texts.size() << " Oracle statements checked\n";
+}
+
+// A fault planted in the report query is found and named with its place.
+TEST(OracleGrammar, PlantedFaultsAreFound)
+{
+    const QString report = QStringList(report::sql::relatorio() << report::sql::ordenacao(0)).join(u'\n');
+    const struct {
+        const char *name;
+        QString from;
+        QString to;
+        const char *place;
+    } faults[] = {
+        {"doubled-equals", QStringLiteral("m.codigo_familia = g.codigo_familia"),
+         QStringLiteral("m.codigo_familia = = g.codigo_familia"), "doubled-equals.sql:"},
+        {"missing-paren", QStringLiteral("ceu.USUARIO = USER)))"), QStringLiteral("ceu.USUARIO = USER))"),
+         "missing-paren.sql:"},
+    };
+    for (const auto &fault : faults) {
+        SCOPED_TRACE(fault.name);
+        ASSERT_EQ(report.count(fault.from), 1);
+        QString planted = report;
+        planted.replace(fault.from, fault.to);
+        const CheckResult result = checkGrammar({{QLatin1String(fault.name), planted}});
+        std::cout << result.output.toStdString();
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.output.startsWith(QLatin1String(fault.place))) << result.output.toStdString();
+        EXPECT_TRUE(result.output.contains(QRegularExpression(QStringLiteral("^[^:]+:\\d+:\\d+: \\S"))))
+            << result.output.toStdString();
+    }
+}
+
+} // namespace
+} // namespace korva::test
