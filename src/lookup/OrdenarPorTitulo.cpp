@@ -20,8 +20,9 @@ QString part(const QString &s, qsizetype from, qsizetype to)
     return from < to ? s.mid(from, to - from) : QString();
 }
 
-// The SQL text ordered by `q`, from the text `s` (lines each ended by CR LF).
-QString reordered(const QString &s, const QString &q)
+} // namespace
+
+QString korva::lookup::reorderedText(const QString &s, const QString &q)
 {
     const QString lower = s.toLower();
     const qsizetype w = lower.indexOf(QLatin1String("where"));
@@ -53,6 +54,8 @@ QString reordered(const QString &s, const QString &q)
     return n;
 }
 
+namespace {
+
 void setText(Query &query, const QStringList &lines, const std::vector<Param> &values)
 {
     query.setSql(lines);
@@ -78,7 +81,7 @@ void OrdenarPorTitulo(korva::lookup::LookupGrid *grid, int column)
 
     bool failed = false;
     grid->change([&](Query &q) {
-        setText(q, {reordered(s, korva::db::quoteIdentifier(field))}, values);
+        setText(q, {korva::lookup::reorderedText(s, korva::db::quoteIdentifier(field))}, values);
         try {
             q.close();
             q.open();

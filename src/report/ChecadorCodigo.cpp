@@ -15,6 +15,8 @@ const QString ChecadorCodigo::kTodas = QStringLiteral("< Todas >");
 
 namespace {
 
+using Busca = ChecadorCodigo::Busca;
+
 // The code as a whole number; none when it does not fit a 32-bit code, which no row can have.
 std::optional<qint64> chave(double codigo)
 {
@@ -24,18 +26,53 @@ std::optional<qint64> chave(double codigo)
     return qint64(value);
 }
 
-// The name of a code from `table`, or the not-found refusal.
-RespostaCodigo nomeOuRecusa(double codigo, const QString &table, const QString &field, const QString &keyColumn,
-                            const QString &extraCondition, const QString &notFound, const QString &allText)
+Busca busca(const char *tabela, const char *campo, const char *chave, const QString &condicao = QString())
+{
+    return {QString::fromUtf8(tabela), QString::fromUtf8(campo), QString::fromUtf8(chave), condicao};
+}
+
+QVariant ler(const Busca &b, qint64 key) { return BuscaValor(b.tabela, b.campo, b.chave, b.condicao, key); }
+
+// The name a read gives a code, or the not-found refusal.
+RespostaCodigo nomeOuRecusa(double codigo, const Busca &b, const QString &notFound, const QString &allText)
 {
     if (ChecadorCodigo::vazio(codigo))
         return {allText, {}};
     const std::optional<qint64> key = chave(codigo);
-    const QVariant name = key ? BuscaValor(table, field, keyColumn, extraCondition, *key) : QVariant();
+    const QVariant name = key ? ler(b, *key) : QVariant();
     if (name.isValid())
         return {name.toString(), {}};
     return {allText, notFound, ui::MessageIcon::Error};
 }
+
+Busca buscaFornecedor() { return busca("KORVA_MAT.Fornecedor", "Razao_Social", "Codigo_Fornecedor"); }
+Busca buscaFamilia() { return busca("KORVA_MAT.Familia", "Nome", "Codigo_Familia"); }
+
+Busca buscaGrupo(double familia)
+{
+    const QString f = ChecadorCodigo::numero(familia);
+    return busca("KORVA_MAT.Grupo", "Nome", "Codigo_Grupo",
+                 QStringLiteral("codigo_familia = decode(") + f + QStringLiteral(", 0, codigo_familia, ") + f +
+                     QStringLiteral(")"));
+}
+
+Busca buscaMaterial(double familia, double grupo)
+{
+    const QString f = ChecadorCodigo::numero(familia);
+    const QString g = ChecadorCodigo::numero(grupo);
+    return busca("KORVA_MAT.Material", "Nome", "Codigo_Material",
+                 QStringLiteral(" codigo_grupo = decode(") + g + QStringLiteral(",0,codigo_grupo,") + g +
+                     QStringLiteral(") and ") + QStringLiteral(" codigo_familia = decode(") + f +
+                     QStringLiteral(",0,codigo_familia,") + f + QStringLiteral(")"));
+}
+
+Busca buscaPermissaoCategoria()
+{
+    return busca("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "UTILIZA_PERMISSAO_USUARIO", "SEQUENCIAL_CATEGORIA_ENTRADA");
+}
+
+Busca buscaCategoria() { return busca("Korva_Mat.Categoria_Nota_Entrada", "Descricao", "sequencial_categoria_entrada "); }
+Busca buscaMoeda() { return busca("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE"); }
 
 } // namespace
 
@@ -56,38 +93,23 @@ QString ChecadorCodigo::numero(double codigo) { return QString::number(std::trun
 
 RespostaCodigo ChecadorCodigo::fornecedor(double codigo)
 {
-    return nomeOuRecusa(codigo, QStringLiteral("KORVA_MAT.Fornecedor"), QStringLiteral("Razao_Social"),
-                        QStringLiteral("Codigo_Fornecedor"), QString(),
-                        QStringLiteral("O Fornecedor informado não foi encontrado!"), kTodos);
+    return nomeOuRecusa(codigo, buscaFornecedor(), QStringLiteral("O Fornecedor informado não foi encontrado!"), kTodos);
 }
 
 RespostaCodigo ChecadorCodigo::familia(double codigo)
 {
-    return nomeOuRecusa(codigo, QStringLiteral("KORVA_MAT.Familia"), QStringLiteral("Nome"),
-                        QStringLiteral("Codigo_Familia"), QString(),
-                        QStringLiteral("A Familia informada não foi encontrada!"), kTodos);
+    return nomeOuRecusa(codigo, buscaFamilia(), QStringLiteral("A Familia informada não foi encontrada!"), kTodos);
 }
 
 RespostaCodigo ChecadorCodigo::grupo(double codigo, double familia)
 {
-    const QString f = numero(familia);
-    return nomeOuRecusa(codigo, QStringLiteral("KORVA_MAT.Grupo"), QStringLiteral("Nome"),
-                        QStringLiteral("Codigo_Grupo"),
-                        QStringLiteral("codigo_familia = decode(") + f + QStringLiteral(", 0, codigo_familia, ") + f +
-                            QStringLiteral(")"),
-                        QStringLiteral("O Grupo informado não foi encontrado!"), kTodos);
+    return nomeOuRecusa(codigo, buscaGrupo(familia), QStringLiteral("O Grupo informado não foi encontrado!"), kTodos);
 }
 
 RespostaCodigo ChecadorCodigo::material(double codigo, double familia, double grupo)
 {
-    const QString f = numero(familia);
-    const QString g = numero(grupo);
-    return nomeOuRecusa(codigo, QStringLiteral("KORVA_MAT.Material"), QStringLiteral("Nome"),
-                        QStringLiteral("Codigo_Material"),
-                        QStringLiteral(" codigo_grupo = decode(") + g + QStringLiteral(",0,codigo_grupo,") + g +
-                            QStringLiteral(") and ") + QStringLiteral(" codigo_familia = decode(") + f +
-                            QStringLiteral(",0,codigo_familia,") + f + QStringLiteral(")"),
-                        QStringLiteral("O Material informado não foi encontrado!"), kTodos);
+    return nomeOuRecusa(codigo, buscaMaterial(familia, grupo), QStringLiteral("O Material informado não foi encontrado!"),
+                        kTodos);
 }
 
 RespostaCodigo ChecadorCodigo::categoria(double codigo)
@@ -97,10 +119,8 @@ RespostaCodigo ChecadorCodigo::categoria(double codigo)
     const std::optional<qint64> key = chave(codigo);
     QVariant flag, descricao;
     if (key) {
-        flag = BuscaValor(QStringLiteral("KORVA_MAT.CATEGORIA_NOTA_ENTRADA"), QStringLiteral("UTILIZA_PERMISSAO_USUARIO"),
-                          QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), QString(), *key);
-        descricao = BuscaValor(QStringLiteral("Korva_Mat.Categoria_Nota_Entrada"), QStringLiteral("Descricao"),
-                               QStringLiteral("sequencial_categoria_entrada "), QString(), *key);
+        flag = ler(buscaPermissaoCategoria(), *key);
+        descricao = ler(buscaCategoria(), *key);
     }
     if (!descricao.isValid())
         return {kTodos, QStringLiteral("A Categoria informada não foi encontrada!"), ui::MessageIcon::Error};
@@ -119,9 +139,18 @@ RespostaCodigo ChecadorCodigo::categoria(double codigo)
 
 RespostaCodigo ChecadorCodigo::moeda(double codigo)
 {
-    return nomeOuRecusa(codigo, QStringLiteral("KORVA_FIN.INDICE"), QStringLiteral("DESCRICAO"),
-                        QStringLiteral("CODIGO_INDICE"), QString(), QStringLiteral("O Indice informado não foi encontrado!"),
-                        kTodas);
+    return nomeOuRecusa(codigo, buscaMoeda(), QStringLiteral("O Indice informado não foi encontrado!"), kTodas);
+}
+
+QList<std::pair<QString, ChecadorCodigo::Busca>> ChecadorCodigo::buscas(double familia, double grupo)
+{
+    return {{QStringLiteral("fornecedor"), buscaFornecedor()},
+            {QStringLiteral("familia"), buscaFamilia()},
+            {QStringLiteral("grupo"), buscaGrupo(familia)},
+            {QStringLiteral("material"), buscaMaterial(familia, grupo)},
+            {QStringLiteral("permissaoCategoria"), buscaPermissaoCategoria()},
+            {QStringLiteral("categoria"), buscaCategoria()},
+            {QStringLiteral("moeda"), buscaMoeda()}};
 }
 
 } // namespace korva::report

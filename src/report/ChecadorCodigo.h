@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <utility>
+
 namespace korva::db {
 class Query;
 }
@@ -38,6 +40,16 @@ public:
     // Also refused when the category asks for a permission that the user lacks.
     static RespostaCodigo categoria(double codigo);
     static RespostaCodigo moeda(double codigo);
+
+    // What a check reads: `campo` of `tabela` where `chave` is the code, and `condicao` too.
+    struct Busca {
+        QString tabela;
+        QString campo;
+        QString chave;
+        QString condicao;
+    };
+    // Every read of the checks, named, for the family and group given (the statement list).
+    static QList<std::pair<QString, Busca>> buscas(double familia, double grupo);
 
     // The companies the user may choose, in the order of the company query (`empresas`, which
     // is opened anew); a company outside them is not offered.

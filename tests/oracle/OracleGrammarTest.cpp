@@ -58,10 +58,11 @@ TEST(OracleGrammar, EveryStatementOfTheModuleParses)
     std::cout << texts.size() << " Oracle statements checked\n";
 }
 
-// A fault planted in the report query is found and named with its place.
+// A fault planted in the report query, which parses as it stands, is found and named with its place.
 TEST(OracleGrammar, PlantedFaultsAreFound)
 {
     const QString report = QStringList(report::sql::relatorio() << report::sql::ordenacao(0)).join(u'\n');
+    ASSERT_EQ(checkGrammar({{QStringLiteral("report"), report}}).exitCode, 0);
     const struct {
         const char *name;
         QString from;

@@ -10,7 +10,7 @@ struct OracleText {
     QString text; // as the module hands it to the database layer, before any dialect
 };
 
-// Every statement the module sends, built by the module's own functions.
+// Every statement the module sends, with each WHERE and ORDER BY line its lookups put in.
 std::vector<OracleText> moduleOracleTexts();
 
 } // namespace korva::test

@@ -6,6 +6,27 @@ import { readFileSync } from 'node:fs';
 import { basename } from 'node:path';
 import { PLSQL } from 'dt-sql-parser';
 
+// Where the grammar is narrower than Oracle, the text is mended before it is read. Each mend
+// keeps every other character in its place, so errors keep their line and column.
+//
+// The grammar's SET ROLE has no IDENTIFIED BY clause; Oracle's has. The clause is blanked when
+// it is the statement's last and its password one name or one quoted name.
+const roleWithPassword = /^(\s*SET\s+ROLE\s+\w+\s+)(IDENTIFIED\s+BY\s+(?:\w+|"[^"]*"))(\s*;?\s*)$/is;
+// The grammar's lexer makes E, G, H, K, M, P and T size and time units only ("SIZE 10 M"),
+// while Oracle also takes them as names: such a lone letter outside quotes is read as Z.
+const unitLetter = /(?<![\w$#:])[EGHKMPT](?![\w$#])/gi;
+const quoted = /('(?:[^']|'')*'|"[^"]*")/;
+
+function mended(text) {
+    const role = roleWithPassword.exec(text);
+    if (role)
+        return role[1] + ' '.repeat(role[2].length) + role[3];
+    return text
+        .split(quoted)
+        .map((piece, i) => (i % 2 === 1 ? piece : piece.replace(unitLetter, (l) => (l === l.toUpperCase() ? 'Z' : 'z'))))
+        .join('');
+}
+
 const parser = new PLSQL();
 let failed = false;
 for (const file of process.argv.slice(2)) {
@@ -16,7 +37,7 @@ for (const file of process.argv.slice(2)) {
         console.error(`${file}: ${error.message}`);
         process.exit(2);
     }
-    for (const error of parser.validate(text)) {
+    for (const error of parser.validate(mended(text))) {
         failed = true;
         // The grammar's lists of expected tokens run to thousands of names: the start is enough.
         const message = error.message.length > 160 ? `${error.message.slice(0, 160)}...` : error.message;
