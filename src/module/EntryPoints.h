@@ -3,23 +3,25 @@
 // The entry points a host finds in libkorva_sup050.so by name. Each returns 0 on success and
 // otherwise a negative status, with the failure's text in KorvaLastError(); none lets an
 // exception out. The host creates its QApplication before it loads the module.
+#define KORVA_ENTRY_POINT __attribute__((visibility("default")))
+
 #ifdef __cplusplus
 extern "C" {
 #endif
 
 // Hands the host's session (korva_session_handle's result) over to the module.
-int DBSync(void *unused1, void *session, void *unused3);
+KORVA_ENTRY_POINT int DBSync(void *unused1, void *session, void *unused3);
 // Opens a report window: with `modal` nonzero, returns when it has closed.
-int Ex_F_RAnaliticoCompra(void *unused, unsigned char modal);
+KORVA_ENTRY_POINT int Ex_F_RAnaliticoCompra(void *unused, unsigned char modal);
 // Releases the module-wide objects; call it before unloading. A second call does nothing.
-int LibExit(void);
+KORVA_ENTRY_POINT int LibExit(void);
 // The text of the last failure that went back to the host ("" when none), UTF-8.
-const char *KorvaLastError(void);
+KORVA_ENTRY_POINT const char *KorvaLastError(void);
 // Runs the report without a window, as korva-host's --report-pdf does; argv holds the options
 // (argv[0] is the first option, not a program name). Returns the exit status (130 or 143 when
 // SIGINT or SIGTERM stopped it); -1, with KorvaLastError, when it could not start, as for an
 // argument that is not UTF-8 text.
-int KorvaReportPdf(int argc, const char *const *argv);
+KORVA_ENTRY_POINT int KorvaReportPdf(int argc, const char *const *argv);
 
 #ifdef __cplusplus
 }
