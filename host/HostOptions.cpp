@@ -48,12 +48,17 @@ const char *HostOptions::usage()
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
            "                  [--timeout SECONDS]\n"
+           "       korva-host [connection options] --check\n"
            "  ADDR is sqlite:<folder>, postgresql://..., oracle:<connect string> or odbc:<dsn>; server, user\n"
            "  and password default to the installation settings (KORVA_SETTINGS).\n"
            "  The password comes from --password - (the first line of standard input), else the\n"
            "  environment variable KORVA_PASSWORD, else the installation settings, else the address.\n"
            "  --password VALUE works too, but other users of the machine see VALUE in the process list.\n"
            "  --timeout stops a report run that takes longer than SECONDS (exit status 1).\n"
+           "  --check logs in as the module does, takes its role and has the server look at every\n"
+           "  statement of the module without running it, then calls the server objects that change\n"
+           "  nothing; one line each on standard output, \"<what> <name>: ok\" or the server's error\n"
+           "  (a refused login: one line with its reason). Exit status 0 only when all are ok.\n"
            "  Exit status: 0 done, 1 refused or failed, 2 wrong arguments.\n";
 }
 
@@ -75,6 +80,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
             options.reportArguments << arg;
         } else if (arg == QLatin1String("--non-modal")) {
             options.nonModal = true;
+        } else if (arg == QLatin1String("--check")) {
+            options.check = true;
         } else if ((arg == QLatin1String("--language") || arg == QLatin1String("--company")) && hasValue) {
             const std::optional<int> n = wholeNumber(arguments.at(++i));
             if (!n) {
@@ -108,6 +115,10 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     }
     if (options.timeoutSeconds > 0 && !report) {
         error = QStringLiteral("--timeout goes with --report-pdf FILE");
+        return std::nullopt;
+    }
+    if (options.check && (report || options.nonModal)) {
+        error = QStringLiteral("--check opens no window and runs no report");
         return std::nullopt;
     }
     if (report && options.nonModal) {

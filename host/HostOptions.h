@@ -17,6 +17,7 @@ struct HostOptions {
     int language = 1;
     int company = 1;
     bool nonModal = false;
+    bool check = false;          // --check: the module's check of the server, no window
     int timeoutSeconds = 0;      // the report run's limit; 0: none
     QString modulePath;          // empty: found beside the program
     QStringList reportArguments; // "--report-pdf FILE" and the filters; empty for the window

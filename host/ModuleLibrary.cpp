@@ -29,6 +29,7 @@ ModuleLibrary::ModuleLibrary(const QString &path)
     LibExit = symbol<LibExitFn>("LibExit");
     KorvaLastError = symbol<LastErrorFn>("KorvaLastError");
     KorvaReportPdf = symbol<ReportPdfFn>("KorvaReportPdf");
+    KorvaCheck = symbol<CheckFn>("KorvaCheck");
 }
 
 ModuleLibrary::~ModuleLibrary()

@@ -13,6 +13,8 @@ public:
     using LibExitFn = int (*)();
     using LastErrorFn = const char *(*)();
     using ReportPdfFn = int (*)(int, const char *const *);
+    using CheckLineFn = void (*)(const char *, void *);
+    using CheckFn = int (*)(const char *, const char *, const char *, CheckLineFn, void *);
 
     // Throws korva::Error with the loader's text when the library or an entry point is missing.
     explicit ModuleLibrary(const QString &path);
@@ -31,6 +33,7 @@ public:
     LibExitFn LibExit = nullptr;
     LastErrorFn KorvaLastError = nullptr;
     ReportPdfFn KorvaReportPdf = nullptr;
+    CheckFn KorvaCheck = nullptr;
 
 private:
     template <class F>

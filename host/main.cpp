@@ -7,6 +7,7 @@
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Watchdog.h"
+#include "server/StandIn.h"
 
 #include <QApplication>
 #include <QFile>
@@ -60,6 +61,29 @@ void check(const host::ModuleLibrary &module, int status)
         throw Error(module.lastError());
 }
 
+host::ModuleLibrary loadModule(const host::HostOptions &options)
+{
+    return host::ModuleLibrary(options.modulePath.isEmpty() ? host::ModuleLibrary::defaultPath() : options.modulePath);
+}
+
+// The module logs in by itself and prints a line for each thing it checked.
+int runCheck(const host::HostOptions &options)
+{
+    // A login on the SQLite stand-in needs its server functions, as korva_session_open registers them.
+    standin::install();
+    host::ModuleLibrary module = loadModule(options);
+    QTextStream out(stdout);
+    const auto print = [](const char *line, void *stream) {
+        *static_cast<QTextStream *>(stream) << QString::fromUtf8(line) << Qt::endl;
+    };
+    const int status = module.KorvaCheck(options.server.toUtf8().constData(), options.user.toUtf8().constData(),
+                                         options.password.toUtf8().constData(), print, &out);
+    if (status < 0)
+        throw Error(module.lastError());
+    check(module, module.LibExit());
+    return status;
+}
+
 int run(const host::HostOptions &options)
 {
     HostSession session(korva_session_open(options.server.toUtf8().constData(), options.user.toUtf8().constData(),
@@ -68,8 +92,7 @@ int run(const host::HostOptions &options)
         throw Error(QString::fromUtf8(korva_host_last_error()));
     writeSessionRows(session.get(), options);
 
-    host::ModuleLibrary module(options.modulePath.isEmpty() ? host::ModuleLibrary::defaultPath()
-                                                            : options.modulePath);
+    host::ModuleLibrary module = loadModule(options);
     check(module, module.DBSync(nullptr, korva_session_handle(session.get()), nullptr));
     int status = 0;
     if (!options.reportArguments.isEmpty()) {
@@ -101,11 +124,11 @@ int run(const host::HostOptions &options)
     return status;
 }
 
-// A report written to a file shows no window, so it needs no display either.
-bool writesReportFile(int argc, char **argv)
+// A report written to a file, and the check, show no window, so they need no display either.
+bool showsNoWindow(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--report-pdf") == 0)
+        if (qstrcmp(argv[i], "--report-pdf") == 0 || qstrcmp(argv[i], "--check") == 0)
             return true;
     }
     return false;
@@ -115,7 +138,7 @@ bool writesReportFile(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
-    if (writesReportFile(argc, argv) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    if (showsNoWindow(argc, argv) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a runtime folder (root, a scheduler) Qt warns on every run and makes one of its
     // own; a private one of this run keeps standard error for the host's own messages.
@@ -142,7 +165,7 @@ int main(int argc, char **argv)
         return kUsageError;
     }
     try {
-        return run(*options);
+        return options->check ? runCheck(*options) : run(*options);
     } catch (const std::exception &failure) {
         err << "korva-host: " << QString::fromUtf8(failure.what()) << '\n';
         return kFailed;

@@ -116,11 +116,17 @@ void TDataModule_Library::SetEmpresa(double codigo_empresa)
     query.execSql();
 }
 
-void TDataModule_Library::Database1AfterConnect(korva::db::Database &Sender)
+void TDataModule_Library::takeRole(const QString &databaseName)
 {
-    korva::db::Query query(QStringLiteral("Data_Base"));
+    korva::db::Query query(databaseName);
     const QString rolePassword = checkedRolePassword(korva::db::InstallationSettings::load().rolePassword);
     runBlock(query, korva::data::sql::setRole(rolePassword));
+}
+
+void TDataModule_Library::Database1AfterConnect(korva::db::Database &Sender)
+{
+    takeRole(Sender.databaseName());
+    korva::db::Query query(QStringLiteral("Data_Base"));
     runBlock(query, korva::data::sql::setNlsParameters());
     const std::optional<QString> company = Sender.params().value(QStringLiteral("DEFAULT COMPANY"));
     const std::optional<double> code = company ? korva::text::tryParseFloat(*company) : std::optional<double>();

@@ -43,6 +43,10 @@ public:
     // default company of its parameters.
     void Database1AfterConnect(korva::db::Database &Sender);
 
+    // Takes the module's role on the session of the component with that alias, with the role
+    // password of the installation settings (checked first: it goes into the statement's text).
+    static void takeRole(const QString &databaseName);
+
     korva::db::Database Database1;
     korva::ui::Localizer cxLocalizer;
     korva::ui::LanguageDispatcher &siLangDispatcher_Main;

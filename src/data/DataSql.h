@@ -7,11 +7,14 @@
 // grammar check reads the very text the routines send.
 namespace korva::data::sql {
 
+// The database role of the module's own logins.
+inline QString roleName() { return QStringLiteral("KORVA_USER"); }
+
 // Takes the role of the module's own logins, with its password written into the text (a role
 // password cannot be bound); the caller checks the password first.
 inline QString setRole(const QString &password)
 {
-    return QStringLiteral("SET ROLE KORVA_USER IDENTIFIED BY ") + password;
+    return QStringLiteral("SET ROLE ") + roleName() + QStringLiteral(" IDENTIFIED BY ") + password;
 }
 
 inline QString setNlsParameters() { return QStringLiteral("BEGIN KORVA.SET_NLS_PARAMETERS; END;"); }

@@ -1,5 +1,6 @@
 #include "module/EntryPoints.h"
 
+#include "module/ModuleCheck.h"
 #include "module/ModuleLifecycle.h"
 #include "platform/core/Error.h"
 #include "platform/db/Session.h"
@@ -36,6 +37,12 @@ int entry(F &&body) noexcept
         lastError = "Unknown failure";
     }
     return -1;
+}
+
+void requireNotExited()
+{
+    if (lifecycle->exited())
+        throw korva::Error(QStringLiteral("The module has been released by LibExit"));
 }
 
 __attribute__((constructor)) void loadModule()
@@ -91,8 +98,7 @@ const char *KorvaLastError(void) { return lastError.c_str(); }
 int KorvaReportPdf(int argc, const char *const *argv)
 {
     return entry([&] {
-        if (lifecycle->exited())
-            throw korva::Error(QStringLiteral("The module has been released by LibExit"));
+        requireNotExited();
         QStringList arguments;
         for (int i = 0; i < argc; ++i) {
             arguments << QString::fromLocal8Bit(argv[i]);
@@ -102,6 +108,21 @@ int KorvaReportPdf(int argc, const char *const *argv)
                                        .arg(arguments.last()));
         }
         return ReportCommandLine::run(arguments);
+    });
+}
+
+int KorvaCheck(const char *server, const char *user, const char *password, KorvaCheckLineFn line, void *context)
+{
+    return entry([&] {
+        requireNotExited();
+        if (!line)
+            throw korva::Error(QStringLiteral("KorvaCheck needs a function that takes its lines"));
+        const auto text = [](const char *utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); };
+        const bool passed = korva::module::checkModule(text(server), text(user), text(password),
+                                                       [line, context](const QString &report) {
+                                                           line(report.toUtf8().constData(), context);
+                                                       });
+        return passed ? 0 : 1;
     });
 }
 

@@ -23,6 +23,16 @@ KORVA_ENTRY_POINT const char *KorvaLastError(void);
 // argument that is not UTF-8 text.
 KORVA_ENTRY_POINT int KorvaReportPdf(int argc, const char *const *argv);
 
+// Receives one line of KorvaCheck's report (UTF-8, no line break) and the caller's context.
+typedef void (*KorvaCheckLineFn)(const char *line, void *context);
+// Checks the suite's server for the module, as korva-host --check does: logs in as the module's
+// own login does (NULL or "" for server, user or password: the installation settings'), takes the
+// role, has the server look at every statement of the module without running it and calls the
+// server objects that have no effect. Hands each line to `line`. Returns 0 when every line is
+// "ok", 1 when any is not (a refused login or role is one line), -1 with KorvaLastError when it
+// could not start. See docs/ORACLE.md for the lines.
+int KorvaCheck(const char *server, const char *user, const char *password, KorvaCheckLineFn line, void *context);
+
 #ifdef __cplusplus
 }
 #endif

@@ -1,41 +1,13 @@
 #include "support/HostSessionTest.h"
+#include "tests/host/HostRun.h"
 
 #include "platform/db/ServerAddress.h"
 
 #include <QFile>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 namespace korva::test {
 namespace {
-
-struct HostRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// `password` set: KORVA_PASSWORD; `input`: what korva-host reads on standard input.
-HostRun runHost(const QStringList &arguments, const QString &settings, const QString &password = QString(),
-                const QByteArray &input = QByteArray())
-{
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("KORVA_SETTINGS"), settings);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.remove(QStringLiteral("KORVA_PASSWORD"));
-    if (!password.isNull())
-        env.insert(QStringLiteral("KORVA_PASSWORD"), password);
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(KORVA_HOST_BIN), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(120000)) << "korva-host did not finish";
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "korva-host crashed";
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
 
 const QString kNoSettings = QStringLiteral("/nonexistent/korva-host-test.ini");
 
@@ -50,6 +22,8 @@ TEST(KorvaHostCliTest, WrongArgumentsExitWithTwoAndTheUsage)
         {{"--server", "sqlite:/x", "--inicio", "01/01/2026"}, "go with --report-pdf"},
         {{"--server", "sqlite:/x", "--report-pdf"}, "--report-pdf needs a value"},
         {{"--server", "sqlite:/x", "--report-pdf", "a.pdf", "--non-modal"}, "--non-modal"},
+        {{"--server", "sqlite:/x", "--check", "--report-pdf", "a.pdf"}, "--check opens no window and runs no report"},
+        {{"--server", "sqlite:/x", "--check", "--non-modal"}, "--check opens no window and runs no report"},
         {{}, "no server"},
     };
     for (const auto &c : cases) {

@@ -103,6 +103,23 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
     }
 }
 
+// Oracle's drivers come with the installation, not with Debian's Qt (docs/ORACLE.md); the
+// others with the packages scripts/setup lists.
+DatabaseError driverMissing(const QString &driver)
+{
+    const bool oracle = driver == QLatin1String("QOCI") || driver == QLatin1String("QODBC");
+    return DatabaseError(QStringLiteral("the %1 driver is not installed: see %2")
+                             .arg(driver, oracle ? QStringLiteral("docs/ORACLE.md") : QStringLiteral("scripts/setup")));
+}
+
+// The driver's name, once it is known to be there (Qt only warns on standard error otherwise).
+QString installedDriver(const QString &driver)
+{
+    if (!QSqlDatabase::isDriverAvailable(driver))
+        throw driverMissing(driver);
+    return driver;
+}
+
 } // namespace
 
 void Session::addConnectHook(ConnectHook hook) { hooks().push_back(std::move(hook)); }
@@ -170,7 +187,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=korva"));
         } else if (server.startsWith(QLatin1String("oracle:"))) {
             dialect = Dialect::Oracle;
-            db = QSqlDatabase::addDatabase(QStringLiteral("QOCI"), connectionName);
+            db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QOCI")), connectionName);
             db.setDatabaseName(server.mid(7));
             db.setUserName(resolvedUser);
             db.setPassword(resolvedPassword);
@@ -187,7 +204,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             const QString driver = db.driverName();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
-            throw DatabaseError(QStringLiteral("Database driver %1 is not installed").arg(driver));
+            throw driverMissing(driver);
         }
         if (!db.open()) {
             const QSqlError error = db.lastError();
