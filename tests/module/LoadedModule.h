@@ -13,6 +13,8 @@ public:
     using ExFn = int (*)(void *, unsigned char);
     using LibExitFn = int (*)();
     using LastErrorFn = const char *(*)();
+    using CheckLineFn = void (*)(const char *, void *);
+    using CheckFn = int (*)(const char *, const char *, const char *, CheckLineFn, void *);
 
     LoadedModule() : m_handle(dlopen(KORVA_MODULE_PATH, RTLD_NOW | RTLD_LOCAL))
     {
@@ -24,6 +26,7 @@ public:
         exRAnaliticoCompra = symbol<ExFn>("Ex_F_RAnaliticoCompra");
         libExit = symbol<LibExitFn>("LibExit");
         lastError = symbol<LastErrorFn>("KorvaLastError");
+        check = symbol<CheckFn>("KorvaCheck");
     }
     ~LoadedModule()
     {
@@ -33,7 +36,7 @@ public:
     LoadedModule(const LoadedModule &) = delete;
     LoadedModule &operator=(const LoadedModule &) = delete;
 
-    bool loaded() const { return m_handle && dbSync && exRAnaliticoCompra && libExit && lastError; }
+    bool loaded() const { return m_handle && dbSync && exRAnaliticoCompra && libExit && lastError && check; }
     // Whether the library is still in the process (after this object is gone, it should not be).
     static bool resident()
     {
@@ -47,6 +50,7 @@ public:
     ExFn exRAnaliticoCompra = nullptr;
     LibExitFn libExit = nullptr;
     LastErrorFn lastError = nullptr;
+    CheckFn check = nullptr;
 
 private:
     template <class F>
