@@ -18,7 +18,7 @@ struct HostRun {
 
 // `password` set: KORVA_PASSWORD; `input`: what korva-host reads on standard input.
 inline HostRun runHost(const QStringList &arguments, const QString &settings, const QString &password = QString(),
-                const QByteArray &input = QByteArray())
+                       const QByteArray &input = QByteArray())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
