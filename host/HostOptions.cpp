@@ -47,7 +47,7 @@ const char *HostOptions::usage()
            "                  [--empresa N] [--fornecedor N] [--familia N] [--grupo N] [--material N]\n"
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
-           "                  [--timeout SECONDS]\n"
+           "                  [--timeout SECONDS] [--quiet]\n"
            "       korva-host [connection options] --check\n"
            "  ADDR is sqlite:<folder>, postgresql://..., oracle:<connect string> or odbc:<dsn>; server, user\n"
            "  and password default to the installation settings (KORVA_SETTINGS).\n"
@@ -55,6 +55,7 @@ const char *HostOptions::usage()
            "  environment variable KORVA_PASSWORD, else the installation settings, else the address.\n"
            "  --password VALUE works too, but other users of the machine see VALUE in the process list.\n"
            "  --timeout stops a report run that takes longer than SECONDS (exit status 1).\n"
+           "  On a terminal a report run shows its progress on standard error; --quiet turns that off.\n"
            "  --check logs in as the module does, takes its role and has the server look at every\n"
            "  statement of the module without running it, then calls the server objects that change\n"
            "  nothing; one line each on standard output, \"<what> <name>: ok\" or the server's error\n"
@@ -76,7 +77,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
             }
             report = report || arg == QLatin1String("--report-pdf");
             options.reportArguments << arg << arguments.at(++i);
-        } else if (arg == QLatin1String("--nao-suprimir")) {
+        } else if (arg == QLatin1String("--nao-suprimir") || arg == QLatin1String("--quiet")) {
             options.reportArguments << arg;
         } else if (arg == QLatin1String("--non-modal")) {
             options.nonModal = true;

@@ -192,6 +192,7 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         report.deviceType = QStringLiteral("PDFFile");
         report.textFileName = arquivo;
         report.showPrintDialog = false;
+        report.pdfProgress = progressoPdf;
         return report.print();
     }
     return false;

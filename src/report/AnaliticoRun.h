@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/reporting/PdfProgress.h"
 #include "platform/ui/MessageBox.h"
 #include "report/Filtros.h"
 
@@ -60,6 +61,8 @@ public:
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;
     int notasPorConsulta = kNotasPorConsulta;
+    // Told after each page of a PDF file.
+    reporting::PdfProgressFunction progressoPdf;
     // Account queries issued since the last run started (for measurements).
     int consultasContas() const { return m_consultasContas; }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/InterruptionScope.h"
 #include "platform/core/Interrupted.h"
+#include "platform/core/TerminalLine.h"
 #include "platform/db/Query.h"
 #include "platform/text/Conversions.h"
 #include "report/AnaliticoRun.h"
@@ -9,11 +10,13 @@
 #include "report/ChecadorCodigo.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <unistd.h>
 
 using korva::report::ChecadorCodigo;
 using korva::report::RespostaCodigo;
@@ -36,6 +39,7 @@ struct Opcoes {
     QString arquivo;
     QHash<QString, QString> valores;
     bool suprimir = true;
+    bool quieto = false;
 };
 
 Opcoes lerOpcoes(const QStringList &arguments)
@@ -48,6 +52,8 @@ Opcoes lerOpcoes(const QStringList &arguments)
         const QString &a = arguments[i];
         if (a == QLatin1String("--nao-suprimir")) {
             opcoes.suprimir = false;
+        } else if (a == QLatin1String("--quiet")) {
+            opcoes.quieto = true;
         } else if (comValor.contains(a)) {
             if (i + 1 >= arguments.size())
                 throw OpcaoInvalida{QStringLiteral("%1 needs a value").arg(a)};
@@ -98,6 +104,28 @@ qint32 codigo(const Opcoes &opcoes, const QString &option)
     return *value;
 }
 
+// Writes the file the request names; false with the refusal in `recusas`. On a terminal, unless
+// asked to be quiet, one line of standard error tells how far it has come; it ends before any
+// message that follows.
+bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
+{
+    korva::report::AnaliticoRun run;
+    korva::TerminalLine linha(STDERR_FILENO);
+    QElapsedTimer decorrido;
+    decorrido.start();
+    if (!p.quieto && linha.active()) {
+        run.progressoPdf = [&](const korva::reporting::PdfProgress &progresso) {
+            linha.show(QStringLiteral("%1: %2 rows read, %3 pages written, %4 s")
+                           .arg(QCoreApplication::applicationName())
+                           .arg(progresso.rowsRead)
+                           .arg(progresso.pagesWritten)
+                           .arg(double(decorrido.elapsed()) / 1000.0, 0, 'f', 1));
+        };
+    }
+    return run.executar(p.filtros, korva::report::Destino::ArquivoPdf,
+                        [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; }, p.arquivo);
+}
+
 } // namespace
 
 int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
@@ -107,6 +135,7 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
     try {
         const Opcoes opcoes = lerOpcoes(arguments);
         pedido.arquivo = opcoes.arquivo;
+        pedido.quieto = opcoes.quieto;
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
                                   {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
         filtros.quebra = escolha(opcoes, QStringLiteral("--agrupar"),
@@ -173,10 +202,8 @@ int ReportCommandLine::run(const QStringList &arguments)
     try {
         if (const int status = pedido(arguments, p))
             return status;
-        korva::report::AnaliticoRun run;
         QStringList recusas;
-        if (!run.executar(p.filtros, korva::report::Destino::ArquivoPdf,
-                          [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; }, p.arquivo)) {
+        if (!gerar(p, recusas)) {
             erro(recusas.value(0, QStringLiteral("The report was not written")));
             return 1;
         }

@@ -11,7 +11,7 @@
 //   --report-pdf FILE --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
 //   --familia N --grupo N --material N --categoria N --moeda N
 //   --compras estoque|aplicacao|ambas --agrupar fornecedor|material|familia|nenhum
-//   --nao-suprimir
+//   --nao-suprimir --quiet
 //
 // A code is decimal digits, 0 to 2147483647; an absent code is 0 (all); absent dates are
 // today's. Needs the database alias "Data_Base".
@@ -22,13 +22,16 @@ public:
     // gives 1; a failure gives 1 with its text; options that cannot be read give 2. Messages
     // start with the program's name ("korva-host: "). The file replaces one at that name only
     // when whole. While it runs, SIGINT and SIGTERM stop it at the next page: no file is left
-    // and it gives 128 + the signal's number (130, 143).
+    // and it gives 128 + the signal's number (130, 143). When standard error is a terminal, one
+    // line there tells the rows read, the pages written and the time taken so far, unless
+    // --quiet.
     static int run(const QStringList &arguments);
 
     // What the options ask for: the file and the filters, each code checked and named as the
     // window does. 0 when taken; otherwise the run's exit status, its message printed.
     struct Pedido {
         QString arquivo;
+        bool quieto = false; // no progress line
         korva::report::Filtros filtros;
     };
     static int pedido(const QStringList &arguments, Pedido &pedido);

@@ -7,7 +7,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <QRegularExpression>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <pty.h>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -36,17 +41,22 @@ protected:
         ASSERT_TRUE(out.isValid());
     }
 
-    // Started, not waited for; a `fileSizeLimit` (bytes) is a full disk for it.
+    // Started, not waited for; a `fileSizeLimit` (bytes) is a full disk for it; `inChild` runs in
+    // the child before korva-host starts.
     void start(QProcess &process, const QStringList &arguments, rlim_t fileSizeLimit = 0,
-               const QString &program = QStringLiteral(KORVA_HOST_BIN)) const
+               const QString &program = QStringLiteral(KORVA_HOST_BIN), std::function<void()> inChild = {}) const
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("KORVA_SETTINGS"), settingsDir.filePath(QStringLiteral("korva.ini")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as a scheduler runs it
         process.setProcessEnvironment(env);
-        if (fileSizeLimit > 0)
-            process.setChildProcessModifier([fileSizeLimit] { FileSizeLimit::apply(fileSizeLimit); });
+        process.setChildProcessModifier([fileSizeLimit, inChild] {
+            if (fileSizeLimit > 0)
+                FileSizeLimit::apply(fileSizeLimit);
+            if (inChild)
+                inChild();
+        });
         process.start(program, arguments);
     }
     int finish(QProcess &process)
@@ -327,6 +337,73 @@ TEST_P(KorvaHostLongReportTest, ARunStoppedMidwayLeavesTheOldFileByteForByteAndN
             EXPECT_EQ(contents(pdf), kOldReport);
         }
     }
+}
+
+// What korva-host writes on its standard error when that is a terminal: the child's standard
+// error is a new pseudo-terminal, read while it runs.
+QByteArray terminalErrors(const std::function<void(QProcess &, const std::function<void()> &)> &start)
+{
+    int master = -1;
+    int slave = -1;
+    if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return {};
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    QProcess process;
+    start(process, [slave] { ::dup2(slave, STDERR_FILENO); });
+    ::close(slave);
+    QByteArray written;
+    const auto drain = [&] {
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+            written.append(buffer, n);
+    };
+    while (!process.waitForFinished(20))
+        drain();
+    drain();
+    ::close(master);
+    EXPECT_EQ(process.exitCode(), 0) << written.toStdString();
+    return written;
+}
+
+TEST_P(KorvaHostLongReportTest, OnATerminalTheRunTellsHowFarItHasComeOnOneLineUnlessQuiet)
+{
+    const QString pdf = output(QStringLiteral("longo.pdf"));
+    const QByteArray written = terminalErrors([&](QProcess &process, const std::function<void()> &inChild) {
+        start(process, longReport(pdf), 0, QStringLiteral(KORVA_HOST_BIN), inChild);
+    });
+    // Each update goes back to the line's start and erases what a longer one left; the terminal
+    // turns the final line break into CR LF.
+    ASSERT_TRUE(written.endsWith("\x1b[K\r\n")) << written.toStdString();
+    const QList<QByteArray> updates = written.chopped(2).split('\r');
+    ASSERT_GE(updates.size(), 2);
+    EXPECT_EQ(updates.first(), "");
+    const QRegularExpression line(QStringLiteral("^korva-host: (\\d+) rows read, (\\d+) pages written, \\d+\\.\\d s$"));
+    qint64 rows = 0;
+    int pages = 0;
+    for (const QByteArray &update : updates.mid(1)) {
+        const QRegularExpressionMatch m = line.match(QString::fromUtf8(update.chopped(3)));
+        ASSERT_TRUE(m.hasMatch() && update.endsWith("\x1b[K")) << update.toStdString();
+        EXPECT_GE(m.captured(1).toLongLong(), rows);
+        EXPECT_GT(m.captured(2).toInt(), pages);
+        rows = m.captured(1).toLongLong();
+        pages = m.captured(2).toInt();
+    }
+    // The last line tells the whole run.
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("\\nPages: +%1\\n").arg(pages))))
+        << pages;
+    EXPECT_GT(rows, pages);
+
+    const QByteArray quiet = terminalErrors([&](QProcess &process, const std::function<void()> &inChild) {
+        start(process, longReport(output(QStringLiteral("quieto.pdf"))) << "--fim" << "31/01/2024" << "--quiet", 0,
+              QStringLiteral(KORVA_HOST_BIN), inChild);
+    });
+    EXPECT_EQ(quiet.toStdString(), "");
 }
 
 KORVA_HOST_SESSION_ENGINES(KorvaHostLongReportTest);

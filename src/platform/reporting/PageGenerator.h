@@ -39,6 +39,8 @@ public:
 
     bool atEnd() const { return m_finished; }
     std::unique_ptr<Page> next();
+    // Rows read from the dataset so far: those of the pages laid out and a few ahead.
+    qsizetype rowsRead() const { return m_hasRows && m_lastQueued >= 0 ? m_lastQueued + 1 : 0; }
 
 private:
     struct Placed; // a band laid out, before it is put on a page

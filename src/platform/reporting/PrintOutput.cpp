@@ -54,7 +54,7 @@ bool stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int fi
 
 } // namespace
 
-bool printToPdfFile(Report &report, const QString &fileName)
+bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFunction &progress)
 {
     if (fileName.isEmpty())
         throw Error(QStringLiteral("Report %1: no file name for the PDF").arg(report.name()));
@@ -67,6 +67,8 @@ bool printToPdfFile(Report &report, const QString &fileName)
     while (auto page = generator.next()) {
         InterruptionScope::check();
         writer.write(*page, measurer.fonts());
+        if (progress)
+            progress({generator.rowsRead(), page->number});
     }
     InterruptionScope::check();
     writer.finish();

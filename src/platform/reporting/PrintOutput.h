@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/reporting/PdfProgress.h"
+
 #include <QString>
 
 class QPrinter;
@@ -20,6 +22,6 @@ QPrinter &currentPrinter();
 bool printToPrinter(Report &report);
 // A PDF file, without any dialog, written by PdfWriter: the file replaces one at that name only
 // when whole. Stops with Interrupted between pages when an InterruptionScope noted a signal.
-bool printToPdfFile(Report &report, const QString &fileName);
+bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFunction &progress = {});
 
 } // namespace korva::reporting

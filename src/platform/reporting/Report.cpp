@@ -42,7 +42,7 @@ bool Report::print()
     if (deviceType == QLatin1String("Printer"))
         return printToPrinter(*this);
     if (deviceType == QLatin1String("PDFFile"))
-        return printToPdfFile(*this, textFileName);
+        return printToPdfFile(*this, textFileName, pdfProgress);
     throw Error(QStringLiteral("Report %1: device \"%2\" prints through the viewer").arg(m_name, deviceType));
 }
 

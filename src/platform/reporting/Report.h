@@ -4,6 +4,7 @@
 #include "platform/reporting/Dataset.h"
 #include "platform/reporting/Group.h"
 #include "platform/reporting/PageSetup.h"
+#include "platform/reporting/PdfProgress.h"
 
 #include <QDateTime>
 #include <QString>
@@ -44,6 +45,8 @@ public:
     QString deviceType = QStringLiteral("Screen");
     QString textFileName;
     bool showPrintDialog = true;
+    // Told after each page of a "PDFFile" output.
+    PdfProgressFunction pdfProgress;
 
     // Sends the report to its device ("Printer" or "PDFFile"); "Screen" output goes through
     // the viewer. Returns false when the user cancelled.
