@@ -329,7 +329,10 @@ TEST_P(KorvaHostLongReportTest, ARunStoppedMidwayLeavesTheOldFileByteForByteAndN
         if (c.signal != 0)
             ::kill(pid_t(process.processId()), c.signal);
         else
-            exec(*admin, QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = ?"),
+            // This test's database only: other tests run as the same user at the same time.
+            exec(*admin,
+                 QStringLiteral("SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                " WHERE usename = ? AND datname = current_database()"),
                  {QString::fromLatin1(kUser)});
         EXPECT_EQ(finish(process), c.exitCode) << err.toStdString();
         EXPECT_EQ(outputs(), before);
