@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <dlfcn.h>
 #include <fontconfig/fcfreetype.h>
+#include <hb-subset.h>
 #include <mutex>
 #include FT_TRUETYPE_TABLES_H
 #include FT_TRUETYPE_TAGS_H
@@ -25,25 +26,40 @@ namespace {
     return true;
 }();
 
-// Font files change rarely and are large: deflated once per process at a thorough level.
+// Font programs are deflated thoroughly: a subset is small, and deflating it is a small part of
+// the run.
 constexpr int kFontDeflateLevel = 6;
 // A character map's entries per block, the most a CMap allows.
 constexpr int kCMapBlock = 100;
+// Hinting (the instructions and the cvt, fpgm and prep tables) is two thirds of a subset of a
+// Liberation face, and PDF readers scale outlines without it; the layout tables place glyphs
+// from characters, which a PDF never asks (docs/PERFORMANCE.md).
+constexpr unsigned kSubsetFlags = HB_SUBSET_FLAGS_RETAIN_GIDS | HB_SUBSET_FLAGS_NO_HINTING;
+constexpr std::array<const char *, 4> kDroppedTables = {"GSUB", "GPOS", "GDEF", "kern"};
 
 QString pathText(const QByteArray &path) { return QFile::decodeName(path); }
+
+using Blob = std::unique_ptr<hb_blob_t, handles::Releaser<hb_blob_destroy>>;
+using HbFace = std::unique_ptr<hb_face_t, handles::Releaser<hb_face_destroy>>;
+using SubsetInput = std::unique_ptr<hb_subset_input_t, handles::Releaser<hb_subset_input_destroy>>;
 
 } // namespace
 
 struct PdfFontFile::Program {
-    std::string deflated;
-    qint64 length = 0;
+    QByteArray bytes; // the file's
+    Blob blob;        // over `bytes`
+    // Kept by the process: HarfBuzz loads what the subsetter needs of the face on first use,
+    // which is most of a subset's time.
+    HbFace face;
     bool cff = false; // OpenType with CFF outlines rather than TrueType's 'glyf'
+
+    std::string_view whole() const { return std::string_view(bytes.constData(), size_t(bytes.size())); }
 };
 
 std::shared_ptr<const PdfFontFile::Program> PdfFontFile::loadProgram(const QByteArray &path, bool cff)
 {
-    // Each file's bytes, deflated, by path, size and time of change: a font file is deflated
-    // once per process, whatever the number of documents.
+    // Each file's bytes, by path, size and time of change: a font file is read once per
+    // process, whatever the number of documents.
     static std::mutex mutex;
     static std::unordered_map<QString, std::shared_ptr<const Program>> programs;
     const QFileInfo info(pathText(path));
@@ -56,14 +72,15 @@ std::shared_ptr<const PdfFontFile::Program> PdfFontFile::loadProgram(const QByte
     QFile file(pathText(path));
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read the font file %1: %2").arg(pathText(path), file.errorString()));
-    const QByteArray bytes = file.readAll();
-    if (bytes.startsWith("ttcf"))
+    auto program = std::make_shared<Program>();
+    program->bytes = file.readAll();
+    if (program->bytes.startsWith("ttcf"))
         throw Error(QStringLiteral("The font file %1 holds several fonts, which cannot be embedded in a PDF")
                         .arg(pathText(path)));
-    auto program = std::make_shared<Program>();
-    program->length = bytes.size();
+    program->blob.reset(hb_blob_create(program->bytes.constData(), unsigned(program->bytes.size()),
+                                       HB_MEMORY_MODE_READONLY, nullptr, nullptr));
+    program->face.reset(hb_face_create(program->blob.get(), 0));
     program->cff = cff;
-    Deflater(kFontDeflateLevel).deflate(std::string_view(bytes.constData(), size_t(bytes.size())), program->deflated);
     cached = std::move(program);
     return cached;
 }
@@ -196,7 +213,48 @@ std::string PdfFontFile::toUnicode() const
     return b.bytes();
 }
 
-void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater) const
+std::string PdfFontFile::subset() const
+{
+    const SubsetInput input(hb_subset_input_create_or_fail());
+    if (!input)
+        return {};
+    hb_set_t *glyphs = hb_subset_input_glyph_set(input.get());
+    for (size_t g = 0; g < m_used.size(); ++g)
+        if (m_used[g])
+            hb_set_add(glyphs, hb_codepoint_t(g));
+    hb_set_t *dropped = hb_subset_input_set(input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+    for (const char *tag : kDroppedTables)
+        hb_set_add(dropped, hb_tag_from_string(tag, 4));
+    hb_subset_input_set_flags(input.get(), kSubsetFlags);
+    const HbFace subset(hb_subset_or_fail(m_program->face.get(), input.get()));
+    if (!subset)
+        return {};
+    const Blob blob(hb_face_reference_blob(subset.get()));
+    unsigned length = 0;
+    const char *data = hb_blob_get_data(blob.get(), &length);
+    return std::string(data ? data : "", data ? length : 0);
+}
+
+std::string PdfFontFile::subsetTag(const std::string &baseName) const
+{
+    // FNV-1a over the font's name and the used glyph ids.
+    quint64 hash = 14695981039346656037ull;
+    auto add = [&hash](quint8 byte) { hash = (hash ^ byte) * 1099511628211ull; };
+    for (const char c : baseName)
+        add(quint8(c));
+    for (size_t g = 0; g < m_used.size(); ++g) {
+        if (m_used[g]) {
+            add(quint8(g >> 8));
+            add(quint8(g));
+        }
+    }
+    std::string tag(7, '+');
+    for (size_t i = 0; i < 6; ++i, hash /= 26)
+        tag[i] = char('A' + hash % 26);
+    return tag;
+}
+
+void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater, FontEmbedding embedding) const
 {
     const FT_Face face = m_face.get();
     const int descendant = file.reserve();
@@ -204,8 +262,12 @@ void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater) const
     const int program = file.reserve();
     const int characters = file.reserve();
     const char *postScript = FT_Get_Postscript_Name(face);
-    const std::string baseName = postScript ? postScript : (face->family_name ? face->family_name : "Font");
+    std::string baseName = postScript ? postScript : (face->family_name ? face->family_name : "Font");
     const double scale = 1000.0 / face->units_per_EM;
+    const std::string subsetBytes = embedding == FontEmbedding::Subset ? subset() : std::string();
+    if (!subsetBytes.empty())
+        baseName = subsetTag(baseName) + baseName;
+    const std::string_view fontProgram = subsetBytes.empty() ? m_program->whole() : std::string_view(subsetBytes);
 
     PdfBuffer b;
     b << "<< /Type /Font /Subtype /Type0 /BaseFont ";
@@ -252,12 +314,13 @@ void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater) const
         b << " /Subtype /OpenType";
     } else {
         b << " /Length1 ";
-        b.integer(m_program->length);
+        b.integer(qint64(fontProgram.size()));
     }
     b << " /Filter /FlateDecode";
-    file.writeStream(program, b.view(), m_program->deflated);
-
     std::string deflated;
+    Deflater(kFontDeflateLevel).deflate(fontProgram, deflated);
+    file.writeStream(program, b.view(), deflated);
+
     deflater.deflate(toUnicode(), deflated);
     file.writeStream(characters, " /Filter /FlateDecode", deflated);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/reporting/FontEmbedding.h"
 #include "platform/reporting/FontHandles.h"
 #include "platform/reporting/ReportFont.h"
 
 #include <QByteArray>
 #include <array>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -15,8 +17,9 @@ class Deflater;
 class PdfFile;
 
 // One font file of a PDF document: the characters of the texts drawn with it become glyph ids
-// through the file's own character map, and at the end the whole file is embedded once for
-// every size, with the widths and characters of the glyphs that were used.
+// through the file's own character map, and at the end the file is embedded once for every
+// size, with the widths and characters of the glyphs that were used: a subset of those glyphs
+// at their own ids, or the whole file.
 class PdfFontFile {
 public:
     // The file that fontconfig gives for the font's family, weight and slant: Qt resolves the
@@ -44,13 +47,18 @@ public:
         return g;
     }
     // Writes the font as the object `font` (a Type0 font with Identity-H encoding), with its
-    // descendant, descriptor, embedded file and character map.
-    void write(PdfFile &file, int font, Deflater &deflater) const;
+    // descendant, descriptor, embedded file and character map. A subset the subsetter cannot
+    // make (a table it cannot read) falls back to the whole file, and so does `Whole`.
+    void write(PdfFile &file, int font, Deflater &deflater, FontEmbedding embedding) const;
 
 private:
-    struct Program; // the file's bytes, deflated, shared by the process
+    struct Program; // the file's bytes and the subsetter's face, shared by the process
     static std::shared_ptr<const Program> loadProgram(const QByteArray &path, bool cff);
     quint16 lookUp(char32_t c);
+    // The used glyphs at their own ids, without hinting or layout tables; empty on failure.
+    std::string subset() const;
+    // "ABCDEF+" from the glyphs used: the same glyphs of the same font give the same tag.
+    std::string subsetTag(const std::string &baseName) const;
     std::string widths() const;
     std::string toUnicode() const;
 

@@ -55,6 +55,7 @@ struct PdfWriter::State {
     handles::Library freetype;
     qint64 width = 0, height = 0; // thousandths of a point
     QString title;
+    FontEmbedding embedding = FontEmbedding::Subset;
     int pagesObject = 0, resourcesObject = 0;
     std::vector<int> pages;
     std::vector<FontFile> fontFiles;
@@ -69,9 +70,10 @@ struct PdfWriter::State {
     void addText(const Font &f, QStringView text);
 };
 
-PdfWriter::PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title)
+PdfWriter::PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title, FontEmbedding embedding)
     : d(std::make_unique<State>(fileName))
 {
+    d->embedding = embedding;
     d->width = thousandthsOfPoint(pageSizeMm.width());
     d->height = thousandthsOfPoint(pageSizeMm.height());
     d->title = title;
@@ -248,7 +250,7 @@ void PdfWriter::finish()
 {
     State &s = *d;
     for (const State::FontFile &f : s.fontFiles)
-        f.file->write(s.file, f.object, s.deflater);
+        f.file->write(s.file, f.object, s.deflater, s.embedding);
 
     // One resource dictionary for every page: the fonts and images of the whole document.
     PdfBuffer b;

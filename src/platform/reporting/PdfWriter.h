@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/reporting/FontEmbedding.h"
 #include "platform/reporting/Page.h"
 #include "platform/reporting/ReportFont.h"
 
@@ -12,11 +13,13 @@ namespace korva::reporting {
 // Writes laid-out pages to a PDF file as they come: each page's content and page object go to
 // the file when the page is written, so memory stays bounded whatever the page count. Text is
 // drawn with the glyphs of the same font files that Qt measures with, at the positions of the
-// page, and carries its characters, so that it can be searched and copied.
+// page, and carries its characters, so that it can be searched and copied. Each font file is
+// embedded once, at the end, as a subset of the glyphs the document used.
 class PdfWriter {
 public:
     // Throws korva::Error when the file cannot be written.
-    PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title);
+    PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title,
+              FontEmbedding embedding = FontEmbedding::Subset);
     // A file that was not finished leaves the target as it was.
     ~PdfWriter();
     PdfWriter(const PdfWriter &) = delete;

@@ -150,10 +150,11 @@ TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge
 TEST_F(PdfWriterTest, AFontFileIsEmbeddedOnceForAllItsSizesWithItsCharacters)
 {
     ASSERT_TRUE(report.print());
-    // Regular at 8 and 14 points is one font; bold and bold italic are files of their own.
+    // Regular at 8 and 14 points is one font; bold and bold italic are files of their own;
+    // each a subset, its name tagged.
     const QString fonts = poppler("pdffonts", {report.textFileName});
     for (const char *name : {"LiberationSans ", "LiberationSans-Bold ", "LiberationSans-BoldItalic "}) {
-        const QRegularExpression row(QStringLiteral("^%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+no\\s+yes\\s")
+        const QRegularExpression row(QStringLiteral("^[A-Z]{6}\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s")
                                          .arg(QRegularExpression::escape(QString::fromLatin1(name))),
                                      QRegularExpression::MultilineOption);
         EXPECT_EQ(fonts.count(row), 1) << name << " in\n" << fonts.toStdString();
@@ -278,7 +279,7 @@ TEST_F(PdfWriterTest, AFileCutShortIsAnErrorAndIsRemoved)
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit limited = before;
-    limited.rlim_cur = 64 * 1024; // less than the embedded fonts
+    limited.rlim_cur = 8 * 1024; // less than the embedded fonts
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString message;
     try {
