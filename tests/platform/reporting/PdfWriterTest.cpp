@@ -2,6 +2,7 @@
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
+#include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/PdfWriter.h"
 #include "platform/reporting/TextMeasurer.h"
@@ -13,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -46,6 +48,29 @@ QByteArray popplerBytes(const QString &tool, const QStringList &arguments)
 QString poppler(const QString &tool, const QStringList &arguments)
 {
     return QString::fromUtf8(popplerBytes(tool, arguments));
+}
+
+// qpdf's check of the file's structure: objects, streams and cross-reference table.
+void expectQpdfFindsNothing(const QString &fileName)
+{
+    QProcess p;
+    p.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), fileName});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+    EXPECT_EQ(p.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("No syntax or stream encoding errors found"))) << out.toStdString();
+    EXPECT_FALSE(out.contains(QStringLiteral("WARNING"), Qt::CaseInsensitive)) << out.toStdString();
+}
+
+// The report's pages written to `fileName` with the fonts embedded as `embedding` says.
+void writePdf(Report &report, const QString &fileName, FontEmbedding embedding)
+{
+    PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name(), embedding);
+    TextMeasurer measurer;
+    PageGenerator generator(report, measurer);
+    while (auto page = generator.next())
+        writer.write(*page, measurer.fonts());
+    writer.finish();
 }
 
 // Right edges of the words of page 1, in points, by word.
@@ -160,6 +185,55 @@ TEST_F(PdfWriterTest, AFontFileIsEmbeddedOnceForAllItsSizesWithItsCharacters)
         EXPECT_EQ(fonts.count(row), 1) << name << " in\n" << fonts.toStdString();
     }
     EXPECT_EQ(fonts.count(QLatin1Char('\n')), 2 + 3) << fonts.toStdString();
+}
+
+// Three pages in four fonts: each font a subset of the glyphs used, named with its tag, and the
+// file a small part of what the whole font files made it.
+TEST_F(PdfWriterTest, AFewPagesEmbedOnlyTheGlyphsTheyUse)
+{
+    for (int i = 1; i <= 100; ++i)
+        items.rows.push_back({QStringLiteral("Item %1").arg(i), double(i)});
+    report.detail.elements().front()->font.italic = true;
+    ASSERT_TRUE(report.print());
+    Document doc(report);
+    doc.generateAll();
+    ASSERT_EQ(doc.pageCount(), 3);
+
+    EXPECT_LT(QFileInfo(report.textFileName).size(), 60 * 1024);
+    expectQpdfFindsNothing(report.textFileName);
+    const QString fonts = poppler("pdffonts", {report.textFileName});
+    const QRegularExpression subset(QStringLiteral("^[A-Z]{6}\\+LiberationSans(-Bold|-Italic|-BoldItalic)?\\s+CID TrueType\\s+"
+                                                   "Identity-H\\s+yes\\s+yes\\s+yes\\s"),
+                                    QRegularExpression::MultilineOption);
+    EXPECT_EQ(fonts.count(subset), 4) << fonts.toStdString();
+    EXPECT_EQ(fonts.count(QLatin1Char('\n')), 2 + 4) << fonts.toStdString();
+}
+
+// Subsets give the same text as the whole files, accents, Greek and Cyrillic alike, and poppler
+// draws the same pixels with them.
+TEST_F(PdfWriterTest, SubsetsExtractAndDrawAsTheWholeFiles)
+{
+    items.rows.push_back({QString::fromUtf8("Ação, coração, pão — Ελληνικά γράμματα, Русский язык: ёжик"), 2.0});
+    const QString subsetFile = dir.filePath(QStringLiteral("subset.pdf")), wholeFile = dir.filePath(QStringLiteral("whole.pdf"));
+    writePdf(report, subsetFile, FontEmbedding::Subset);
+    writePdf(report, wholeFile, FontEmbedding::Whole);
+    ASSERT_LT(QFileInfo(subsetFile).size() * 3, QFileInfo(wholeFile).size());
+    expectQpdfFindsNothing(subsetFile);
+
+    const QString text = poppler("pdftotext", {"-layout", subsetFile, "-"});
+    EXPECT_EQ(text, poppler("pdftotext", {"-layout", wholeFile, "-"}));
+    for (const char *expected : {"Ação, coração, pão — Ελληνικά γράμματα, Русский язык: ёжик", "Ωμέγα Привет",
+                                 "Descrição: peça de aço ½\"", "D'ÁVILA Família"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in\n" << text.toStdString();
+
+    QImage pages[2];
+    for (const int i : {0, 1}) {
+        const QString stem = dir.filePath(QStringLiteral("page%1").arg(i));
+        popplerBytes("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-png", i == 0 ? subsetFile : wholeFile, stem});
+        pages[i] = QImage(stem + QStringLiteral(".png"));
+    }
+    ASSERT_FALSE(pages[0].isNull());
+    EXPECT_EQ(pages[0], pages[1]);
 }
 
 TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
