@@ -13,7 +13,10 @@
 // read), first (page 1 drawn for the screen at 96 dpi, from a closed query), page1 (the same
 // with every row already read), pdf-qt (every page to a PDF
 // through QPdfWriter and PageRenderer), pdf (the "PDFFile" device: every page through
-// PdfWriter).
+// PdfWriter, the fonts embedded as subsets), pdf-whole (the same through PdfWriter with whole
+// font files), finish and finish-whole (every page through PdfWriter, the time measured over
+// its finish() alone: the fonts' subsets made and embedded, or the whole files, and the last
+// objects).
 
 #include "forms/QueryDataset.h"
 #include "platform/db/Database.h"
@@ -26,6 +29,7 @@
 #include "platform/reporting/Memo.h"
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
+#include "platform/reporting/PdfWriter.h"
 #include "platform/reporting/Picture.h"
 #include "platform/reporting/Placing.h"
 #include "platform/reporting/Report.h"
@@ -343,7 +347,35 @@ struct Outcome {
     qint64 bytes = 0; // output file, or the pages kept
 };
 
-Outcome runCase(const QString &name, Setup &s, const QString &out)
+// Where the measured span of a case starts: when it begins, unless the case moves it on.
+struct Clock {
+    QElapsedTimer timer;
+    korva::bench::ProcessUsage before;
+
+    void restart()
+    {
+        before = korva::bench::ProcessUsage::now();
+        timer.start();
+    }
+};
+
+// Every page through PdfWriter, the fonts embedded as `embedding` says; `finishOnly`, when
+// given, restarts just before finish().
+qint64 writePdf(Report &report, const QString &out, FontEmbedding embedding, Clock *finishOnly)
+{
+    PdfWriter writer(out, report.pageSetup.pageSize(), report.name(), embedding);
+    TextMeasurer measurer;
+    PageGenerator generator(report, measurer);
+    qint64 pages = 0;
+    for (; auto page = generator.next(); ++pages)
+        writer.write(*page, measurer.fonts());
+    if (finishOnly)
+        finishOnly->restart();
+    writer.finish();
+    return pages;
+}
+
+Outcome runCase(const QString &name, Setup &s, const QString &out, Clock &clock)
 {
     Outcome o;
     if (name == QLatin1String("base"))
@@ -391,6 +423,10 @@ Outcome runCase(const QString &name, Setup &s, const QString &out)
         s.report.deviceType = QStringLiteral("PDFFile");
         s.report.textFileName = out;
         s.report.print();
+    } else if (name == QLatin1String("pdf-whole")) {
+        o.pages = writePdf(s.report, out, FontEmbedding::Whole, nullptr);
+    } else if (name == QLatin1String("finish") || name == QLatin1String("finish-whole")) {
+        o.pages = writePdf(s.report, out, name == QLatin1String("finish") ? FontEmbedding::Subset : FontEmbedding::Whole, &clock);
     } else {
         throw std::invalid_argument("unknown case " + name.toStdString());
     }
@@ -405,13 +441,12 @@ int child(const QString &caseName, const QString &folder, const QString &out)
         setup.query.open(); // the engine alone
         setup.query.last();
     }
-    const korva::bench::ProcessUsage before = korva::bench::ProcessUsage::now();
-    QElapsedTimer timer;
-    timer.start();
-    const Outcome o = runCase(caseName, setup, out);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    Clock clock;
+    clock.restart();
+    const Outcome o = runCase(caseName, setup, out, clock);
+    const double seconds = double(clock.timer.nsecsElapsed()) / 1e9;
     const korva::bench::ProcessUsage after = korva::bench::ProcessUsage::now();
-    std::printf("result %.4f %.4f %ld %lld %lld\n", seconds, after.cpuSeconds - before.cpuSeconds, after.peakKilobytes,
+    std::printf("result %.4f %.4f %ld %lld %lld\n", seconds, after.cpuSeconds - clock.before.cpuSeconds, after.peakKilobytes,
                 o.pages, o.bytes);
     return 0;
 }
@@ -487,7 +522,7 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({"rows", "Row counts, comma-separated.", "list", "10000,100000"});
-    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf"});
+    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf,pdf-whole,finish,finish-whole"});
     cli.addOption({"repeat", "Runs per case; the fastest counts.", "n", "3"});
     cli.addOption({"work", "Folder that keeps the rows (one folder per row count) and the PDF files between runs.", "folder"});
     cli.addOption({"case", "Child: run this case only.", "name"});
