@@ -20,8 +20,9 @@ namespace korva::test {
 namespace {
 
 const QByteArray kOldReport = "%PDF-1.4\n% last month's report\n";
-// Past the stand-in's own files, which the run writes to, and well short of the demo report.
-constexpr rlim_t kFullDisk = 256 * 1024;
+// Past the stand-in's own files, which the run writes to (under 48 KB), and short of the demo
+// report (over 96 KB since its fonts are subsets).
+constexpr rlim_t kFullDisk = 64 * 1024;
 // Rows that keep a run writing pages for several seconds.
 constexpr qint64 kLongRows = 100000;
 
