@@ -2,7 +2,7 @@
 // layout to a PDF file through the report window's run, beside the time the database
 // alone takes to return the same rows.
 //
-//   korva_analitico_bench --server ADDR [--user U --password P] --case CASE [--out FILE]
+//   korva_analitico_bench --server ADDR [--user U --password P] --case CASE [--out FILE] [--after MS]
 //
 // The stand-in at ADDR is created once by `korva-standin create ADDR --rows N`. Cases, one per
 // process so that the peak resident set size is the case's own:
@@ -11,6 +11,9 @@
 //   pdf       the whole report to FILE, accounts remembered per note
 //   pdf-notes the same, one note per account query
 //   pdf-rows  the same, one account query per row
+//   last      the preview: page 1 shown, then the last page asked for, as its button does
+//   cancel    the same, cancelled --after MS milliseconds into the layout, as Esc does: prints
+//             how long the layout took to stop after it was asked to, and the page it reached
 // Prints one line: case, rows, seconds, CPU seconds of this process (the server's own are not
 // in it), peak MB, account queries issued.
 
@@ -18,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/reporting/Document.h"
+#include "platform/reporting/ReportViewer.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoRun.h"
 #include "report/AnaliticoSql.h"
@@ -28,6 +32,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -38,8 +43,9 @@ int main(int argc, char **argv)
     parser.addOptions({{"server", "stand-in address", "ADDR"},
                        {"user", "login", "U", "ADMIN"},
                        {"password", "password", "P"},
-                       {"case", "db, first, pdf, pdf-notes or pdf-rows", "CASE"},
-                       {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"}});
+                       {"case", "db, first, pdf, pdf-notes, pdf-rows, last or cancel", "CASE"},
+                       {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"},
+                       {"after", "cancel after", "MS", "2000"}});
     parser.process(app);
     korva::standin::install();
     auto session = korva::db::Session::open(parser.value("server"), parser.value("user"), parser.value("password"));
@@ -90,6 +96,31 @@ int main(int argc, char **argv)
         // Counting reads every row: after the first page's time is taken.
         rows = run.Q_Relatorio().recordCount();
         std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened, firstPage);
+    } else if (which == QLatin1String("last") || which == QLatin1String("cancel")) {
+        korva::reporting::ReportViewer viewer;
+        viewer.resize(900, 700);
+        viewer.show();
+        // The cancel is due `after` ms from the start; the viewer sees it when it next lets
+        // events through, so the delay counts from when it was due, as for a key pressed then.
+        const int after = parser.value("after").toInt();
+        const bool cancel = which == QLatin1String("cancel");
+        QElapsedTimer armed;
+        armed.start();
+        if (cancel)
+            QTimer::singleShot(after, Qt::PreciseTimer, &viewer, [&] { viewer.cancelGeneration(); });
+        const auto tela = [&](korva::reporting::Report &report) {
+            viewer.setReport(&report);
+            viewer.generate();
+            viewer.lastPage();
+        };
+        if (!run.executar(filtros, korva::report::Destino::Tela, mensagens, {}, tela))
+            return 1;
+        if (cancel)
+            std::printf("stopped %.3f s after the cancel was due, on page %d\n",
+                        double(armed.nsecsElapsed()) / 1e9 - after / 1000.0, viewer.currentPage());
+        else
+            std::printf("last page %d shown (%s)\n", viewer.currentPage(), qPrintable(viewer.statusText()));
+        rows = run.Q_Relatorio().heldRowCount(); // every row after the last page, those read after a cancel
     } else {
         run.lembrarContas = which != QLatin1String("pdf-rows");
         if (which == QLatin1String("pdf-notes"))
