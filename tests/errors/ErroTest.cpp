@@ -243,7 +243,7 @@ TEST_P(ErroTest, AccountingMarkerWithoutRowsStillCleansUp)
     QStringList statements;
     if (isSqlite()) {
         sqlite3_trace_v2(
-            static_cast<sqlite3 *>(session->nativeHandle()), SQLITE_TRACE_STMT,
+            session->sqliteConnection(), SQLITE_TRACE_STMT,
             [](unsigned, void *context, void *, void *sql) {
                 static_cast<QStringList *>(context)->append(QString::fromUtf8(static_cast<const char *>(sql)));
                 return 0;
@@ -264,7 +264,7 @@ TEST_P(ErroTest, AccountingMarkerWithoutRowsStillCleansUp)
     EXPECT_TRUE(shown.isEmpty()) << shown.join(u',').toStdString();
 
     if (isSqlite()) {
-        sqlite3_trace_v2(static_cast<sqlite3 *>(session->nativeHandle()), 0, nullptr, nullptr);
+        sqlite3_trace_v2(session->sqliteConnection(), 0, nullptr, nullptr);
         const QString run = statements.join(u'\n');
         EXPECT_TRUE(run.contains(QStringLiteral("zera_inconsistencia"), Qt::CaseInsensitive)) << run.toStdString();
         EXPECT_TRUE(run.contains(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"), Qt::CaseInsensitive))
@@ -331,7 +331,7 @@ TEST_P(ErroTest, FailingRecordingShowsNothingAndClearsNothing)
     const char *refusal = "ORA-20999: gravacao de inconsistencias indisponivel";
     if (isSqlite()) {
         const int rc = sqlite3_create_function_v2(
-            static_cast<sqlite3 *>(session->nativeHandle()), "korva_fis__pkg_inconsistencia_contabil__grava_inconsistencia",
+            session->sqliteConnection(), "korva_fis__pkg_inconsistencia_contabil__grava_inconsistencia",
             0, SQLITE_UTF8 | SQLITE_DIRECTONLY, const_cast<char *>(refusal),
             [](sqlite3_context *context, int, sqlite3_value **) {
                 sqlite3_result_error(context, static_cast<const char *>(sqlite3_user_data(context)), -1);

@@ -199,7 +199,7 @@ TEST_P(AnaliticoQueryTest, AuxiliaryQueriesRun)
     EXPECT_EQ(contas.recordCount(), 2);
 }
 
-KORVA_INSTANTIATE_ENGINES(AnaliticoQueryTest);
+KORVA_INSTANTIATE_ENGINES_AND_ODBC(AnaliticoQueryTest);
 
 } // namespace
 } // namespace korva::test

@@ -334,6 +334,6 @@ TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
     }
 }
 
-KORVA_STANDIN_ENGINES(ServerObjectsTest);
+KORVA_STANDIN_ENGINES_AND_ODBC(ServerObjectsTest);
 
 } // namespace

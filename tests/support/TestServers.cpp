@@ -12,7 +12,18 @@
 
 namespace korva::test {
 
-std::string engineName(Engine engine) { return engine == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
+std::string engineName(Engine engine)
+{
+    switch (engine) {
+    case Engine::SQLite:
+        return "SQLite";
+    case Engine::PostgreSQL:
+        return "PostgreSQL";
+    case Engine::Odbc:
+        return "ODBC";
+    }
+    return {};
+}
 
 namespace {
 
@@ -51,9 +62,28 @@ TestServer freshPostgres()
 
 } // namespace
 
+QString odbcAddress(const TestServer &postgres)
+{
+    const QString dsn = qEnvironmentVariable("KORVA_TEST_ODBC");
+    if (dsn.isEmpty())
+        throw Error(QStringLiteral("KORVA_TEST_ODBC is not set: run the tests through scripts/test"));
+    return QStringLiteral("odbc:DSN=%1;Database=%2").arg(dsn, QUrl(postgres.address).path().mid(1));
+}
+
 TestServer freshServer(Engine engine)
 {
-    return engine == Engine::SQLite ? freshSqlite() : freshPostgres();
+    switch (engine) {
+    case Engine::SQLite:
+        return freshSqlite();
+    case Engine::PostgreSQL:
+        return freshPostgres();
+    case Engine::Odbc: {
+        TestServer server = freshPostgres();
+        server.address = odbcAddress(server);
+        return server;
+    }
+    }
+    throw Error(QStringLiteral("unknown engine"));
 }
 
 } // namespace korva::test

@@ -3,6 +3,8 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <sql.h>
+#include <sqlext.h>
 #include <sqlite3.h>
 
 namespace korva::db {
@@ -62,8 +64,22 @@ FieldType typeOfValue(int metaTypeId)
     }
 }
 
-FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect)
+FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect, Driver driver)
 {
+    if (driver == Driver::Odbc) {
+        // QODBC reports 16- and 32-bit integers alike; the field keeps the SQL type.
+        switch (field.typeID()) {
+        case SQL_SMALLINT:
+        case SQL_TINYINT:
+            return FieldType::SmallInt;
+        case SQL_INTEGER:
+            return FieldType::Integer;
+        case SQL_BIGINT:
+            return FieldType::LargeInt;
+        default:
+            return typeOfValue(field.metaType().id());
+        }
+    }
     switch (dialect) {
     case Dialect::PostgreSQL:
         // The driver reports 16- and 32-bit integers alike.

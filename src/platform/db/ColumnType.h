@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Dialect.h"
+#include "platform/db/Driver.h"
 #include "platform/db/FieldType.h"
 
 class QSqlField;
@@ -12,8 +13,8 @@ namespace korva::db {
 FieldType typeOfValue(int metaTypeId);
 
 // The type of `field`, column `column` of the query's result, as its engine declares it:
-// PostgreSQL by the column's type, SQLite by the declared type of a table column; Unknown
-// where only the values can tell.
-FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect);
+// PostgreSQL by the column's type, SQLite by the declared type of a table column, any server
+// through ODBC by the column's SQL type; Unknown where only the values can tell.
+FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect, Driver driver);
 
 } // namespace korva::db

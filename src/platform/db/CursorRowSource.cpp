@@ -43,7 +43,7 @@ void declareCursor(Session &session, const QString &name, const QString &stateme
         session.execPostgres(sql, values);
         return;
     }
-    auto *cancel = PQgetCancel(static_cast<PGconn *>(session.nativeHandle()));
+    auto *cancel = PQgetCancel(session.libpqConnection());
     const std::unique_ptr<PGcancel, decltype(&PQfreeCancel)> owned(cancel, &PQfreeCancel);
     const Watchdog watchdog(std::chrono::milliseconds(limit), [cancel] {
         char message[256];
@@ -62,7 +62,7 @@ void declareCursor(Session &session, const QString &name, const QString &stateme
 
 CursorRowSource::CursorRowSource(Session &session, const QString &statement,
                                  const std::vector<std::optional<QByteArray>> &values, std::function<void()> readRest)
-    : m_session(session), m_alive(session.liveness()), m_result(Dialect::PostgreSQL)
+    : m_session(session), m_alive(session.liveness()), m_result(Dialect::PostgreSQL, Driver::Libpq)
 {
     // libpq would drop the rest of a result still being read on the connection.
     session.prepareToRun();

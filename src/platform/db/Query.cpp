@@ -24,10 +24,11 @@ constexpr qsizetype kMoreRows = 4096;
 
 struct Query::Prepared {
     Dialect dialect;
+    Driver driver;
     QString source;
     std::vector<Param::Type> types;
     std::vector<PositionalText> statements;
-    // PostgreSQL: the statements with "$k" placeholders, for libpq.
+    // PostgreSQL through libpq: the statements with "$k" placeholders.
     std::vector<PositionalText> numbered;
     // Values the adapter took out of the text (SET ROLE's password), bound as text.
     std::vector<Param> adapterValues;
@@ -128,9 +129,11 @@ const std::vector<PositionalText> &Query::adapted(Session &session)
         types.push_back(p.type());
     }
     const QString source = text();
-    if (!m_prepared || m_prepared->dialect != session.dialect() || m_prepared->types != types) {
+    if (!m_prepared || m_prepared->dialect != session.dialect() || m_prepared->driver != session.driver()
+        || m_prepared->types != types) {
         auto prepared = std::make_unique<Prepared>();
         prepared->dialect = session.dialect();
+        prepared->driver = session.driver();
         prepared->source = source;
         prepared->types = types;
         const AdaptedSql adaptedSql = adaptToDialect(source, session.dialect());
@@ -144,7 +147,7 @@ const std::vector<PositionalText> &Query::adapted(Session &session)
             m_prepared->statements.push_back(toPositional(statement, [this, &session](const QString &name) {
                 return placeholderFor(session.dialect(), boundParam(name).type());
             }));
-            if (session.dialect() == Dialect::PostgreSQL) {
+            if (session.driver() == Driver::Libpq) {
                 int mark = 0;
                 m_prepared->numbered.push_back(toPositional(statement, [this, &mark](const QString &name) {
                     return placeholderFor(Dialect::PostgreSQL, boundParam(name).type(), QStringLiteral("$%1").arg(++mark));
@@ -254,7 +257,7 @@ void Query::execSql()
         if (statement.names.isEmpty()) {
             QSqlQuery q(session.connection());
             bindAndRun(q, statement, paramLookup(), session);
-        } else if (session.dialect() == Dialect::PostgreSQL) {
+        } else if (session.driver() == Driver::Libpq) {
             // The driver would write the values into the EXECUTE text, which a server log
             // keeps when the statement fails.
             const PositionalText &numbered = m_prepared->numbered[i];

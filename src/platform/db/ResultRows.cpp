@@ -63,7 +63,7 @@ void ResultRows::takeColumns(const QSqlQuery &q, RowStore &rows)
     const QSqlRecord record = q.record();
     std::vector<RowStore::Column> columns;
     for (int i = 0; i < record.count(); ++i)
-        columns.push_back({oracleFieldName(record.fieldName(i), m_dialect), columnType(q, record.field(i), i, m_dialect)});
+        columns.push_back({oracleFieldName(record.fieldName(i), m_dialect), columnType(q, record.field(i), i, m_dialect, m_driver)});
     m_typed.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
         m_typed[i] = columns[i].type != FieldType::Unknown;

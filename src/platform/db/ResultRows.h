@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/db/Dialect.h"
+#include "platform/db/Driver.h"
 #include "platform/db/RowStore.h"
 
 #include <vector>
@@ -16,7 +17,7 @@ namespace korva::db {
 // large-integer one. Both row sources read through it.
 class ResultRows {
 public:
-    explicit ResultRows(Dialect dialect) : m_dialect(dialect) {}
+    ResultRows(Dialect dialect, Driver driver) : m_dialect(dialect), m_driver(driver) {}
 
     bool columnsKnown() const { return m_columnsKnown; }
     // Resets `rows` to the columns of the result `q` has just run.
@@ -28,6 +29,7 @@ public:
 
 private:
     Dialect m_dialect;
+    Driver m_driver;
     bool m_columnsKnown = false;
     std::vector<bool> m_typed; // a column's type is known
 };

@@ -13,7 +13,7 @@ std::unique_ptr<RowSource> RowSource::open(Session &session, const PositionalTex
                                            const PositionalText *numbered, const ParamLookup &param,
                                            std::function<void()> readRest)
 {
-    if (!statement.names.isEmpty() && session.dialect() == Dialect::PostgreSQL)
+    if (!statement.names.isEmpty() && session.driver() == Driver::Libpq)
         return std::make_unique<CursorRowSource>(session, numbered->text, libpqValues(numbered->names, param),
                                                  std::move(readRest));
     if (statement.names.isEmpty() && session.dialect() != Dialect::SQLite) {

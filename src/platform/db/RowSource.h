@@ -17,10 +17,10 @@ class Session;
 // holds what a source gives and moves over it; the source only reads.
 class RowSource {
 public:
-    // Runs `statement` on `session` and returns the source of its rows, chosen by the engine and
-    // whether the statement has parameters: on PostgreSQL one with parameters is read through a
-    // cursor (`numbered`: the same statement with "$k" placeholders), everything else as a
-    // statement's result. `readRest` reads every remaining row into the query; the session
+    // Runs `statement` on `session` and returns the source of its rows, chosen by the driver and
+    // whether the statement has parameters: on PostgreSQL through libpq one with parameters is
+    // read through a cursor (`numbered`: the same statement with "$k" placeholders), everything
+    // else as a statement's result. `readRest` reads every remaining row into the query; the session
     // calls it before anything would disturb the rows not read yet (the source registers it).
     // Throws DatabaseError when the statement fails or returns no result set.
     static std::unique_ptr<RowSource> open(Session &session, const PositionalText &statement,

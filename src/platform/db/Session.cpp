@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/Odbc.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/db/SqlText.h"
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -140,9 +142,9 @@ void Session::createSqliteFiles(const QString &folder)
     }
 }
 
-Session::Session(QString server, QString user, QString name, Dialect dialect, QString connectionName)
+Session::Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName)
     : m_server(std::move(server)), m_user(std::move(user)), m_name(std::move(name)), m_dialect(dialect),
-      m_connectionName(std::move(connectionName))
+      m_driver(driver), m_connectionName(std::move(connectionName))
 {
 }
 
@@ -156,11 +158,13 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     const QString resolvedPassword = password.isEmpty() ? login.password : password;
     QString sqliteFolder;
     Dialect dialect;
+    Driver driver;
     QString resolvedUser = user.isEmpty() ? login.user : user;
     {
         QSqlDatabase db;
         if (server.startsWith(QLatin1String("sqlite:"))) {
             dialect = Dialect::SQLite;
+            driver = Driver::Sqlite;
             sqliteFolder = server.mid(7);
             if (sqliteFolder.isEmpty() || !QDir(sqliteFolder).exists())
                 throw DatabaseError(QStringLiteral("Unable to open database: folder \"%1\" does not exist").arg(sqliteFolder));
@@ -170,6 +174,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             resolvedUser = user.toUpper();
         } else if (server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"))) {
             dialect = Dialect::PostgreSQL;
+            driver = Driver::Libpq;
             const QUrl url(server);
             if (!url.isValid())
                 throw DatabaseError(QStringLiteral("Invalid server address"));
@@ -187,16 +192,16 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=korva"));
         } else if (server.startsWith(QLatin1String("oracle:"))) {
             dialect = Dialect::Oracle;
+            driver = Driver::Oci;
             db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QOCI")), connectionName);
             db.setDatabaseName(server.mid(7));
             db.setUserName(resolvedUser);
             db.setPassword(resolvedPassword);
         } else if (server.startsWith(QLatin1String("odbc:"))) {
-            dialect = Dialect::Oracle;
-            db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
-            db.setDatabaseName(server.mid(5));
-            db.setUserName(resolvedUser);
-            db.setPassword(resolvedPassword);
+            driver = Driver::Odbc;
+            db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QODBC")), connectionName);
+            // QODBC would append the login unquoted, where a ";" in it adds a key.
+            db.setDatabaseName(odbc::connectionText(server.mid(5), resolvedUser, resolvedPassword));
         } else {
             throw DatabaseError(QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
         }
@@ -212,16 +217,33 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             QSqlDatabase::removeDatabase(connectionName);
             throw sqlErrorToException(error);
         }
+        if (driver == Driver::Odbc) {
+            // A data source may lead to any server: speak the dialect of the one it reached.
+            const QSqlDriver::DbmsType type = db.driver()->dbmsType();
+            if (type == QSqlDriver::PostgreSQL || type == QSqlDriver::Oracle) {
+                dialect = type == QSqlDriver::PostgreSQL ? Dialect::PostgreSQL : Dialect::Oracle;
+            } else {
+                const QVariant handle = db.driver()->handle();
+                const QString product = odbc::serverProduct(*static_cast<void *const *>(handle.constData()));
+                db.close();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(connectionName);
+                throw DatabaseError(QStringLiteral("The ODBC data source reaches a %1 server; the module works "
+                                                   "with Oracle and PostgreSQL")
+                                        .arg(product));
+            }
+        }
     }
-    std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, connectionName));
+    std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, driver, connectionName));
     QSqlDatabase db = session->connection();
-    session->m_native = session->nativeHandle();
-    if (dialect == Dialect::SQLite) {
+    if (driver == Driver::Sqlite) {
+        session->m_sqlite = session->sqliteConnection();
         prepareSqlite(db, sqliteFolder);
-        sqlite3_progress_handler(static_cast<sqlite3 *>(session->m_native), kProgressSteps, stopWhenInterrupted,
-                                 &session->m_interrupted);
-    } else if (dialect == Dialect::PostgreSQL) {
-        auto *connection = static_cast<PGconn *>(session->m_native);
+        sqlite3_progress_handler(session->m_sqlite, kProgressSteps, stopWhenInterrupted, &session->m_interrupted);
+    } else if (driver == Driver::Odbc) {
+        session->m_resultsApart = odbc::concurrentStatements(session->driverHandle()) != 1;
+    } else if (driver == Driver::Libpq) {
+        PGconn *connection = session->libpqConnection();
         session->m_cancel = std::shared_ptr<void>(PQgetCancel(connection), [](void *cancel) {
             PQfreeCancel(static_cast<PGcancel *>(cancel));
         });
@@ -260,10 +282,50 @@ Session::~Session()
 
 QSqlDatabase Session::connection() const { return QSqlDatabase::database(m_connectionName, false); }
 
-void *Session::nativeHandle() const
+void *Session::driverHandle() const
 {
     const QVariant handle = connection().driver()->handle();
     return handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+}
+
+sqlite3 *Session::sqliteConnection() const
+{
+    return m_driver == Driver::Sqlite ? static_cast<sqlite3 *>(driverHandle()) : nullptr;
+}
+
+pg_conn *Session::libpqConnection() const
+{
+    return m_driver == Driver::Libpq ? static_cast<PGconn *>(driverHandle()) : nullptr;
+}
+
+bool Session::run(QSqlQuery &q, const QString &text)
+{
+    if (m_driver != Driver::Odbc)
+        return text.isNull() ? q.exec() : q.exec(text);
+    m_failedState.clear();
+    // QODBC makes a new statement handle for a text run at once; a prepared one keeps its
+    // handle, which interrupt() can cancel while it runs.
+    if (!text.isNull() && !q.prepare(text))
+        return false;
+    const QVariant handle = q.result()->handle();
+    if (!handle.isValid())
+        return q.exec();
+    void *statement = *static_cast<void *const *>(handle.constData());
+    {
+        const std::lock_guard lock(m_runningMutex);
+        m_running = statement;
+    }
+    const auto done = qScopeGuard([this] {
+        const std::lock_guard lock(m_runningMutex);
+        m_running = nullptr;
+    });
+    // An interruption that came before the statement had its handle known.
+    if (m_interrupted)
+        return false;
+    if (q.exec())
+        return true;
+    m_failedState = odbc::sqlState(statement);
+    return false;
 }
 
 QSqlQuery &Session::prepared(const QString &text)
@@ -295,7 +357,7 @@ QSqlQuery &Session::prepared(const QString &text)
         }
     }
     finishReadingFrom(statement);
-    if (m_dialect == Dialect::SQLite && !isReadOnly(*statement))
+    if (m_driver == Driver::Sqlite && !isReadOnly(*statement))
         finishReading(); // rows read later must not see the change
     return *statement;
 }
@@ -332,7 +394,8 @@ void Session::finishReadingFrom(QSqlQuery *statement)
 
 void Session::prepareToRun()
 {
-    finishReading();
+    if (!m_resultsApart)
+        finishReading();
     const bool interrupted = [this] {
         const std::lock_guard lock(m_interruptMutex);
         return !m_interruptReason.isEmpty();
@@ -368,13 +431,13 @@ void Session::exec(const QString &oracleSql)
             for (const auto &[valueName, value] : adapted.values) {
                 if (valueName == name) {
                     values << value;
-                    return m_dialect == Dialect::PostgreSQL ? QStringLiteral("$%1").arg(values.size())
-                                                            : QStringLiteral("?");
+                    return m_driver == Driver::Libpq ? QStringLiteral("$%1").arg(values.size())
+                                                     : QStringLiteral("?");
                 }
             }
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
         });
-        if (!values.isEmpty() && m_dialect == Dialect::PostgreSQL) {
+        if (!values.isEmpty() && m_driver == Driver::Libpq) {
             std::vector<std::optional<QByteArray>> bytes;
             for (const QString &value : values)
                 bytes.emplace_back(value.toUtf8());
@@ -384,12 +447,12 @@ void Session::exec(const QString &oracleSql)
         QSqlQuery q(connection());
         bool ok;
         if (values.isEmpty()) {
-            ok = q.exec(text.text);
+            ok = run(q, text.text);
         } else {
             ok = q.prepare(text.text);
             for (const QString &value : values)
                 q.addBindValue(value);
-            ok = ok && q.exec();
+            ok = ok && run(q);
         }
         if (!ok)
             throw failure(q.lastError());
@@ -398,9 +461,9 @@ void Session::exec(const QString &oracleSql)
 
 void Session::execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values)
 {
-    auto *connection = static_cast<PGconn *>(nativeHandle());
+    PGconn *connection = libpqConnection();
     if (!connection)
-        throw DatabaseError(QStringLiteral("The database session has no connection"));
+        throw DatabaseError(QStringLiteral("The database session does not run on libpq"));
     std::vector<const char *> pointers;
     pointers.reserve(values.size());
     for (const std::optional<QByteArray> &v : values)
@@ -429,9 +492,13 @@ void Session::interrupt(const QString &reason)
         m_interruptReason = reason;
     }
     m_interrupted = true; // SQLite's progress handler stops the statement running, and every later one
-    if (m_dialect == Dialect::SQLite) {
-        sqlite3_interrupt(static_cast<sqlite3 *>(m_native));
-    } else if (m_dialect == Dialect::PostgreSQL && m_cancel) {
+    if (m_driver == Driver::Sqlite) {
+        sqlite3_interrupt(m_sqlite);
+    } else if (m_driver == Driver::Odbc) {
+        const std::lock_guard lock(m_runningMutex);
+        if (m_running)
+            odbc::cancel(m_running);
+    } else if (m_driver == Driver::Libpq && m_cancel) {
         // The server stops the statement; cutting the connection also ends a wait on a
         // backend that does not answer, and fails whatever would come next.
         char message[256];
@@ -442,9 +509,11 @@ void Session::interrupt(const QString &reason)
 
 bool Session::connectionLost() const
 {
-    if (m_dialect != Dialect::PostgreSQL)
+    if (m_driver == Driver::Odbc)
+        return odbc::connectionDead(driverHandle());
+    if (m_driver != Driver::Libpq)
         return false;
-    auto *connection = static_cast<PGconn *>(nativeHandle());
+    PGconn *connection = libpqConnection();
     return !connection || PQstatus(connection) == CONNECTION_BAD;
 }
 
@@ -458,16 +527,19 @@ DatabaseError Session::failure(const QSqlError &error) const
     if (connectionLost())
         return DatabaseError(QStringLiteral("The connection to the database server was lost. "
                                             "The next run connects again."));
+    if (m_driver == Driver::Odbc && m_dialect == Dialect::PostgreSQL)
+        return sqlErrorToException(QSqlError(error.driverText(), odbc::postgresText(error.databaseText(), m_failedState),
+                                             error.type(), m_failedState));
     return sqlErrorToException(error);
 }
 
 void Session::execNative(const QString &sql)
 {
     prepareToRun();
-    if (m_dialect == Dialect::SQLite) {
+    if (m_driver == Driver::Sqlite) {
         // QSQLITE runs only the first statement of a text; set-up scripts hold many.
         char *message = nullptr;
-        const int rc = sqlite3_exec(static_cast<sqlite3 *>(nativeHandle()), sql.toUtf8().constData(), nullptr, nullptr, &message);
+        const int rc = sqlite3_exec(sqliteConnection(), sql.toUtf8().constData(), nullptr, nullptr, &message);
         if (rc != SQLITE_OK) {
             const QString text = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
             sqlite3_free(message);
@@ -476,7 +548,7 @@ void Session::execNative(const QString &sql)
         return;
     }
     QSqlQuery q(connection());
-    if (!q.exec(sql))
+    if (!run(q, sql))
         throw failure(q.lastError());
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/Dialect.h"
+#include "platform/db/Driver.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -18,6 +19,8 @@
 
 class QSqlError;
 class QSqlQuery;
+struct pg_conn;
+struct sqlite3;
 
 namespace korva::db {
 
@@ -30,7 +33,9 @@ namespace korva::db {
 //                               must exist already
 //   "postgresql://[user[:pw]@][host][:port]/dbname[?host=/socket/dir]"
 //   "oracle:<connect string>"   through QOCI
-//   "odbc:<dsn>"                through QODBC
+//   "odbc:<dsn>" or "odbc:DSN=<dsn>;KEY=value;..."
+//                               through QODBC; the dialect is that of the server the data
+//                               source reaches (Oracle or PostgreSQL)
 class Session {
 public:
     // Runs on every connection right after it opened (SQLite functions, for one, have to be
@@ -62,23 +67,31 @@ public:
     const QString &server() const { return m_server; }
     const QString &userName() const { return m_user; }
     Dialect dialect() const { return m_dialect; }
+    Driver driver() const { return m_driver; }
 
     // The Qt connection; queries of the database layer run on it.
     QSqlDatabase connection() const;
-    // sqlite3* for SQLite, PGconn* for PostgreSQL, as the driver hands it out.
-    void *nativeHandle() const;
+    // The engine's own connection as the driver hands it out; null on any other driver.
+    sqlite3 *sqliteConnection() const;
+    pg_conn *libpqConnection() const;
+
+    // Runs `q`: its prepared statement with the values bound, or `text`. Through ODBC the
+    // statement is prepared first and known to interrupt() while it runs. As QSqlQuery::exec,
+    // false when it fails.
+    bool run(QSqlQuery &q, const QString &text = QString());
 
     // Runs Oracle text through the dialect adapter, statement by statement, without result.
     void exec(const QString &oracleSql);
     // Runs engine text as it stands (set-up scripts of the stand-in, for one).
     void execNative(const QString &sql);
-    // PostgreSQL: runs engine text with $1, $2, ... placeholders through libpq, the values
-    // (nullopt: null) apart from the text, so that no server log or message shows them.
+    // PostgreSQL through libpq (QPSQL): runs engine text with $1, $2, ... placeholders, the
+    // values (nullopt: null) apart from the text, so that no server log or message shows them.
     void execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values);
 
     // Stops the statement running on this connection and fails every later one with
-    // `reason`. Safe from another thread (a watchdog). PostgreSQL: asks the server to cancel
-    // and cuts the connection, which also ends a wait on a backend that does not answer.
+    // `reason`. Safe from another thread (a watchdog). PostgreSQL through libpq: asks the
+    // server to cancel and cuts the connection, which also ends a wait on a backend that does
+    // not answer. ODBC: cancels the statement running (SQLCancel).
     void interrupt(const QString &reason);
     // A failed statement of this connection as the layer reports it: the reason of an
     // interruption; a lost connection in plain words; else the server's text.
@@ -98,8 +111,9 @@ public:
     void endReading(QSqlQuery *statement);
     // Has every result still being read take the rest of its rows.
     void finishReading();
-    // Before a statement: finishReading(), and a failure at once when the connection is lost
-    // or interrupted (the driver would only warn "database not open" and fail without a text).
+    // Before a statement: finishReading() (not through an ODBC driver that keeps the results of
+    // statements apart), and a failure at once when the connection is lost or interrupted (the
+    // driver would only warn "database not open" and fail without a text).
     void prepareToRun();
     // A result read a run at a time that other statements leave alone (a PostgreSQL cursor):
     // only the connection closing calls its `readRest`, so that it keeps every row.
@@ -113,13 +127,18 @@ private:
     void finishReadingFrom(QSqlQuery *statement);
     void readTheRest(QSqlQuery *statement, std::function<void()> readRest);
 
-    Session(QString server, QString user, QString name, Dialect dialect, QString connectionName);
+    Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName);
     bool connectionLost() const;
+    void *driverHandle() const;
 
     QString m_server;
     QString m_user;
     QString m_name;
     Dialect m_dialect;
+    Driver m_driver;
+    // ODBC: the driver holds the results of several statements at once (psqlODBC has every
+    // row of a result as the statement runs), so no statement disturbs another's rows.
+    bool m_resultsApart = false;
     QString m_connectionName;
     // Most recently used first; destroyed before the connection is removed.
     std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
@@ -127,12 +146,17 @@ private:
     std::list<std::pair<const void *, std::function<void()>>> m_held;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
     // For interrupt(), which may come from another thread: all set once at open.
-    void *m_native = nullptr;
+    sqlite3 *m_sqlite = nullptr;
     std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel
     int m_socket = -1;
     std::atomic<bool> m_interrupted{false};
     mutable std::mutex m_interruptMutex;
     QString m_interruptReason;
+    // ODBC: the statement handle running now (run()), for interrupt() to cancel.
+    std::mutex m_runningMutex;
+    void *m_running = nullptr;
+    // ODBC: the SQLSTATE of the last statement run() ran, when it failed; QODBC keeps none.
+    QString m_failedState;
 };
 
 } // namespace korva::db

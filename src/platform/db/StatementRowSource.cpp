@@ -11,7 +11,7 @@ namespace korva::db {
 StatementRowSource::StatementRowSource(Session &session, QSqlQuery &q, std::unique_ptr<QSqlQuery> own,
                                        std::function<void()> readRest)
     : m_session(session), m_statement(q), m_own(std::move(own)), m_readRest(std::move(readRest)),
-      m_result(session.dialect())
+      m_result(session.dialect(), session.driver())
 {
     if (!q.isSelect()) {
         q.finish();

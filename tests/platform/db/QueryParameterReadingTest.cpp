@@ -79,7 +79,8 @@ TEST_P(QueryParameterReadingTest, OtherStatementsRunWhileItIsHalfReadAndItsRowsF
     EXPECT_EQ(half.heldRowCount(), held) << "the half-read query took no more rows";
 
     // A change and engine text: SQLite has half-read results read their rest first, so they
-    // keep giving the rows as they were; a PostgreSQL cursor holds them on the server.
+    // keep giving the rows as they were; a PostgreSQL cursor holds them on the server, and
+    // psqlODBC has them all in the client.
     Query change;
     change.setSql({"insert into linha (id, nome) values (:id, 'Nova')"});
     change.paramByName("id").setInteger(kRows + 1);
@@ -274,6 +275,6 @@ TEST_P(QueryParameterReadingTest, AStatementTheServerRefusesFailsToOpenWithTheSe
     EXPECT_EQ(bound.field(0).asString(), "Linha 3");
 }
 
-KORVA_INSTANTIATE_ENGINES(QueryParameterReadingTest);
+KORVA_INSTANTIATE_ENGINES_AND_ODBC(QueryParameterReadingTest);
 
 } // namespace

@@ -198,6 +198,6 @@ TEST_P(QueryTest, AliasIsResolvedWhenTheQueryOpens)
     EXPECT_EQ(q.field(0).asInteger(), 4);
 }
 
-KORVA_INSTANTIATE_ENGINES(QueryTest);
+KORVA_INSTANTIATE_ENGINES_AND_ODBC(QueryTest);
 
 } // namespace
