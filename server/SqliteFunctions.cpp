@@ -267,7 +267,7 @@ QString newSessionId()
 
 void registerSqliteFunctions(db::Session &session)
 {
-    auto *db = static_cast<sqlite3 *>(session.nativeHandle());
+    auto *db = session.sqliteConnection();
     if (!db)
         throw DatabaseError(QStringLiteral("The SQLite connection is not open"));
     auto state = std::make_shared<ConnectionState>();

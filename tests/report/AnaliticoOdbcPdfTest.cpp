@@ -44,6 +44,8 @@ TEST_P(AnaliticoOdbcPdfTest, EveryLayoutPrintsTheSamePagesAsOnTheNativeDriver)
     auto odbc = db::Session::open(odbcAddress(server), server.adminUser, server.adminPassword);
     database->setHandle(odbc.get());
     ASSERT_EQ(database->handle()->driver(), db::Driver::Odbc);
+    // The company is the session's own, as on the native session of the fixture.
+    odbc->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
     const QStringList viaOdbc = paginas();
     database->setHandle(nullptr);
 

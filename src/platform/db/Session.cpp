@@ -304,9 +304,14 @@ bool Session::run(QSqlQuery &q, const QString &text)
         return text.isNull() ? q.exec() : q.exec(text);
     m_failedState.clear();
     // QODBC makes a new statement handle for a text run at once; a prepared one keeps its
-    // handle, which interrupt() can cancel while it runs.
-    if (!text.isNull() && !q.prepare(text))
-        return false;
+    // handle, which interrupt() can cancel while it runs. Forward-only, as every statement the
+    // layer prepares through ODBC: psqlODBC writes the values of a SELECT with a scrollable
+    // cursor into its text, where a server log keeps them.
+    if (!text.isNull()) {
+        q.setForwardOnly(true);
+        if (!q.prepare(text))
+            return false;
+    }
     const QVariant handle = q.result()->handle();
     if (!handle.isValid())
         return q.exec();
@@ -445,6 +450,7 @@ void Session::exec(const QString &oracleSql)
             continue;
         }
         QSqlQuery q(connection());
+        q.setForwardOnly(true);
         bool ok;
         if (values.isEmpty()) {
             ok = run(q, text.text);
