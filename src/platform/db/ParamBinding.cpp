@@ -85,18 +85,8 @@ void bindAndRun(QSqlQuery &q, const PositionalText &statement, const ParamLookup
     if (statement.names.isEmpty()) {
         ok = session.run(q, statement.text);
     } else {
-        // PostgreSQL through ODBC takes the values as libpq does, as text the statement's casts
-        // type: the driver would send a double as float8, which numeric keeps to 15 digits.
-        const bool asText = session.driver() == Driver::Odbc && session.dialect() == Dialect::PostgreSQL;
-        for (int i = 0; i < statement.names.size(); ++i) {
-            const Param &p = param(statement.names[i]);
-            if (asText) {
-                const std::optional<QByteArray> text = libpqValue(p);
-                q.bindValue(i, text ? QVariant(QString::fromUtf8(*text)) : QVariant(QMetaType::fromType<QString>()));
-            } else {
-                q.bindValue(i, bindValue(p, session.dialect()));
-            }
-        }
+        for (int i = 0; i < statement.names.size(); ++i)
+            q.bindValue(i, bindValue(param(statement.names[i]), session.dialect()));
         ok = session.run(q);
     }
     if (!ok) {
