@@ -40,7 +40,7 @@ std::atomic<bool> withoutPermissaoEmpresa{false};
 void removePermissaoEmpresa(db::Session &session)
 {
     if (session.dialect() == db::Dialect::SQLite && withoutPermissaoEmpresa)
-        sqlite3_create_function_v2(static_cast<sqlite3 *>(session.nativeHandle()), "korva__permissao_empresa", 1,
+        sqlite3_create_function_v2(session.sqliteConnection(), "korva__permissao_empresa", 1,
                                    SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
 }
 

@@ -40,9 +40,10 @@ bool pgSucceeded(const PGresult *result)
 
 void checkOnPostgres(Session &session, const QString &statement)
 {
-    auto *connection = static_cast<PGconn *>(session.nativeHandle());
+    PGconn *connection = session.libpqConnection();
     if (!connection)
-        throw DatabaseError(QStringLiteral("The database session has no connection"));
+        throw DatabaseError(QStringLiteral("Statements are checked without running them on PostgreSQL only through "
+                                           "its own driver (a postgresql: address), not through ODBC"));
     int mark = 0;
     const PositionalText text = toPositional(statement, [&mark](const QString &) {
         return placeholderFor(Dialect::PostgreSQL, Param::Type::Text, QStringLiteral("$%1").arg(++mark));
