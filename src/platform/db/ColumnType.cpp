@@ -11,10 +11,29 @@ namespace korva::db {
 
 namespace {
 
-// PostgreSQL's type numbers (pg_type.oid) of its integers.
-constexpr int kPgInt8 = 20;
-constexpr int kPgInt2 = 21;
-constexpr int kPgInt4 = 23;
+// The type numbers a driver keeps in QSqlField::typeID() for its integers, by size.
+struct IntegerTypes {
+    int small[2];
+    int integer;
+    int large;
+};
+// QPSQL: PostgreSQL's pg_type.oid of int2, int4 and int8.
+constexpr IntegerTypes kPgIntegers{{21, 21}, 23, 20};
+// QODBC: the ODBC SQL types.
+constexpr IntegerTypes kOdbcIntegers{{SQL_SMALLINT, SQL_TINYINT}, SQL_INTEGER, SQL_BIGINT};
+
+// Both drivers report 16- and 32-bit integers alike; the field keeps the type number.
+FieldType byTypeNumber(const QSqlField &field, const IntegerTypes &types)
+{
+    const int id = field.typeID();
+    if (id == types.small[0] || id == types.small[1])
+        return FieldType::SmallInt;
+    if (id == types.integer)
+        return FieldType::Integer;
+    if (id == types.large)
+        return FieldType::LargeInt;
+    return typeOfValue(field.metaType().id());
+}
 
 // SQLite gives integer affinity to every declared type that contains "INT"; its size is the
 // one the name says in SQL.
@@ -66,33 +85,11 @@ FieldType typeOfValue(int metaTypeId)
 
 FieldType columnType(const QSqlQuery &query, const QSqlField &field, int column, Dialect dialect, Driver driver)
 {
-    if (driver == Driver::Odbc) {
-        // QODBC reports 16- and 32-bit integers alike; the field keeps the SQL type.
-        switch (field.typeID()) {
-        case SQL_SMALLINT:
-        case SQL_TINYINT:
-            return FieldType::SmallInt;
-        case SQL_INTEGER:
-            return FieldType::Integer;
-        case SQL_BIGINT:
-            return FieldType::LargeInt;
-        default:
-            return typeOfValue(field.metaType().id());
-        }
-    }
+    if (driver == Driver::Odbc)
+        return byTypeNumber(field, kOdbcIntegers);
     switch (dialect) {
     case Dialect::PostgreSQL:
-        // The driver reports 16- and 32-bit integers alike.
-        switch (field.typeID()) {
-        case kPgInt2:
-            return FieldType::SmallInt;
-        case kPgInt4:
-            return FieldType::Integer;
-        case kPgInt8:
-            return FieldType::LargeInt;
-        default:
-            return typeOfValue(field.metaType().id());
-        }
+        return byTypeNumber(field, kPgIntegers);
     case Dialect::SQLite: {
         // The driver types a column by its first value; a declared integer keeps its size.
         const FieldType declared = declaredSqliteType(query, column);
