@@ -8,7 +8,9 @@
 // process so that the peak resident set size is the case's own:
 //   db        the ordered report query opened and every row read
 //   first     the query opened and page 1 of the supplier layout laid out for the screen
-//   pdf       the whole report to FILE, accounts remembered per note
+//   pdf       the whole report to FILE, accounts remembered per note, the rows behind the
+//             page released (the run's default for a PDF file or a printer)
+//   pdf-held  the same, every row held as the screen holds them
 //   pdf-notes the same, one note per account query
 //   pdf-rows  the same, one account query per row
 //   last      the preview: page 1 shown, then the last page asked for, as its button does
@@ -43,7 +45,7 @@ int main(int argc, char **argv)
     parser.addOptions({{"server", "stand-in address", "ADDR"},
                        {"user", "login", "U", "ADMIN"},
                        {"password", "password", "P"},
-                       {"case", "db, first, pdf, pdf-notes, pdf-rows, last or cancel", "CASE"},
+                       {"case", "db, first, pdf, pdf-held, pdf-notes, pdf-rows, last or cancel", "CASE"},
                        {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"},
                        {"after", "cancel after", "MS", "2000"}});
     parser.process(app);
@@ -123,6 +125,7 @@ int main(int argc, char **argv)
         rows = run.Q_Relatorio().heldRowCount(); // every row after the last page, those read after a cancel
     } else {
         run.lembrarContas = which != QLatin1String("pdf-rows");
+        run.liberarLinhas = which != QLatin1String("pdf-held");
         if (which == QLatin1String("pdf-notes"))
             run.notasPorConsulta = 1;
         if (!run.executar(filtros, korva::report::Destino::ArquivoPdf, mensagens, parser.value("out")))

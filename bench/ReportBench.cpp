@@ -13,7 +13,8 @@
 // read), first (page 1 drawn for the screen at 96 dpi, from a closed query), page1 (the same
 // with every row already read), pdf-qt (every page to a PDF
 // through QPdfWriter and PageRenderer), pdf (the "PDFFile" device: every page through
-// PdfWriter, the fonts embedded as subsets), pdf-whole (the same through PdfWriter with whole
+// PdfWriter, the fonts embedded as subsets, every row held), pdf-forward (the same, the rows
+// behind each page released), pdf-whole (the same through PdfWriter with whole
 // font files), finish and finish-whole (every page through PdfWriter, the time measured over
 // its finish() alone: the fonts' subsets made and embedded, or the whole files, and the last
 // objects).
@@ -419,7 +420,8 @@ Outcome runCase(const QString &name, Setup &s, const QString &out, Clock &clock)
             renderer.render(painter, *page, measurer.fonts(), QRectF(painter.viewport()));
         }
         painter.end();
-    } else if (name == QLatin1String("pdf")) {
+    } else if (name == QLatin1String("pdf") || name == QLatin1String("pdf-forward")) {
+        s.report.releaseRowsBehind = name == QLatin1String("pdf-forward");
         s.report.deviceType = QStringLiteral("PDFFile");
         s.report.textFileName = out;
         s.report.print();
@@ -522,7 +524,7 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({"rows", "Row counts, comma-separated.", "list", "10000,100000"});
-    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf,pdf-whole,finish,finish-whole"});
+    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf,pdf-forward,pdf-whole,finish,finish-whole"});
     cli.addOption({"repeat", "Runs per case; the fastest counts.", "n", "3"});
     cli.addOption({"work", "Folder that keeps the rows (one folder per row count) and the PDF files between runs.", "folder"});
     cli.addOption({"case", "Child: run this case only.", "name"});

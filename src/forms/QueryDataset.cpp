@@ -13,6 +13,9 @@ db::Query &QueryDataset::active()
 
 bool QueryDataset::moveTo(qsizetype row)
 {
+    // Each output starts at the first row: one that an output before released is read anew.
+    if (row == 0 && m_query.isActive() && m_query.firstHeldRow() > 0)
+        m_query.close();
     // Reads as far as `row` and no further: a cursor's rest stays on the server.
     if (!active().hasRow(row))
         return false;
@@ -23,5 +26,7 @@ bool QueryDataset::moveTo(qsizetype row)
 int QueryDataset::columnIndex(const QString &name) { return active().fieldByName(name).index(); }
 
 QVariant QueryDataset::value(int column) { return m_query.field(column).value(); }
+
+void QueryDataset::releaseBefore(qsizetype row) { m_query.releaseBefore(row); }
 
 } // namespace korva::forms

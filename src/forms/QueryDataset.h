@@ -12,7 +12,9 @@ namespace korva::forms {
 // the query while a layout prints (the current note's accounts) see the row being printed,
 // and after output the query stands where the report left it. A closed query is opened when
 // the report first reads it, after the report's start handler, which may still set its
-// parameters.
+// parameters. An output that reads each row once has the query release the rows behind it:
+// the query then moves back to none of them, and the next output, starting at the first row,
+// opens it again.
 class QueryDataset : public reporting::Dataset {
 public:
     explicit QueryDataset(db::Query &query) : m_query(query) {}
@@ -22,6 +24,7 @@ public:
     bool moveTo(qsizetype row) override;
     int columnIndex(const QString &name) override;
     QVariant value(int column) override;
+    void releaseBefore(qsizetype row) override;
 
 private:
     db::Query &active();

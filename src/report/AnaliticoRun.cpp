@@ -179,6 +179,9 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     m_layouts->suprimir_repetidos(quebra, filtros.suprimir);
 
     reporting::Report &report = m_layouts->layout(quebra);
+    // listar_contas looks only at rows after the current one, and the suppression of repeated
+    // values keeps texts: nothing here needs a row behind the page.
+    report.releaseRowsBehind = liberarLinhas && destino != Destino::Tela;
     switch (destino) {
     case Destino::Tela:
         report.deviceType = QStringLiteral("Screen");

@@ -57,6 +57,10 @@ public:
     // Whether listar_contas remembers each note's accounts for the rest of a run, reading those
     // of many notes in one query, instead of one query per row. On by default.
     bool lembrarContas = true;
+    // Whether the printer and PDF outputs, which read each row once, have the report query
+    // release the rows behind the page being laid out, so the rows held stay bounded whatever
+    // the report's size. On by default; the screen always keeps every row (it pages back).
+    bool liberarLinhas = true;
     // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;

@@ -301,9 +301,28 @@ void Query::requireActive() const
         throw DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
 }
 
+void Query::requireHeld(qsizetype row) const
+{
+    if (m_rows.firstHeldRow() > 0 && row < m_rows.firstHeldRow())
+        throw DatabaseError(QStringLiteral("Row %1 was released: the query reads forward only from row %2")
+                                .arg(row)
+                                .arg(m_rows.firstHeldRow()));
+}
+
+void Query::releaseBefore(qsizetype row)
+{
+    requireActive();
+    row = std::min(row, m_row);
+    if (row <= m_rows.firstHeldRow())
+        return;
+    m_rows.releaseBefore(row);
+    std::erase_if(m_cached, [row](const auto &edit) { return edit.first.first < row; });
+}
+
 void Query::moveTo(qsizetype row)
 {
     requireActive();
+    requireHeld(row);
     if (m_editing)
         post();
     readTo(row);
@@ -400,6 +419,7 @@ QVariant Query::cellValue(int col) const
 QVariant Query::heldValue(qsizetype row, int col) const
 {
     column(col);
+    requireHeld(row);
     if (row < 0 || row >= m_rows.rowCount())
         throw DatabaseError(QStringLiteral("Row not held: %1").arg(row));
     if (m_editing && row == m_row) {

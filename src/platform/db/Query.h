@@ -25,7 +25,8 @@ class Session;
 // runs the text (through the dialect adapter off Oracle) and reads the first rows; the rest
 // are read as navigation reaches them (counting and last() read them all). Every row read is
 // kept, compactly, so the query can move back and forth, count, bookmark and hold cached
-// edits, which are never written to the database. Anything else that runs on the same
+// edits, which are never written to the database, unless its reader releases the rows
+// behind it (releaseBefore). Anything else that runs on the same
 // session, and closing the session, has the query read its remaining rows first; except on
 // PostgreSQL for a statement with parameters, which is read through a cursor a run at a time,
 // so other statements run between the runs and the rest stays on the server until it is
@@ -79,11 +80,19 @@ public:
     // 0-based current row; -1 when there is none.
     qsizetype recNo() const { return m_active && hasRow(0) ? m_row : -1; }
     void moveTo(qsizetype row);
-    // Rows read so far; asking reads nothing more.
+    // Rows read so far, released ones included; asking reads nothing more.
     qsizetype heldRowCount() const { return m_active ? m_rows.rowCount() : 0; }
     // A column's value in a held row, as a field would give it there, without moving the
     // current row; throws DatabaseError for a row not held.
     QVariant heldValue(qsizetype row, int column) const;
+
+    // Reading forward only: drops the rows before `row` (never the current one) and their
+    // cached edits, so a reader that goes through the rows once holds only those it still
+    // needs. The other rows keep their indexes; moving to a released row throws
+    // DatabaseError until the query is opened again.
+    void releaseBefore(qsizetype row);
+    // The first row still held (0 unless rows were released).
+    qsizetype firstHeldRow() const { return m_rows.firstHeldRow(); }
 
     int fieldCount() const;
     QStringList fieldNames() const;
@@ -113,6 +122,8 @@ private:
     void setCellValue(int column, const QVariant &value);
     void textChanged();
     void requireActive() const;
+    // Throws DatabaseError for a row released by releaseBefore.
+    void requireHeld(qsizetype row) const;
     Database &database() const;
     const std::vector<PositionalText> &adapted(Session &session);
     // A parameter of the statement: the query's own, or a value the adapter took out of the text.

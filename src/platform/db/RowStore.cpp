@@ -38,10 +38,12 @@ void RowStore::reset(std::vector<Column> columns)
     m_dicts.clear();
     m_dicts.resize(m_columns.size());
     m_chunks.clear();
+    m_chunkBase = 0;
     m_chunkCapacity = m_chunkUsed = m_chunkBytes = 0;
     m_row.clear();
     m_rowStart.clear();
     m_rowStart.shrink_to_fit();
+    m_base = m_first = 0;
     m_appendColumn = 0;
     m_cachedRow = -1;
 }
@@ -65,20 +67,44 @@ void RowStore::endRow()
 {
     if (m_chunks.empty() || m_chunkUsed + m_row.size() > m_chunkCapacity) {
         m_chunkCapacity = std::max(kChunk, m_row.size());
-        m_chunks.push_back(std::make_unique_for_overwrite<uint8_t[]>(m_chunkCapacity));
+        m_chunks.push_back({std::make_unique_for_overwrite<uint8_t[]>(m_chunkCapacity), m_chunkCapacity});
         m_chunkBytes += m_chunkCapacity;
         m_chunkUsed = 0;
     }
-    std::memcpy(m_chunks.back().get() + m_chunkUsed, m_row.data(), m_row.size());
-    m_rowStart.push_back(uint64_t(m_chunks.size() - 1) << 40 | m_chunkUsed);
+    std::memcpy(m_chunks.back().bytes.get() + m_chunkUsed, m_row.data(), m_row.size());
+    m_rowStart.push_back((m_chunkBase + m_chunks.size() - 1) << 40 | m_chunkUsed);
     m_chunkUsed += m_row.size();
     m_appendColumn = 0;
 }
 
 const uint8_t *RowStore::rowData(qsizetype row) const
 {
-    const uint64_t start = m_rowStart[size_t(row)];
-    return m_chunks[size_t(start >> 40)].get() + (start & ((uint64_t(1) << 40) - 1));
+    const uint64_t start = m_rowStart[size_t(row - m_base)];
+    return m_chunks[size_t((start >> 40) - m_chunkBase)].bytes.get() + (start & ((uint64_t(1) << 40) - 1));
+}
+
+void RowStore::releaseBefore(qsizetype row)
+{
+    row = std::min(row, rowCount());
+    if (row <= m_first)
+        return;
+    m_first = row;
+    if (m_cachedRow < m_first)
+        m_cachedRow = -1;
+    // Every chunk before the first row held goes; the one being filled stays.
+    const uint64_t keep = m_first < rowCount() ? m_rowStart[size_t(m_first - m_base)] >> 40
+                                               : m_chunkBase + m_chunks.size() - 1;
+    const auto freed = std::min<size_t>(size_t(keep - m_chunkBase), m_chunks.size());
+    for (size_t i = 0; i < freed; ++i)
+        m_chunkBytes -= m_chunks[i].capacity;
+    m_chunks.erase(m_chunks.begin(), m_chunks.begin() + qsizetype(freed));
+    m_chunkBase += freed;
+    // The row starts released are dropped once they are half of them, so each costs one move.
+    const auto dropped = size_t(m_first - m_base);
+    if (dropped * 2 >= m_rowStart.size()) {
+        m_rowStart.erase(m_rowStart.begin(), m_rowStart.begin() + qsizetype(dropped));
+        m_base = m_first;
+    }
 }
 
 void RowStore::appendText(const QString &text, Dictionary &dict)

@@ -14,7 +14,7 @@ namespace korva::db {
 // The rows of an open query, held compactly: each row is a run of bytes in one buffer
 // (a tag per cell, integers as varints, amounts in cents when exact, repeated texts of a
 // column as an index into that column's dictionary), so a million rows cost no heap
-// object per value.
+// object per value. Rows before a point may be released: the rest keep their indexes.
 class RowStore {
 public:
     struct Column {
@@ -25,7 +25,13 @@ public:
     void reset(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return m_columns; }
     int columnCount() const { return int(m_columns.size()); }
-    qsizetype rowCount() const { return qsizetype(m_rowStart.size()); }
+    // Rows appended so far, released ones included: the index the next row gets.
+    qsizetype rowCount() const { return m_base + qsizetype(m_rowStart.size()); }
+    // The first row still held; those before it were released.
+    qsizetype firstHeldRow() const { return m_first; }
+    // Drops the rows before `row` (at most every row appended), freeing the chunks that held
+    // only them. Reading a released row is the caller's to prevent.
+    void releaseBefore(qsizetype row);
 
     // Appends a row cell by cell: beginRow, one append per column, endRow.
     void beginRow();
@@ -57,12 +63,19 @@ private:
     std::vector<Column> m_columns;
     std::vector<Dictionary> m_dicts;
     // Rows live in chunks that never move, so growth costs no copy of what is held.
-    std::vector<std::unique_ptr<uint8_t[]>> m_chunks;
+    struct Chunk {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity;
+    };
+    std::vector<Chunk> m_chunks;
+    uint64_t m_chunkBase = 0; // number of m_chunks[0]: those before it were freed
     size_t m_chunkCapacity = 0;
     size_t m_chunkUsed = 0;
     size_t m_chunkBytes = 0;
     std::vector<uint8_t> m_row;            // the row being appended
-    std::vector<uint64_t> m_rowStart;      // chunk << 40 | offset
+    std::vector<uint64_t> m_rowStart;      // chunk number << 40 | offset, from row m_base on
+    qsizetype m_base = 0;                  // row of m_rowStart[0]
+    qsizetype m_first = 0;                 // first row held (m_base or after it)
     int m_appendColumn = 0;
     // Cell offsets of the last row read, so reading a whole row is linear.
     mutable qsizetype m_cachedRow = -1;

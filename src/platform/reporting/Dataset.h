@@ -20,6 +20,9 @@ public:
     virtual int columnIndex(const QString &name) = 0;
     // A column's value in the current row; null gives an invalid QVariant.
     virtual QVariant value(int column) = 0;
+    // An output that reads each row once says that it will not move to a row before `row`
+    // again; the dataset may drop those rows. Holding them is always correct.
+    virtual void releaseBefore(qsizetype row) { Q_UNUSED(row); }
 
 protected:
     Dataset() = default;

@@ -64,8 +64,8 @@ struct PageGenerator::Placed {
     }
 };
 
-PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer)
-    : m_report(report), m_measurer(measurer), m_placed(std::make_unique<Placed>())
+PageGenerator::PageGenerator(Report &report, TextMeasurer &measurer, Rows rows)
+    : m_report(report), m_measurer(measurer), m_rows(rows), m_placed(std::make_unique<Placed>())
 {
     start();
 }
@@ -428,8 +428,11 @@ std::unique_ptr<Page> PageGenerator::next()
 {
     if (m_finished)
         return nullptr;
-    if (m_hasRows)
+    if (m_hasRows) {
         m_dataset->moveTo(m_row);
+        if (m_rows == Rows::ReleasedBehind)
+            m_dataset->releaseBefore(m_row);
+    }
     auto page = std::make_unique<Page>();
     page->reserve(m_textsPerPage, m_charsPerPage); // about what the last page took
     page->number = m_pageNumber = m_pageNumber + 1;

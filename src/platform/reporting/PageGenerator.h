@@ -31,10 +31,16 @@ class Sum;
 // report's size. The row it stands on and the running sums are this run's own: each page
 // starts by putting the dataset back on its row, since another output of the same report (a
 // print while the preview is open) moves it in between. Band and element handlers get the
-// run's PrintContext. Failures of handlers and of the dataset pass through.
+// run's PrintContext. Failures of handlers and of the dataset pass through. Releasing the rows
+// behind, each page tells the dataset the first row it may still read: the row the page
+// starts on, since the queued events, a footer's move back to its group's last row and the
+// page footer's row all come after it (repeated-value suppression keeps texts, not rows).
 class PageGenerator {
 public:
-    PageGenerator(Report &report, TextMeasurer &measurer);
+    // What the run does with the rows of pages laid out: an output that pages back (the
+    // screen) keeps them; one that reads each page once releases them.
+    enum class Rows { Kept, ReleasedBehind };
+    PageGenerator(Report &report, TextMeasurer &measurer, Rows rows = Rows::Kept);
     ~PageGenerator();
 
     bool atEnd() const { return m_finished; }
@@ -88,6 +94,7 @@ private:
 
     Report &m_report;
     TextMeasurer &m_measurer;
+    Rows m_rows;
     Dataset *m_dataset = nullptr;
     bool m_finished = false;
     bool m_hasRows = false;

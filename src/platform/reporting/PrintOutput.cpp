@@ -27,13 +27,18 @@ QPageLayout layoutOf(const Report &report)
                        QMarginsF(), QPageLayout::Millimeter);
 }
 
+PageGenerator::Rows rowsOf(const Report &report)
+{
+    return report.releaseRowsBehind ? PageGenerator::Rows::ReleasedBehind : PageGenerator::Rows::Kept;
+}
+
 // Lays out every page and draws those in [first, last] (1-based; 0 = no limit); false when
 // `cancelled` says so between pages.
 bool stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int first, int last,
             const std::function<bool(int page)> &cancelled)
 {
     TextMeasurer measurer;
-    PageGenerator generator(report, measurer);
+    PageGenerator generator(report, measurer, rowsOf(report));
     PageRenderer renderer;
     bool drawn = false;
     while (auto page = generator.next()) {
@@ -62,7 +67,7 @@ bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFu
     // page's texts, rules and fills straight as PDF operators (docs/PERFORMANCE.md).
     PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name());
     TextMeasurer measurer;
-    PageGenerator generator(report, measurer);
+    PageGenerator generator(report, measurer, rowsOf(report));
     // A signal noted between pages stops the run; the writer's temporary file goes with it.
     while (auto page = generator.next()) {
         InterruptionScope::check();

@@ -45,6 +45,11 @@ public:
     QString deviceType = QStringLiteral("Screen");
     QString textFileName;
     bool showPrintDialog = true;
+    // The "Printer" and "PDFFile" outputs read each row once: when true they release the rows
+    // behind the page being laid out (Dataset::releaseBefore), so that the rows held stay
+    // bounded whatever the report's size. The dataset then cannot give those rows again, to a
+    // second output or to the preview, until it is read anew. The screen always keeps them.
+    bool releaseRowsBehind = false;
     // Told after each page of a "PDFFile" output.
     PdfProgressFunction pdfProgress;
 

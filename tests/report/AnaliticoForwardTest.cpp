@@ -1,0 +1,127 @@
+// The printer and PDF outputs of the run read the report query forward only, releasing the rows
+// behind the page being laid out: the PDF of every layout is the same file with and without the
+// release, the rows held stay bounded however long the run, and the screen keeps every row.
+
+#include "platform/db/Query.h"
+#include "platform/reporting/Document.h"
+#include "platform/reporting/Report.h"
+#include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoRun.h"
+#include "server/StandIn.h"
+#include "support/EngineTest.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace korva::test {
+namespace {
+
+using report::AnaliticoLayouts;
+
+// Enough item rows that most are released behind the pages, and more than a query reads ahead.
+constexpr qint64 kItens = 12000;
+
+class AnaliticoForwardTest : public EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        standin::create(*session, standin::Content::Scale, kItens);
+        session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
+        filtros.inicio = QDate(2000, 1, 1);
+        filtros.fim = QDate(2099, 12, 31);
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // The run's PDF file, the print time hidden so that two runs give the same bytes.
+    QByteArray pdf(const QString &name)
+    {
+        reporting::Report &layout = run.layouts().layout(filtros.quebra);
+        layout.findElement(QStringLiteral("ppSystemVariableData"))->visible = false;
+        const QString file = dir.filePath(name);
+        const bool written = run.executar(
+            filtros, report::Destino::ArquivoPdf,
+            [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << "refused: " << text.toStdString(); }, file);
+        layout.findElement(QStringLiteral("ppSystemVariableData"))->visible = true;
+        EXPECT_TRUE(written);
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    // The text of each page as pdftotext lays it out.
+    QStringList pages(const QString &name)
+    {
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(name), QStringLiteral("-")});
+        EXPECT_TRUE(pdftotext.waitForFinished(60000) && pdftotext.exitCode() == 0);
+        return QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
+    }
+
+    report::Filtros filtros;
+    report::AnaliticoRun run;
+    QTemporaryDir dir;
+};
+
+TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreReleased)
+{
+    const struct {
+        int quebra;
+        bool suprimir;
+    } cases[] = {
+        {AnaliticoLayouts::Nenhum, true},   {AnaliticoLayouts::Fornecedor, true}, {AnaliticoLayouts::FamiliaGrupo, true},
+        {AnaliticoLayouts::Material, true}, {AnaliticoLayouts::Fornecedor, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "layout " << c.quebra << (c.suprimir ? "" : ", repeated values shown"));
+        filtros.quebra = c.quebra;
+        filtros.suprimir = c.suprimir;
+        run.liberarLinhas = false;
+        const QByteArray held = pdf(QStringLiteral("held.pdf"));
+        EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
+        run.liberarLinhas = true;
+        const QByteArray released = pdf(QStringLiteral("released.pdf"));
+        EXPECT_GT(run.Q_Relatorio().firstHeldRow(), kItens / 2) << "the rows behind were released";
+
+        const QStringList heldPages = pages(QStringLiteral("held.pdf"));
+        const QStringList releasedPages = pages(QStringLiteral("released.pdf"));
+        ASSERT_GT(heldPages.size(), 100);
+        ASSERT_EQ(releasedPages.size(), heldPages.size());
+        for (qsizetype p = 0; p < heldPages.size(); ++p)
+            ASSERT_EQ(releasedPages[p].toStdString(), heldPages[p].toStdString()) << "page " << p + 1;
+        // Texts, rules, fills and pictures: the same file.
+        EXPECT_TRUE(released == held);
+    }
+}
+
+TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
+{
+    filtros.quebra = AnaliticoLayouts::Fornecedor;
+    qsizetype mostHeld = 0;
+    int pagesSeen = 0;
+    run.progressoPdf = [&](const reporting::PdfProgress &) {
+        const db::Query &q = run.Q_Relatorio();
+        mostHeld = std::max(mostHeld, q.heldRowCount() - q.firstHeldRow());
+        ++pagesSeen;
+    };
+    pdf(QStringLiteral("r.pdf"));
+    ASSERT_GT(pagesSeen, 400);
+    const qsizetype listed = run.Q_Relatorio().recordCount();
+    ASSERT_GT(listed, kItens * 3 / 4);
+    // A page's rows and a run read ahead, not a share of the report.
+    EXPECT_LT(mostHeld, listed / 2);
+
+    // The screen pages back: it keeps every row, however far it has laid out.
+    run.progressoPdf = {};
+    ASSERT_TRUE(run.executar(filtros, report::Destino::Tela, [](const QString &, ui::MessageIcon) {}, {},
+                             [](reporting::Report &layout) { reporting::Document(layout).generateAll(); }));
+    EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
+    EXPECT_EQ(run.Q_Relatorio().heldRowCount(), listed);
+}
+
+KORVA_INSTANTIATE_ENGINES(AnaliticoForwardTest);
+
+} // namespace
+} // namespace korva::test
