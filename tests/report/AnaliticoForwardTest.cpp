@@ -29,6 +29,16 @@ protected:
     {
         EngineTest::SetUp();
         standin::create(*session, standin::Content::Scale, kItens);
+        // The session's user sees what the stand-in's ADMIN sees.
+        for (const char *sql : {"insert into korva.usuario_empresa (usuario, codigo_empresa) select USER, codigo_empresa"
+                                " from korva.usuario_empresa where usuario = 'ADMIN' and USER <> 'ADMIN'",
+                                "insert into korva_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario)"
+                                " select sequencial_categoria_entrada, USER from korva_mat.categoria_entrada_usuario"
+                                " where usuario = 'ADMIN' and USER <> 'ADMIN'"}) {
+            db::Query q;
+            q.setSql({QString::fromUtf8(sql)});
+            q.execSql();
+        }
         session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
         filtros.inicio = QDate(2000, 1, 1);
         filtros.fim = QDate(2099, 12, 31);
