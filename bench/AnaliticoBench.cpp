@@ -17,7 +17,7 @@
 //   cancel    the same, cancelled --after MS milliseconds into the layout, as Esc does: prints
 //             how long the layout took to stop after it was asked to, and the page it reached
 // Prints one line: case, rows, seconds, CPU seconds of this process (the server's own are not
-// in it), peak MB, account queries issued.
+// in it), peak MB, account queries issued, and the bytes the report query holds at the end.
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -68,6 +68,7 @@ int main(int argc, char **argv)
     timer.start();
     double cpuStart = korva::bench::ProcessUsage::now().cpuSeconds;
     qsizetype rows = 0;
+    size_t heldBytes = 0; // by the report query at the end: every row, or those a forward-only run kept
     if (which == QLatin1String("db")) {
         korva::db::Query q;
         q.setSql(korva::report::sql::relatorio() << korva::report::sql::ordenacao(0));
@@ -82,6 +83,7 @@ int main(int argc, char **argv)
         for (q.first(); !q.eof(); q.next())
             q.field(0).value();
         rows = q.recordCount();
+        heldBytes = q.memoryUsage();
     } else if (which == QLatin1String("first")) {
         // The run up to its output, then the first page as the preview lays it out.
         korva::reporting::Report &layout = run.layouts().ppRel_Fornecedor();
@@ -97,6 +99,7 @@ int main(int argc, char **argv)
         const double firstPage = double(timer.nsecsElapsed()) / 1e9 - opened;
         // Counting reads every row: after the first page's time is taken.
         rows = run.Q_Relatorio().recordCount();
+        heldBytes = run.Q_Relatorio().memoryUsage();
         std::printf("query opened in %.3f s; page 1 after it in %.3f s\n", opened, firstPage);
     } else if (which == QLatin1String("last") || which == QLatin1String("cancel")) {
         korva::reporting::ReportViewer viewer;
@@ -131,10 +134,12 @@ int main(int argc, char **argv)
         if (!run.executar(filtros, korva::report::Destino::ArquivoPdf, mensagens, parser.value("out")))
             return 1;
         rows = run.Q_Relatorio().recordCount();
+        heldBytes = run.Q_Relatorio().memoryUsage();
     }
     const double elapsed = double(timer.nsecsElapsed()) / 1e9;
     const korva::bench::ProcessUsage usage = korva::bench::ProcessUsage::now();
-    std::printf("%s\t%lld rows\t%.2f s\t%.2f s CPU\t%.0f MB\t%d account queries\n", qPrintable(which),
-                qlonglong(rows), elapsed, usage.cpuSeconds - cpuStart, usage.peakMegabytes(), run.consultasContas());
+    std::printf("%s\t%lld rows\t%.2f s\t%.2f s CPU\t%.0f MB\t%d account queries\t%.1f MB held by the report query\n",
+                qPrintable(which), qlonglong(rows), elapsed, usage.cpuSeconds - cpuStart, usage.peakMegabytes(),
+                run.consultasContas(), double(heldBytes) / 1048576.0);
     return 0;
 }
