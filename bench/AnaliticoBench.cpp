@@ -126,6 +126,7 @@ int main(int argc, char **argv)
         else
             std::printf("last page %d shown (%s)\n", viewer.currentPage(), qPrintable(viewer.statusText()));
         rows = run.Q_Relatorio().heldRowCount(); // every row after the last page, those read after a cancel
+        heldBytes = run.Q_Relatorio().memoryUsage();
     } else {
         run.lembrarContas = which != QLatin1String("pdf-rows");
         run.liberarLinhas = which != QLatin1String("pdf-held");
