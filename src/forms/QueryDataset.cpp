@@ -29,6 +29,4 @@ QVariant QueryDataset::value(int column) { return m_query.field(column).value();
 
 void QueryDataset::releaseBefore(qsizetype row) { m_query.releaseBefore(row); }
 
-void QueryDataset::readAhead(bool on) { m_query.setReadAhead(on); }
-
 } // namespace korva::forms

@@ -182,7 +182,6 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     // listar_contas looks only at rows after the current one, and the suppression of repeated
     // values keeps texts: nothing here needs a row behind the page.
     report.releaseRowsBehind = liberarLinhas && destino != Destino::Tela;
-    report.readAhead = lerAdiante && destino != Destino::Tela;
     switch (destino) {
     case Destino::Tela:
         report.deviceType = QStringLiteral("Screen");

@@ -61,9 +61,6 @@ public:
     // release the rows behind the page being laid out, so the rows held stay bounded whatever
     // the report's size. On by default; the screen always keeps every row (it pages back).
     bool liberarLinhas = true;
-    // Whether those outputs have the report query read its rows on a second thread, ahead of
-    // the pages being laid out and written. On by default; the pages are the same either way.
-    bool lerAdiante = true;
     // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;

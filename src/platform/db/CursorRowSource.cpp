@@ -72,31 +72,18 @@ CursorRowSource::CursorRowSource(Session &session, const QString &statement,
     session.holdUntilClose(this, std::move(readRest));
 }
 
-void CursorRowSource::prepareFetch()
+bool CursorRowSource::read(RowStore &rows, qsizetype count)
 {
     if (m_alive.expired())
         throw DatabaseError(QStringLiteral("The database session of this query has been closed"));
     m_session.prepareToRun();
-    if (m_fetch)
-        return;
-    m_fetch = std::make_unique<QSqlQuery>(m_session.connection());
-    m_fetch->setForwardOnly(true);
-    m_fetch->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
-}
-
-bool CursorRowSource::runFetch(qsizetype count)
-{
+    QSqlQuery q(m_session.connection());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // FETCH takes a 32-bit count; reading everything asks for more.
     const QString how = count > std::numeric_limits<int>::max() ? QStringLiteral("ALL") : QString::number(count);
-    return m_fetch->exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name));
-}
-
-bool CursorRowSource::read(RowStore &rows, qsizetype count)
-{
-    prepareFetch();
-    QSqlQuery &q = *m_fetch;
     const qsizetype before = rows.rowCount();
-    if (runFetch(count)) {
+    if (q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name))) {
         if (!m_result.columnsKnown())
             m_result.takeColumns(q, rows);
         // Read to its end at once: the connection must carry nothing half read between runs.
@@ -113,35 +100,12 @@ bool CursorRowSource::read(RowStore &rows, qsizetype count)
     return true;
 }
 
-void CursorRowSource::fetch(RowBatch &batch, qsizetype count)
-{
-    if (runFetch(count)) {
-        // One more than the run asks for, so that the result is read to its end.
-        ResultRows::fetch(*m_fetch, m_result.columnCount(), batch, count + 1);
-    } else {
-        batch.error = m_fetch->lastError();
-    }
-    m_fetch->finish();
-    batch.ended = batch.error.isValid() || batch.rows < count;
-}
-
-bool CursorRowSource::take(RowBatch &batch, RowStore &rows)
-{
-    m_result.take(batch, rows);
-    if (batch.error.isValid())
-        throw m_session.failure(batch.error);
-    if (batch.ended)
-        ResultRows::end(rows);
-    return !batch.ended;
-}
-
 void CursorRowSource::stop() noexcept
 {
     // A session that closed has dropped its cursors.
     if (m_alive.expired())
         return;
     m_session.releaseHold(this);
-    m_fetch.reset();
     // A cursor left open goes with its session.
     try {
         m_session.prepareToRun();

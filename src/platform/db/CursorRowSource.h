@@ -4,7 +4,6 @@
 #include "platform/db/RowSource.h"
 
 #include <QByteArray>
-#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -27,16 +26,9 @@ public:
     bool read(RowStore &rows, qsizetype count) override;
     // CLOSEs the cursor, unless the session has gone (it took its cursors with it).
     void stop() noexcept override;
-    void prepareFetch() override;
-    void fetch(RowBatch &batch, qsizetype count) override;
-    bool take(RowBatch &batch, RowStore &rows) override;
 
 private:
-    // Runs FETCH for `count` rows on m_fetch.
-    bool runFetch(qsizetype count);
-
     Session &m_session;
-    std::unique_ptr<QSqlQuery> m_fetch; // runs the FETCHes: made on the session's thread
     QString m_name;
     std::weak_ptr<const void> m_alive; // the session's: whether it is still there
     ResultRows m_result;

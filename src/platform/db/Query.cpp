@@ -4,7 +4,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/ParamBinding.h"
-#include "platform/db/ReadAhead.h"
 #include "platform/db/RowSource.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
@@ -201,23 +200,6 @@ void Query::open()
     m_attachedTo = &db;
     db.attachQuery(this);
     first();
-    if (m_readAhead)
-        startReadingAhead(session);
-}
-
-void Query::setReadAhead(bool on)
-{
-    m_readAhead = on;
-    if (on && m_active)
-        startReadingAhead(database().session());
-}
-
-void Query::startReadingAhead(Session &session)
-{
-    if (m_source && !m_readingAhead) {
-        m_source = std::make_unique<ReadAhead>(session, std::move(m_source));
-        m_readingAhead = true;
-    }
 }
 
 ParamLookup Query::paramLookup()
@@ -252,7 +234,6 @@ void Query::readRest() { readTo(std::numeric_limits<qsizetype>::max() - 1); }
 
 void Query::stopReading() const
 {
-    m_readingAhead = false;
     if (const std::unique_ptr<RowSource> source = std::move(m_source))
         source->stop();
 }

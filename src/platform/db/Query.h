@@ -93,11 +93,6 @@ public:
     void releaseBefore(qsizetype row);
     // The first row still held (0 unless rows were released).
     qsizetype firstHeldRow() const { return m_rows.firstHeldRow(); }
-    // For a reader that goes through every row (a report to a file or a printer): past the
-    // first rows, the rest are read on a second thread a few runs ahead of the rows reached
-    // (ReadAhead), while this thread works on those it has. Rows, values and failures are the
-    // same either way. Kept from one open to the next; off, it acts from the next open.
-    void setReadAhead(bool on);
 
     int fieldCount() const;
     QStringList fieldNames() const;
@@ -139,7 +134,6 @@ private:
     void readTo(qsizetype row) const;
     void readRest();
     void stopReading() const;
-    void startReadingAhead(Session &session);
 
     QString m_databaseName;
     QStringList m_lines;
@@ -154,8 +148,6 @@ private:
     mutable RowStore m_rows;
     mutable std::unique_ptr<RowSource> m_source; // while rows remain to be read
     mutable std::exception_ptr m_failure;         // reading the rest failed: every later read says so
-    bool m_readAhead = false;
-    mutable bool m_readingAhead = false;          // m_source reads on a second thread
 
     bool m_editing = false;
     std::map<int, QVariant> m_pending;                      // edits of the current row

@@ -71,73 +71,42 @@ void ResultRows::takeColumns(const QSqlQuery &q, RowStore &rows)
     rows.reset(columns);
 }
 
-void ResultRows::put(RowStore &rows, int i, QVariant v)
-{
-    const bool sqlite = m_dialect == Dialect::SQLite;
-    if (!m_typed[size_t(i)] && !v.isNull()) {
-        // The driver could not tell the type: the first value decides.
-        FieldType t = typeOfValue(v.typeId());
-        if (sqlite && t == FieldType::String && looksLikeStoredDate(v.toString()))
-            t = FieldType::DateTime;
-        if (sqlite && t == FieldType::LargeInt)
-            t = FieldType::Integer;
-        rows.setColumnType(i, t);
-        m_typed[size_t(i)] = true;
-    }
-    if (sqlite && v.typeId() == QMetaType::QString && rows.columns()[size_t(i)].type == FieldType::DateTime
-        && looksLikeStoredDate(v.toString()))
-        v = storedDate(v.toString());
-    // SQLite types an expression by its first value: a fraction after whole numbers
-    // makes the column a float one, so that no later value is cut to a whole number.
-    if (sqlite && v.typeId() == QMetaType::Double && isInteger(rows.columns()[size_t(i)].type))
-        rows.setColumnType(i, FieldType::Float);
-    // Its integers are all 64-bit ones: a value beyond 32 bits makes the column a
-    // large-integer one, whatever its declared type.
-    if (sqlite && v.typeId() == QMetaType::LongLong && rows.columns()[size_t(i)].type == FieldType::Integer
-        && !std::in_range<int>(v.toLongLong()))
-        rows.setColumnType(i, FieldType::LargeInt);
-    rows.append(v);
-}
-
 bool ResultRows::append(QSqlQuery &q, RowStore &rows, qsizetype until)
 {
+    const bool sqlite = m_dialect == Dialect::SQLite;
     const int n = rows.columnCount();
     bool more = true;
     while (rows.rowCount() < until && (more = q.next())) {
         rows.beginRow();
-        for (int i = 0; i < n; ++i)
-            put(rows, i, q.value(i));
+        for (int i = 0; i < n; ++i) {
+            QVariant v = q.value(i);
+            if (!m_typed[size_t(i)] && !v.isNull()) {
+                // The driver could not tell the type: the first value decides.
+                FieldType t = typeOfValue(v.typeId());
+                if (sqlite && t == FieldType::String && looksLikeStoredDate(v.toString()))
+                    t = FieldType::DateTime;
+                if (sqlite && t == FieldType::LargeInt)
+                    t = FieldType::Integer;
+                rows.setColumnType(i, t);
+                m_typed[size_t(i)] = true;
+            }
+            if (sqlite && v.typeId() == QMetaType::QString && rows.columns()[size_t(i)].type == FieldType::DateTime
+                && looksLikeStoredDate(v.toString()))
+                v = storedDate(v.toString());
+            // SQLite types an expression by its first value: a fraction after whole numbers
+            // makes the column a float one, so that no later value is cut to a whole number.
+            if (sqlite && v.typeId() == QMetaType::Double && isInteger(rows.columns()[size_t(i)].type))
+                rows.setColumnType(i, FieldType::Float);
+            // Its integers are all 64-bit ones: a value beyond 32 bits makes the column a
+            // large-integer one, whatever its declared type.
+            if (sqlite && v.typeId() == QMetaType::LongLong && rows.columns()[size_t(i)].type == FieldType::Integer
+                && !std::in_range<int>(v.toLongLong()))
+                rows.setColumnType(i, FieldType::LargeInt);
+            rows.append(v);
+        }
         rows.endRow();
     }
     return more;
-}
-
-void ResultRows::fetch(QSqlQuery &q, int columns, RowBatch &batch, qsizetype count)
-{
-    batch.values.reserve(size_t(count * columns));
-    while (batch.rows < count) {
-        if (!q.next()) {
-            batch.ended = true;
-            batch.error = q.lastError();
-            return;
-        }
-        for (int i = 0; i < columns; ++i)
-            batch.values.push_back(q.value(i));
-        ++batch.rows;
-    }
-}
-
-void ResultRows::take(RowBatch &batch, RowStore &rows)
-{
-    const int n = rows.columnCount();
-    auto value = batch.values.begin();
-    for (qsizetype r = 0; r < batch.rows; ++r) {
-        rows.beginRow();
-        for (int i = 0; i < n; ++i)
-            put(rows, i, std::move(*value++));
-        rows.endRow();
-    }
-    batch.values.clear();
 }
 
 void ResultRows::end(RowStore &rows)

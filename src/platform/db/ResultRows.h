@@ -2,7 +2,6 @@
 
 #include "platform/db/Dialect.h"
 #include "platform/db/Driver.h"
-#include "platform/db/RowBatch.h"
 #include "platform/db/RowStore.h"
 
 #include <vector>
@@ -21,22 +20,14 @@ public:
     ResultRows(Dialect dialect, Driver driver) : m_dialect(dialect), m_driver(driver) {}
 
     bool columnsKnown() const { return m_columnsKnown; }
-    int columnCount() const { return int(m_typed.size()); }
     // Resets `rows` to the columns of the result `q` has just run.
     void takeColumns(const QSqlQuery &q, RowStore &rows);
     // Appends rows of `q` until `until` are held; false when its rows ended first.
     bool append(QSqlQuery &q, RowStore &rows, qsizetype until);
-    // The same in two steps: `fetch` only asks the driver (up to `count` rows of `columns`
-    // values, noting where they end and the driver's error), so it may run on another thread;
-    // `take` stores them as append does.
-    static void fetch(QSqlQuery &q, int columns, RowBatch &batch, qsizetype count);
-    void take(RowBatch &batch, RowStore &rows);
     // The rows ended: a column that no value typed is a text one.
     static void end(RowStore &rows);
 
 private:
-    void put(RowStore &rows, int column, QVariant v);
-
     Dialect m_dialect;
     Driver m_driver;
     bool m_columnsKnown = false;

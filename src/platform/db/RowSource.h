@@ -9,7 +9,6 @@
 namespace korva::db {
 
 struct PositionalText;
-struct RowBatch;
 class RowStore;
 class Session;
 
@@ -39,14 +38,6 @@ public:
     virtual bool read(RowStore &rows, qsizetype count) = 0;
     // Releases the statement or cursor; nothing more is read. Never throws.
     virtual void stop() noexcept = 0;
-
-    // The same reading in the steps a read on another thread takes (ReadAhead), once read()
-    // has given the first rows: `prepareFetch` on the query's thread before fetching, `fetch`
-    // only asks the engine, on the other thread while nothing else uses the session, and
-    // `take` stores what was fetched, on the query's thread, answering and failing as read().
-    virtual void prepareFetch() {}
-    virtual void fetch(RowBatch &batch, qsizetype count) = 0;
-    virtual bool take(RowBatch &batch, RowStore &rows) = 0;
 
 protected:
     RowSource() = default;

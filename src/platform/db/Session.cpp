@@ -3,7 +3,6 @@
 #include "platform/core/Error.h"
 #include "platform/db/Odbc.h"
 #include "platform/db/OracleDialect.h"
-#include "platform/db/ReadAhead.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqlError.h"
@@ -257,7 +256,6 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
 
 Session::~Session()
 {
-    quiesce();
     while (!m_held.empty()) {
         const auto [reader, readRest] = m_held.front();
         try {
@@ -282,21 +280,7 @@ Session::~Session()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlDatabase Session::connection() const
-{
-    quiesce();
-    return QSqlDatabase::database(m_connectionName, false);
-}
-
-void Session::quiesce() const
-{
-    for (ReadAhead *reader : m_readAheads)
-        reader->pause();
-}
-
-void Session::addReadAhead(ReadAhead *reader) { m_readAheads.push_back(reader); }
-
-void Session::removeReadAhead(ReadAhead *reader) { std::erase(m_readAheads, reader); }
+QSqlDatabase Session::connection() const { return QSqlDatabase::database(m_connectionName, false); }
 
 void *Session::driverHandle() const
 {
@@ -316,7 +300,6 @@ pg_conn *Session::libpqConnection() const
 
 bool Session::run(QSqlQuery &q, const QString &text)
 {
-    quiesce();
     if (m_driver != Driver::Odbc)
         return text.isNull() ? q.exec() : q.exec(text);
     m_failedState.clear();
@@ -353,7 +336,6 @@ bool Session::run(QSqlQuery &q, const QString &text)
 QSqlQuery &Session::prepared(const QString &text)
 {
     constexpr size_t kKept = 64;
-    quiesce();
     // A PostgreSQL connection carries one result: preparing or running anything drops the
     // rows of one still being read. SQLite reads side by side.
     if (m_dialect != Dialect::SQLite)
@@ -417,7 +399,6 @@ void Session::finishReadingFrom(QSqlQuery *statement)
 
 void Session::prepareToRun()
 {
-    quiesce();
     if (!m_resultsApart)
         finishReading();
     const bool interrupted = [this] {

@@ -24,8 +24,6 @@ struct sqlite3;
 
 namespace korva::db {
 
-class ReadAhead;
-
 // One open connection to a server. The host opens it and passes a pointer to it as the
 // handle that the module adopts; whoever opened it closes it (destroying the Session).
 //
@@ -122,12 +120,6 @@ public:
     void holdUntilClose(const void *reader, std::function<void()> readRest);
     void releaseHold(const void *reader);
 
-    // A query reading ahead on another thread (ReadAhead) leaves the connection to this thread
-    // until it next asks for rows: every use of the connection here calls quiesce() first.
-    void quiesce() const;
-    void addReadAhead(ReadAhead *reader);
-    void removeReadAhead(ReadAhead *reader);
-
     // Expires when the session is destroyed, so that whoever adopted it can tell.
     std::weak_ptr<const void> liveness() const { return m_alive; }
 
@@ -152,7 +144,6 @@ private:
     std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
     std::list<std::pair<QSqlQuery *, std::function<void()>>> m_reading;
     std::list<std::pair<const void *, std::function<void()>>> m_held;
-    std::vector<ReadAhead *> m_readAheads;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
     // For interrupt(), which may come from another thread: all set once at open.
     sqlite3 *m_sqlite = nullptr;

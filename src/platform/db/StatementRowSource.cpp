@@ -23,8 +23,6 @@ StatementRowSource::~StatementRowSource() = default;
 
 bool StatementRowSource::read(RowStore &rows, qsizetype count)
 {
-    // Another query of the session reading on another thread waits while this one reads.
-    m_session.quiesce();
     if (!m_result.columnsKnown())
         m_result.takeColumns(m_statement, rows);
     if (m_result.append(m_statement, rows, rows.rowCount() + count)) {
@@ -34,31 +32,15 @@ bool StatementRowSource::read(RowStore &rows, qsizetype count)
         }
         return true;
     }
-    return ended(m_statement.lastError(), rows);
-}
-
-bool StatementRowSource::ended(const QSqlError &error, RowStore &rows)
-{
+    const QSqlError error = m_statement.lastError();
     if (error.isValid())
         throw m_session.failure(error);
     ResultRows::end(rows);
     return false;
 }
 
-void StatementRowSource::fetch(RowBatch &batch, qsizetype count)
-{
-    ResultRows::fetch(m_statement, m_result.columnCount(), batch, count);
-}
-
-bool StatementRowSource::take(RowBatch &batch, RowStore &rows)
-{
-    m_result.take(batch, rows);
-    return !batch.ended || ended(batch.error, rows);
-}
-
 void StatementRowSource::stop() noexcept
 {
-    m_session.quiesce();
     m_statement.finish();
     m_session.endReading(&m_statement);
 }

@@ -22,13 +22,8 @@ public:
 
     bool read(RowStore &rows, qsizetype count) override;
     void stop() noexcept override;
-    void fetch(RowBatch &batch, qsizetype count) override;
-    bool take(RowBatch &batch, RowStore &rows) override;
 
 private:
-    // The rows ended, or the driver failed (thrown).
-    bool ended(const QSqlError &error, RowStore &rows);
-
     Session &m_session;
     QSqlQuery &m_statement;
     std::unique_ptr<QSqlQuery> m_own;
