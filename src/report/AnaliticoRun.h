@@ -61,6 +61,9 @@ public:
     // release the rows behind the page being laid out, so the rows held stay bounded whatever
     // the report's size. On by default; the screen always keeps every row (it pages back).
     bool liberarLinhas = true;
+    // Whether a PDF file's pages are deflated and written on a second thread while the next
+    // page is laid out. On by default; the file is the same either way.
+    bool escreverAoLado = true;
     // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;

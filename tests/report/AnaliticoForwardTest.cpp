@@ -1,6 +1,8 @@
 // The printer and PDF outputs of the run read the report query forward only, releasing the rows
-// behind the page being laid out: the PDF of every layout is the same file with and without the
-// release, the rows held stay bounded however long the run, and the screen keeps every row.
+// behind the page being laid out, while a second thread deflates and writes the pages: the PDF
+// of every layout is the same file with and without either, the rows held stay bounded however
+// long the run, the screen keeps every row, and a failure on either thread ends the run once,
+// leaving no file.
 
 #include "platform/db/Query.h"
 #include "platform/reporting/Document.h"
@@ -10,10 +12,15 @@
 #include "server/StandIn.h"
 #include "support/EngineTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <csignal>
+#include <optional>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 namespace korva::test {
 namespace {
@@ -75,7 +82,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreReleased)
+TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreReleasedAndThePagesWrittenAlongside)
 {
     const struct {
         int quebra;
@@ -89,20 +96,24 @@ TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreRe
         filtros.quebra = c.quebra;
         filtros.suprimir = c.suprimir;
         run.liberarLinhas = false;
+        run.escreverAoLado = false;
         const QByteArray held = pdf(QStringLiteral("held.pdf"));
         EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
-        run.liberarLinhas = true;
-        const QByteArray released = pdf(QStringLiteral("released.pdf"));
-        EXPECT_GT(run.Q_Relatorio().firstHeldRow(), kItens / 2) << "the rows behind were released";
-
         const QStringList heldPages = pages(QStringLiteral("held.pdf"));
-        const QStringList releasedPages = pages(QStringLiteral("released.pdf"));
         ASSERT_GT(heldPages.size(), 100);
-        ASSERT_EQ(releasedPages.size(), heldPages.size());
-        for (qsizetype p = 0; p < heldPages.size(); ++p)
-            ASSERT_EQ(releasedPages[p].toStdString(), heldPages[p].toStdString()) << "page " << p + 1;
-        // Texts, rules, fills and pictures: the same file.
-        EXPECT_TRUE(released == held);
+        for (const bool alongside : {false, true}) {
+            SCOPED_TRACE(alongside ? "written on a second thread" : "written in turn");
+            run.liberarLinhas = true;
+            run.escreverAoLado = alongside;
+            const QByteArray released = pdf(QStringLiteral("released.pdf"));
+            EXPECT_GT(run.Q_Relatorio().firstHeldRow(), kItens / 2) << "the rows behind were released";
+            const QStringList releasedPages = pages(QStringLiteral("released.pdf"));
+            ASSERT_EQ(releasedPages.size(), heldPages.size());
+            for (qsizetype p = 0; p < heldPages.size(); ++p)
+                ASSERT_EQ(releasedPages[p].toStdString(), heldPages[p].toStdString()) << "page " << p + 1;
+            // Texts, rules, fills and pictures: the same file.
+            EXPECT_TRUE(released == held);
+        }
     }
 }
 
@@ -129,6 +140,85 @@ TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
                              [](reporting::Report &layout) { reporting::Document(layout).generateAll(); }));
     EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
     EXPECT_EQ(run.Q_Relatorio().heldRowCount(), listed);
+}
+
+// A larger file than this fails to be written: the process's file size limit, with the
+// signal that would end it ignored, so that the write itself fails.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, m_old.rlim_max};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// A write that fails on the thread that writes the pages, and a failure of the server while this
+// thread reads the rows: the run ends with that one failure and leaves no file.
+TEST_P(AnaliticoForwardTest, AFailureOnEitherThreadEndsTheRunOnceAndLeavesNoFile)
+{
+    filtros.quebra = AnaliticoLayouts::Fornecedor;
+    const QString file = dir.filePath(QStringLiteral("falha.pdf"));
+    int messages = 0;
+    const auto mensagens = [&](const QString &, ui::MessageIcon) { ++messages; };
+    auto failingRun = [&](const char *says) {
+        try {
+            run.executar(filtros, report::Destino::ArquivoPdf, mensagens, file);
+            ADD_FAILURE() << "the run went on";
+        } catch (const Error &e) {
+            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(says))) << e.what();
+        }
+        EXPECT_EQ(messages, 0);
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{}) << "no temporary file either";
+    };
+
+    {
+        SCOPED_TRACE("the file cannot be written");
+        // Once the query has run, which may write files of its own; the file is written a
+        // megabyte at a time, so the write that fails is the writing thread's.
+        std::optional<FileSizeLimit> limit;
+        run.progressoPdf = [&](const reporting::PdfProgress &) {
+            if (!limit)
+                limit.emplace(200 * 1024);
+        };
+        failingRun("File too large");
+    }
+
+    SCOPED_TRACE("the server fails while the rows are read");
+    qint64 backend = 0;
+    if (!isSqlite()) {
+        db::Query pid;
+        pid.setSql({"select pg_backend_pid()"});
+        pid.open();
+        backend = pid.field(0).asInteger();
+    }
+    const auto admin = isSqlite() ? nullptr : db::Session::open(server.address, server.adminUser, server.adminPassword,
+                                                                QStringLiteral("admin"));
+    run.progressoPdf = [&](const reporting::PdfProgress &progress) {
+        if (progress.pagesWritten != 20)
+            return;
+        // SQLite has no server to lose: the engine stops the statement running instead. The
+        // next rows are read after this page.
+        if (isSqlite())
+            session->interrupt(QStringLiteral("Leitura interrompida"));
+        else
+            admin->execNative(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+    };
+    failingRun(isSqlite() ? "Leitura interrompida" : "terminating connection due to administrator command");
 }
 
 KORVA_INSTANTIATE_ENGINES(AnaliticoForwardTest);

@@ -34,11 +34,7 @@ PdfFile::PdfFile(const QString &fileName)
 
 PdfFile::~PdfFile() = default;
 
-int PdfFile::reserve()
-{
-    m_offsets.push_back(0);
-    return int(m_offsets.size() - 1);
-}
+int PdfFile::reserve() { return ++m_lastReserved; }
 
 void PdfFile::write(std::string_view bytes)
 {
@@ -51,6 +47,8 @@ void PdfFile::write(std::string_view bytes)
 
 void PdfFile::begin(int number)
 {
+    if (m_offsets.size() <= size_t(number))
+        m_offsets.resize(size_t(number) + 1, 0);
     m_offsets[size_t(number)] = m_offset;
     PdfBuffer b;
     b.integer(number) << " 0 obj\n";
@@ -81,6 +79,7 @@ void PdfFile::writeStream(int number, std::string_view dictionary, std::string_v
 void PdfFile::finish(int catalog, int info)
 {
     const quint64 xref = m_offset;
+    m_offsets.resize(size_t(m_lastReserved) + 1, 0);
     PdfBuffer b;
     b << "xref\n0 ";
     b.integer(qint64(m_offsets.size())) << "\n0000000000 65535 f \n";

@@ -3,6 +3,7 @@
 #include "platform/core/ReplacingFile.h"
 
 #include <QString>
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <string_view>
@@ -12,6 +13,7 @@ namespace korva::reporting {
 
 // The file of a PDF being written: its objects go out in the order they are made, through a
 // large buffer, and their offsets are kept for the cross-reference table written at the end.
+// Numbers may be reserved on one thread while objects are written on another.
 // The file is written beside the target and replaces it only when finished: failures throw
 // korva::Error naming the file, and leave the target as it was.
 class PdfFile {
@@ -45,6 +47,7 @@ private:
     std::unique_ptr<std::FILE, Closer> m_file;
     quint64 m_offset = 0;
     std::vector<quint64> m_offsets; // by object number; 0 while not written
+    std::atomic<int> m_lastReserved{0}; // object 0 is the head of the free list
 };
 
 } // namespace korva::reporting

@@ -1,6 +1,7 @@
 #include "platform/reporting/PdfWriter.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/SerialWorker.h"
 #include "platform/reporting/Deflater.h"
 #include "platform/reporting/PdfBuffer.h"
 #include "platform/reporting/PdfFile.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 namespace korva::reporting {
@@ -19,6 +21,8 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 // of the run; level 6 would save another 16 % of the file for half as much time again
 // (docs/PERFORMANCE.md).
 constexpr int kContentDeflateLevel = 1;
+// Pages laid out and waiting to be deflated and written by the writing thread.
+constexpr size_t kPagesWaiting = 8;
 
 qint64 thousandthsOfPoint(double mm) { return std::llround(mm * kPointsPerMm * 1000); }
 
@@ -56,6 +60,7 @@ struct PdfWriter::State {
     qint64 width = 0, height = 0; // thousandths of a point
     QString title;
     FontEmbedding embedding = FontEmbedding::Subset;
+    bool finished = false;
     int pagesObject = 0, resourcesObject = 0;
     std::vector<int> pages;
     std::vector<FontFile> fontFiles;
@@ -64,16 +69,31 @@ struct PdfWriter::State {
     std::unordered_map<qint64, int> images;
     PdfBuffer content;
     std::string deflated;
+    // Deflates and writes the pages' objects while the next page is laid out (unless they are
+    // written in turn); every object goes to the file through send(), in order, until finish()
+    // has waited for them. Last, so that it ends before what its jobs use.
+    std::unique_ptr<SerialWorker> writing;
+
+    void send(std::function<void()> job)
+    {
+        if (writing)
+            writing->post(std::move(job));
+        else
+            job();
+    }
 
     void prepareFonts(const std::vector<ReportFont> &reportFonts);
     int image(const QImage &image);
     void addText(const Font &f, QStringView text);
 };
 
-PdfWriter::PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title, FontEmbedding embedding)
+PdfWriter::PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title, FontEmbedding embedding,
+                     PdfWriting writing)
     : d(std::make_unique<State>(fileName))
 {
     d->embedding = embedding;
+    if (writing == PdfWriting::Alongside)
+        d->writing = std::make_unique<SerialWorker>(kPagesWaiting);
     d->width = thousandthsOfPoint(pageSizeMm.width());
     d->height = thousandthsOfPoint(pageSizeMm.height());
     d->title = title;
@@ -135,11 +155,11 @@ int PdfWriter::State::image(const QImage &source)
         dictionary.integer(qint64(h)) << " /ColorSpace " << colorSpace << " /BitsPerComponent 8 /Filter /FlateDecode";
     };
     int mask = 0;
+    std::string maskDictionary;
     if (alpha) {
         mask = file.reserve();
         describe("/DeviceGray");
-        deflater.deflate(opacity, deflated);
-        file.writeStream(mask, dictionary.view(), deflated);
+        maskDictionary = dictionary.view();
     }
     const int object = file.reserve();
     describe("/DeviceRGB");
@@ -147,8 +167,15 @@ int PdfWriter::State::image(const QImage &source)
         dictionary << " /SMask ";
         dictionary.integer(mask) << " 0 R";
     }
-    deflater.deflate(rgb, deflated);
-    file.writeStream(object, dictionary.view(), deflated);
+    send([this, mask, object, maskDictionary = std::move(maskDictionary),
+                   rgbDictionary = std::string(dictionary.view()), rgb = std::move(rgb), opacity = std::move(opacity)] {
+        if (mask) {
+            deflater.deflate(opacity, deflated);
+            file.writeStream(mask, maskDictionary, deflated);
+        }
+        deflater.deflate(rgb, deflated);
+        file.writeStream(object, rgbDictionary, deflated);
+    });
     images.emplace(source.cacheKey(), object);
     return object;
 }
@@ -170,6 +197,9 @@ void PdfWriter::State::addText(const Font &f, QStringView text)
 void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
 {
     State &s = *d;
+    // Refused at once, as the file refuses it, rather than by the writing thread later.
+    if (s.finished)
+        s.file.write({});
     PdfBuffer &c = s.content;
     c.clear();
     for (const Page::Fill &f : page.fills) {
@@ -231,9 +261,7 @@ void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
         f.texts.clear();
     }
 
-    s.deflater.deflate(c.view(), s.deflated);
     const int contents = s.file.reserve();
-    s.file.writeStream(contents, " /Filter /FlateDecode", s.deflated);
     const int pageObject = s.file.reserve();
     PdfBuffer b;
     b << "<< /Type /Page /Parent ";
@@ -242,13 +270,20 @@ void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
     b.thousandths(s.height) << "] /Resources ";
     b.integer(s.resourcesObject) << " 0 R /Contents ";
     b.integer(contents) << " 0 R >>\n";
-    s.file.writeObject(pageObject, b.view());
+    s.send([&s, contents, pageObject, data = std::string(c.view()), object = std::string(b.view())] {
+        s.deflater.deflate(data, s.deflated);
+        s.file.writeStream(contents, " /Filter /FlateDecode", s.deflated);
+        s.file.writeObject(pageObject, object);
+    });
     s.pages.push_back(pageObject);
 }
 
 void PdfWriter::finish()
 {
     State &s = *d;
+    if (s.writing)
+        s.writing->wait();
+    s.finished = true;
     for (const State::FontFile &f : s.fontFiles)
         f.file->write(s.file, f.object, s.deflater, s.embedding);
 

@@ -2,6 +2,7 @@
 
 #include "platform/reporting/FontEmbedding.h"
 #include "platform/reporting/Page.h"
+#include "platform/reporting/PdfWriting.h"
 #include "platform/reporting/ReportFont.h"
 
 #include <QString>
@@ -14,12 +15,14 @@ namespace korva::reporting {
 // the file when the page is written, so memory stays bounded whatever the page count. Text is
 // drawn with the glyphs of the same font files that Qt measures with, at the positions of the
 // page, and carries its characters, so that it can be searched and copied. Each font file is
-// embedded once, at the end, as a subset of the glyphs the document used.
+// embedded once, at the end, as a subset of the glyphs the document used. Pages are deflated and
+// written on a second thread while the caller lays out the next (the file's bytes are the same
+// as when written in turn); a failure to write reaches the caller at a later write() or finish().
 class PdfWriter {
 public:
     // Throws korva::Error when the file cannot be written.
     PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title,
-              FontEmbedding embedding = FontEmbedding::Subset);
+              FontEmbedding embedding = FontEmbedding::Subset, PdfWriting writing = PdfWriting::Alongside);
     // A file that was not finished leaves the target as it was.
     ~PdfWriter();
     PdfWriter(const PdfWriter &) = delete;

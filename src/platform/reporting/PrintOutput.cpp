@@ -65,7 +65,7 @@ bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFu
         throw Error(QStringLiteral("Report %1: no file name for the PDF").arg(report.name()));
     // Our own writer rather than QPdfWriter or a drawing library's PDF surface: it writes the
     // page's texts, rules and fills straight as PDF operators (docs/PERFORMANCE.md).
-    PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name());
+    PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name(), FontEmbedding::Subset, report.pdfWriting);
     TextMeasurer measurer;
     PageGenerator generator(report, measurer, rowsOf(report));
     // A signal noted between pages stops the run; the writer's temporary file goes with it.

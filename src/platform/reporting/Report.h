@@ -5,6 +5,7 @@
 #include "platform/reporting/Group.h"
 #include "platform/reporting/PageSetup.h"
 #include "platform/reporting/PdfProgress.h"
+#include "platform/reporting/PdfWriting.h"
 
 #include <QDateTime>
 #include <QString>
@@ -50,6 +51,8 @@ public:
     // bounded whatever the report's size. The dataset then cannot give those rows again, to a
     // second output or to the preview, until it is read anew. The screen always keeps them.
     bool releaseRowsBehind = false;
+    // Where the "PDFFile" output deflates and writes its pages.
+    PdfWriting pdfWriting = PdfWriting::Alongside;
     // Told after each page of a "PDFFile" output.
     PdfProgressFunction pdfProgress;
 
