@@ -162,6 +162,12 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     QString resolvedUser = user.isEmpty() ? login.user : user;
     {
         QSqlDatabase db;
+        // A connection that will not be used is removed before the failure is told.
+        const auto discard = [&db, &connectionName] {
+            db.close();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+        };
         if (server.startsWith(QLatin1String("sqlite:"))) {
             dialect = Dialect::SQLite;
             driver = Driver::Sqlite;
@@ -207,14 +213,12 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
         }
         if (!db.isValid()) {
             const QString driver = db.driverName();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
+            discard();
             throw driverMissing(driver);
         }
         if (!db.open()) {
             const QSqlError error = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(connectionName);
+            discard();
             throw sqlErrorToException(error);
         }
         if (driver == Driver::Odbc) {
@@ -225,9 +229,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             } else {
                 const QVariant handle = db.driver()->handle();
                 const QString product = odbc::serverProduct(*static_cast<void *const *>(handle.constData()));
-                db.close();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(connectionName);
+                discard();
                 throw DatabaseError(QStringLiteral("The ODBC data source reaches a %1 server; the module works "
                                                    "with Oracle and PostgreSQL")
                                         .arg(product));
