@@ -15,8 +15,9 @@
 //   pdf-notes the same, one note per account query
 //   pdf-rows  the same, one account query per row
 //   last      the preview: page 1 shown, then the last page asked for, as its button does
-//   cancel    the same, cancelled --after MS milliseconds into the layout, as Esc does: prints
-//             how long the layout took to stop after it was asked to, and the page it reached
+//   cancel    the same, with Esc pressed --after MS milliseconds from the start, while the query
+//             opens or pages are laid out: prints how long the run took to stop after the key,
+//             and the page it reached (0: the query's open was stopped)
 // Prints one line: case, rows, seconds, CPU seconds of this process (the server's own are not
 // in it), peak MB, account queries issued, and the bytes the report query holds at the end.
 
@@ -25,6 +26,7 @@
 #include "platform/db/Session.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/ReportViewer.h"
+#include "platform/ui/CancellableWait.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoRun.h"
 #include "report/AnaliticoSql.h"
@@ -35,6 +37,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QTimer>
 #include <cstdio>
 
@@ -112,14 +115,29 @@ int main(int argc, char **argv)
         const bool cancel = which == QLatin1String("cancel");
         QElapsedTimer armed;
         armed.start();
+        // Esc reaches the report window's wait while the query opens; the preview's Esc
+        // closes it, which stops its layout.
+        run.espera = korva::ui::cancellableWait;
         if (cancel)
-            QTimer::singleShot(after, Qt::PreciseTimer, &viewer, [&] { viewer.cancelGeneration(); });
+            QTimer::singleShot(after, Qt::PreciseTimer, &viewer, [&] {
+                if (viewer.isGenerating())
+                    viewer.cancelGeneration();
+                else {
+                    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                    QApplication::sendEvent(&viewer, &esc);
+                }
+            });
         const auto tela = [&](korva::reporting::Report &report) {
             viewer.setReport(&report);
             viewer.generate();
             viewer.lastPage();
         };
-        if (!run.executar(filtros, korva::report::Destino::Tela, mensagens, {}, tela))
+        bool shown = false;
+        try {
+            shown = run.executar(filtros, korva::report::Destino::Tela, mensagens, {}, tela);
+        } catch (const korva::Abort &) {
+        }
+        if (!shown && !cancel)
             return 1;
         if (cancel)
             std::printf("stopped %.3f s after the cancel was due, on page %d\n",

@@ -159,7 +159,7 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setFloat(filtros.categoria);
     q.paramByName(QStringLiteral("codigo_indice")).setFloat(filtros.moeda);
     q.paramByName(QStringLiteral("aplicacao_direta")).setInteger(filtros.compras);
-    q.open();
+    q.open(espera);
     if (q.isEmpty()) {
         mensagens(QStringLiteral("Não há dados!"), ui::MessageIcon::Information);
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/Session.h"
 #include "platform/reporting/PdfProgress.h"
 #include "platform/ui/MessageBox.h"
 #include "report/Filtros.h"
@@ -70,6 +71,9 @@ public:
     int notasPorConsulta = kNotasPorConsulta;
     // Told after each page of a PDF file.
     reporting::PdfProgressFunction progressoPdf;
+    // Where the report query's open waits for its first rows (db::Session::Waiting); the
+    // window's lets Esc cancel it. None: the open waits here.
+    db::Session::Wait espera;
     // Account queries issued since the last run started (for measurements).
     int consultasContas() const { return m_consultasContas; }
 

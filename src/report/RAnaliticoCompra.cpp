@@ -5,6 +5,7 @@
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
+#include "platform/ui/CancellableWait.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoSql.h"
@@ -75,6 +76,8 @@ TF_RAnaliticoCompra::TF_RAnaliticoCompra(QWidget *parent)
       m_run(std::make_unique<korva::report::AnaliticoRun>()),
       m_empresas(std::make_unique<korva::db::Query>())
 {
+    // Esc stops the report query while the window waits for its first rows.
+    m_run->espera = korva::ui::cancellableWait;
     setObjectName(QStringLiteral("F_RAnaliticoCompra"));
     setWindowTitle(QStringLiteral("Relatório Analítico de Entradas"));
     setFixedSize(578, 433);

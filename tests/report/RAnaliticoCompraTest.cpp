@@ -30,9 +30,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
+#include <thread>
 
 namespace korva::test {
 namespace {
@@ -553,7 +557,98 @@ TEST_P(RAnaliticoCompraTest, ImprimeShowsThePrintDialogAndCancellingPrintsNothin
     EXPECT_TRUE(pages.first().contains("Relatório Analítico de Entradas"));
 }
 
+// PERMISSAO_EMPRESA, which the report query calls on every row, made slow (each call waits
+// `pausa` seconds) and counted: 1 for every company.
+struct PermissaoLenta {
+    std::atomic<int> chamadas{0};
+    double pausa = 0;
+};
+
+void permissaoLenta(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    auto *lenta = static_cast<PermissaoLenta *>(sqlite3_user_data(ctx));
+    ++lenta->chamadas;
+    std::this_thread::sleep_for(std::chrono::duration<double>(lenta->pausa));
+    sqlite3_result_int(ctx, 1);
+}
+
+class RAnaliticoCompraEsperaTest : public RAnaliticoCompraTest {
+protected:
+    void tornarLenta(double pausa)
+    {
+        lenta.pausa = pausa;
+        if (isSqlite()) {
+            ASSERT_EQ(sqlite3_create_function_v2(session->sqliteConnection(), "korva__permissao_empresa", 1, SQLITE_UTF8,
+                                                 &lenta, permissaoLenta, nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            return;
+        }
+        run(QStringLiteral("CREATE SEQUENCE IF NOT EXISTS korva.chamadas_permissao"));
+        run(QStringLiteral("CREATE OR REPLACE FUNCTION korva.permissao_empresa(p_empresa numeric) RETURNS integer "
+                           "LANGUAGE plpgsql VOLATILE AS $$ BEGIN "
+                           "PERFORM nextval('korva.chamadas_permissao'); PERFORM pg_sleep(%1); RETURN 1; END $$")
+                .arg(pausa));
+    }
+    // Calls so far, a cancelled statement's included (a sequence does not roll back).
+    int chamadas()
+    {
+        if (isSqlite())
+            return lenta.chamadas;
+        db::Query q;
+        q.setSql({"select last_value - 1 + (case when is_called then 1 else 0 end) as n from korva.chamadas_permissao"});
+        q.open();
+        return int(q.field(0).asInteger());
+    }
+
+    PermissaoLenta lenta;
+};
+
+TEST_P(RAnaliticoCompraEsperaTest, EscWhileTheQueryRunsStopsItAndLeavesTheWindowAsItWas)
+{
+    filtrarMarco(*form);
+    form->cxRGQuebra()->setItemIndex(0);
+    // How many calls the whole report makes.
+    tornarLenta(0);
+    ASSERT_TRUE(previewDe([&] { QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton); }).has_value());
+    const int todas = chamadas();
+    ASSERT_GE(todas, 4);
+
+    tornarLenta(0.5);
+    const int antes = chamadas();
+    {
+        const auto noBox = MessageBoxAnswer::none();
+        bool abriu = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, form, [&] {
+            if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+                abriu = true;
+                modal->close();
+            }
+        });
+        watch.start(10);
+        // Half a second into the query, whatever the report is doing: Esc, as the user presses it.
+        QTimer::singleShot(500, form, [&] {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : form, Qt::Key_Escape);
+        });
+        QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton);
+        EXPECT_FALSE(abriu) << "a window opened after Esc";
+    }
+    EXPECT_LT(chamadas() - antes, todas) << "the query ran on after Esc";
+    EXPECT_TRUE(form->isVisible()) << "Esc went on to close the window";
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+
+    // The session goes on: the next press shows the report.
+    tornarLenta(0);
+    QApplication::setActiveWindow(form);
+    const std::optional<QStringList> page =
+        previewDe([&] { QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton); });
+    ASSERT_TRUE(page.has_value());
+    EXPECT_TRUE(page->contains("ACME PECAS LTDA"));
+}
+
 KORVA_INSTANTIATE_ENGINES(RAnaliticoCompraTest);
+KORVA_INSTANTIATE_ENGINES(RAnaliticoCompraEsperaTest);
 
 } // namespace
 } // namespace korva::test

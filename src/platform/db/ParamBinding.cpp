@@ -82,12 +82,17 @@ QString placeholderFor(Dialect dialect, Param::Type type, const QString &mark)
 void bindAndRun(QSqlQuery &q, const PositionalText &statement, const ParamLookup &param, Session &session)
 {
     bool ok;
-    if (statement.names.isEmpty()) {
-        ok = session.run(q, statement.text);
-    } else {
-        for (int i = 0; i < statement.names.size(); ++i)
-            q.bindValue(i, bindValue(param(statement.names[i]), session.dialect()));
-        ok = session.run(q);
+    try {
+        if (statement.names.isEmpty()) {
+            ok = session.run(q, statement.text);
+        } else {
+            for (int i = 0; i < statement.names.size(); ++i)
+                q.bindValue(i, bindValue(param(statement.names[i]), session.dialect()));
+            ok = session.run(q);
+        }
+    } catch (const Abort &) {
+        q.finish(); // cancelled while it ran
+        throw;
     }
     if (!ok) {
         const QSqlError error = q.lastError();

@@ -169,12 +169,15 @@ const Param &Query::boundParam(const QString &name)
     return paramByName(name);
 }
 
-void Query::open()
+void Query::open() { open(Session::Wait()); }
+
+void Query::open(const Session::Wait &wait)
 {
     if (m_active)
         return;
     Database &db = database();
     Session &session = db.session();
+    const Session::Waiting waiting(session, wait);
     const std::vector<PositionalText> &statements = adapted(session);
     if (statements.size() != 1)
         throw DatabaseError(QStringLiteral("A query opens one statement; this text holds %1").arg(statements.size()));

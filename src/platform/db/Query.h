@@ -4,6 +4,7 @@
 #include "platform/db/Param.h"
 #include "platform/db/ParamBinding.h"
 #include "platform/db/RowStore.h"
+#include "platform/db/Session.h"
 
 #include <QString>
 #include <QStringList>
@@ -60,6 +61,9 @@ public:
     Param *findParam(const QString &name);
 
     void open();
+    // The same, with the waits on the server until the first rows are here handed to `wait`
+    // (Session::Waiting): a cancel there ends the open in Abort and leaves the query closed.
+    void open(const Session::Wait &wait);
     void close();
     bool isActive() const { return m_active; }
     // Runs the text without a result (every statement of an anonymous block in turn).

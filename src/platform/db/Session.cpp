@@ -50,11 +50,6 @@ bool isReadOnly(const QSqlQuery &statement)
 // SQLite asks every so many virtual machine steps whether to go on.
 constexpr int kProgressSteps = 1000;
 
-int stopWhenInterrupted(void *flag)
-{
-    return static_cast<std::atomic<bool> *>(flag)->load() ? 1 : 0;
-}
-
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
@@ -241,7 +236,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     if (driver == Driver::Sqlite) {
         session->m_sqlite = session->sqliteConnection();
         prepareSqlite(db, sqliteFolder);
-        sqlite3_progress_handler(session->m_sqlite, kProgressSteps, stopWhenInterrupted, &session->m_interrupted);
+        sqlite3_progress_handler(session->m_sqlite, kProgressSteps, &Session::stopRequested, session.get());
     } else if (driver == Driver::Odbc) {
         session->m_resultsApart = odbc::concurrentStatements(session->driverHandle()) != 1;
     } else if (driver == Driver::Libpq) {
@@ -303,7 +298,7 @@ pg_conn *Session::libpqConnection() const
 bool Session::run(QSqlQuery &q, const QString &text)
 {
     if (m_driver != Driver::Odbc)
-        return text.isNull() ? q.exec() : q.exec(text);
+        return blocking([&] { return text.isNull() ? q.exec() : q.exec(text); });
     m_failedState.clear();
     // QODBC makes a new statement handle for a text run at once; a prepared one keeps its
     // handle, which interrupt() can cancel while it runs. Forward-only, as every statement the
@@ -314,30 +309,83 @@ bool Session::run(QSqlQuery &q, const QString &text)
         if (!q.prepare(text))
             return false;
     }
+    if (blocking([&] { return q.exec(); }, &q))
+        return true;
     const QVariant handle = q.result()->handle();
-    if (!handle.isValid())
-        return q.exec();
-    void *statement = *static_cast<void *const *>(handle.constData());
+    if (handle.isValid())
+        m_failedState = odbc::sqlState(*static_cast<void *const *>(handle.constData()));
+    return false;
+}
+
+Session::Waiting::Waiting(Session &session, Wait wait) : m_session(session), m_previous(std::move(session.m_wait))
+{
+    session.m_wait = std::move(wait);
+}
+
+Session::Waiting::~Waiting() { m_session.m_wait = std::move(m_previous); }
+
+bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *statement)
+{
+    void *handle = nullptr;
+    if (m_driver == Driver::Odbc && statement) {
+        const QVariant h = statement->result()->handle();
+        handle = h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
+    }
     {
         const std::lock_guard lock(m_runningMutex);
-        m_running = statement;
+        m_running = handle;
     }
     const auto done = qScopeGuard([this] {
         const std::lock_guard lock(m_runningMutex);
         m_running = nullptr;
     });
     // An interruption that came before the statement had its handle known.
-    if (m_interrupted)
+    if (handle && m_interrupted)
         return false;
-    if (q.exec())
-        return true;
-    m_failedState = odbc::sqlState(statement);
-    return false;
+    if (!m_wait)
+        return call();
+    m_cancelling = false;
+    m_away = true;
+    const auto back = qScopeGuard([this] {
+        m_away = false;
+        m_cancelling = false;
+    });
+    bool ok = false;
+    try {
+        m_wait([&] { ok = call(); }, [this] { cancelRunning(); });
+    } catch (const DatabaseError &) {
+        if (m_cancelling)
+            throw Abort();
+        throw;
+    }
+    if (!ok && m_cancelling)
+        throw Abort();
+    return ok;
+}
+
+void Session::cancelRunning()
+{
+    m_cancelling = true; // SQLite's progress handler stops the statement at its next look
+    if (m_driver == Driver::Odbc) {
+        const std::lock_guard lock(m_runningMutex);
+        if (m_running)
+            odbc::cancel(m_running);
+    } else if (m_driver == Driver::Libpq && m_cancel) {
+        char message[256];
+        PQcancel(static_cast<PGcancel *>(m_cancel.get()), message, int(sizeof message));
+    }
+}
+
+int Session::stopRequested(void *session)
+{
+    const auto *s = static_cast<const Session *>(session);
+    return s->m_interrupted || s->m_cancelling ? 1 : 0;
 }
 
 QSqlQuery &Session::prepared(const QString &text)
 {
     constexpr size_t kKept = 64;
+    requireHere();
     // A PostgreSQL connection carries one result: preparing or running anything drops the
     // rows of one still being read. SQLite reads side by side.
     if (m_dialect != Dialect::SQLite)
@@ -399,8 +447,15 @@ void Session::finishReadingFrom(QSqlQuery *statement)
     }
 }
 
+void Session::requireHere() const
+{
+    if (m_away)
+        throw DatabaseError(QStringLiteral("The database session is busy with a statement"));
+}
+
 void Session::prepareToRun()
 {
+    requireHere();
     if (!m_resultsApart)
         finishReading();
     const bool interrupted = [this] {
@@ -425,6 +480,8 @@ void Session::readTheRest(QSqlQuery *statement, std::function<void()> readRest)
         QSqlQuery *statement;
         ~Ended() { session.endReading(statement); }
     } ended{*this, statement};
+    // Another result's rows, read here: not the call a wait in force is for, nor its cancel's.
+    const Waiting here(*this, Wait());
     readRest();
 }
 
@@ -477,11 +534,13 @@ void Session::execPostgres(const QString &sql, const std::vector<std::optional<Q
     for (const std::optional<QByteArray> &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
     const QByteArray text = sql.toUtf8();
-    const std::unique_ptr<PGresult, decltype(&PQclear)> result(
-        PQexecParams(connection, text.constData(), int(pointers.size()), nullptr, pointers.data(), nullptr, nullptr, 0),
-        &PQclear);
-    const ExecStatusType status = PQresultStatus(result.get());
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+    std::unique_ptr<PGresult, decltype(&PQclear)> result(nullptr, &PQclear);
+    if (blocking([&] {
+            result.reset(PQexecParams(connection, text.constData(), int(pointers.size()), nullptr, pointers.data(),
+                                      nullptr, nullptr, 0));
+            const ExecStatusType status = PQresultStatus(result.get());
+            return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        }))
         return;
     // The fields the driver gives a failed statement: the server's message, then its code.
     const QString code = result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString();

@@ -88,6 +88,30 @@ public:
     // values (nullopt: null) apart from the text, so that no server log or message shows them.
     void execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values);
 
+    // A wait on the server handed elsewhere: calls `call` (on a thread of its own, keeping the
+    // caller's windows alive) and returns when it has returned, passing on its exception; it
+    // may call `cancel` meanwhile, from its own thread and more than once.
+    using Wait = std::function<void(const std::function<void()> &call, const std::function<void()> &cancel)>;
+    // While one lives, the session's waits on the server (a statement running, a result's first
+    // rows read) go through `wait` (none: they run here). The connection is then used by one
+    // thread at a time: anything else asking for it meanwhile fails.
+    class Waiting {
+    public:
+        Waiting(Session &session, Wait wait);
+        ~Waiting();
+        Waiting(const Waiting &) = delete;
+        Waiting &operator=(const Waiting &) = delete;
+
+    private:
+        Session &m_session;
+        Wait m_previous;
+    };
+    // Calls `call`, which waits on this connection's server and returns false when the engine
+    // failed, through the Waiting in force if any; through ODBC `statement` is what interrupt()
+    // or a cancel stops. A call that the wait's cancel stopped ends in Abort, whatever the
+    // engine said.
+    bool blocking(const std::function<bool()> &call, const QSqlQuery *statement = nullptr);
+
     // Stops the statement running on this connection and fails every later one with
     // `reason`. Safe from another thread (a watchdog). PostgreSQL through libpq: asks the
     // server to cancel and cuts the connection, which also ends a wait on a backend that does
@@ -130,6 +154,11 @@ private:
     Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName);
     bool connectionLost() const;
     void *driverHandle() const;
+    // Stops the statement running and nothing after it (a wait's cancel). Safe from another thread.
+    void cancelRunning();
+    static int stopRequested(void *session);
+    // Fails while a call is away on a wait's thread.
+    void requireHere() const;
 
     QString m_server;
     QString m_user;
@@ -150,6 +179,11 @@ private:
     std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel
     int m_socket = -1;
     std::atomic<bool> m_interrupted{false};
+    // A wait's cancel asked the statement running to stop.
+    std::atomic<bool> m_cancelling{false};
+    Wait m_wait;
+    // A call is away on the wait's thread: the connection is its.
+    std::atomic<bool> m_away{false};
     mutable std::mutex m_interruptMutex;
     QString m_interruptReason;
     // ODBC: the statement handle running now (run()), for interrupt() to cancel.

@@ -25,16 +25,22 @@ bool StatementRowSource::read(RowStore &rows, qsizetype count)
 {
     if (!m_result.columnsKnown())
         m_result.takeColumns(m_statement, rows);
-    if (m_result.append(m_statement, rows, rows.rowCount() + count)) {
+    bool more = false;
+    const bool ok = m_session.blocking(
+        [&] {
+            more = m_result.append(m_statement, rows, rows.rowCount() + count);
+            return more || !m_statement.lastError().isValid();
+        },
+        &m_statement);
+    if (more) {
         if (!m_registered) {
             m_session.beginReading(&m_statement, m_readRest);
             m_registered = true;
         }
         return true;
     }
-    const QSqlError error = m_statement.lastError();
-    if (error.isValid())
-        throw m_session.failure(error);
+    if (!ok)
+        throw m_session.failure(m_statement.lastError());
     ResultRows::end(rows);
     return false;
 }
