@@ -110,6 +110,8 @@ qint32 codigo(const Opcoes &opcoes, const QString &option)
 bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
 {
     korva::report::AnaliticoRun run;
+    // A signal stops the query while the server computes it, not only between pages.
+    run.espera = korva::InterruptionScope::wait;
     korva::TerminalLine linha(STDERR_FILENO);
     QElapsedTimer decorrido;
     decorrido.start();
@@ -196,7 +198,8 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
 
 int ReportCommandLine::run(const QStringList &arguments)
 {
-    // Ctrl+C or a scheduler's SIGTERM stops the run at the next page and leaves no file.
+    // Ctrl+C or a scheduler's SIGTERM stops the run (the query's open, or at the next page) and
+    // leaves no file.
     const korva::InterruptionScope interruptible;
     Pedido p;
     try {

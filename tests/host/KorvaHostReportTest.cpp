@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -256,6 +257,48 @@ TEST_P(KorvaHostReportTest, ARunThatTakesTooLongStopsWithItsMessageAndLeavesNoFi
 // The server ends the run's backend while it waits for the report's rows: the message says
 // what happened and that the next run connects again, which it does. (SQLite has no server
 // to lose.)
+// Whether the process has its own handler for `signal` (/proc's SigCgt mask): the run has
+// begun to take Ctrl+C and SIGTERM for itself.
+bool catches(qint64 pid, int signal)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    const QRegularExpression caught(QStringLiteral("^SigCgt:\\s*([0-9a-f]+)$"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = caught.match(QString::fromLatin1(status.readAll()));
+    return m.hasMatch() && (m.captured(1).toULongLong(nullptr, 16) >> (signal - 1) & 1) != 0;
+}
+
+// The server takes minutes over the query: the signal stops it there, not at the first page.
+TEST_P(KorvaHostReportTest, ASignalWhileTheServerComputesTheQueryStopsTheRunThere)
+{
+    slowSuppliers(*admin, isSqlite());
+    const QString pdf = output(QStringLiteral("lento.pdf"));
+    for (int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        QProcess process;
+        start(process, report2024(pdf));
+        // Once the run handles the signal, it is noted however far the run has come.
+        for (int i = 0; i < 600 && !catches(process.processId(), signal) && process.state() != QProcess::NotRunning;
+             ++i)
+            QThread::msleep(50);
+        ASSERT_TRUE(catches(process.processId(), signal)) << "the run never began";
+        ::kill(pid_t(process.processId()), signal);
+        EXPECT_EQ(finish(process), 128 + signal) << err.toStdString();
+        EXPECT_TRUE(err.contains(QStringLiteral("%1 was not written").arg(pdf))) << err.toStdString();
+        EXPECT_EQ(outputs(), QStringList());
+        if (!isSqlite()) {
+            // The server stopped the statement rather than sleeping on for the client that left.
+            const QString running =
+                QStringLiteral("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE usename = 'MARIA'"
+                               " AND datname = pg_catalog.current_database() AND query LIKE 'DECLARE%'");
+            for (int i = 0; i < 100 && value(*admin, running).toInt() > 0; ++i)
+                QThread::msleep(100);
+            EXPECT_EQ(value(*admin, running).toInt(), 0);
+        }
+    }
+}
+
 class KorvaHostServerLossTest : public KorvaHostReportTest {};
 
 TEST_P(KorvaHostServerLossTest, AServerLostMidRunSaysSoAndTheNextRunWorks)

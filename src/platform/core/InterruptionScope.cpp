@@ -3,6 +3,11 @@
 #include "platform/core/Interrupted.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
 
 namespace korva {
 
@@ -41,6 +46,35 @@ void InterruptionScope::check()
 {
     if (const int signal = noted.load(std::memory_order_relaxed))
         throw Interrupted(signal);
+}
+
+void InterruptionScope::wait(const std::function<void()> &call, const std::function<void()> &cancel)
+{
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            call();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        const std::lock_guard lock(mutex);
+        done = true;
+        ended.notify_all();
+    });
+    {
+        std::unique_lock lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+            if (noted.load(std::memory_order_relaxed))
+                cancel();
+        }
+    }
+    worker.join();
+    check();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace korva

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <csignal>
+#include <functional>
 
 namespace korva {
 
@@ -17,6 +18,10 @@ public:
 
     // Throws Interrupted when one of the signals came while a scope lived; nothing otherwise.
     static void check();
+    // For work that waits on a server rather than going in steps: runs `call` on a thread of its
+    // own; once a signal has come, calls `cancel` (which must stop the call) every 50 ms until it
+    // returns, then throws Interrupted whatever the call did. Else passes on the call's exception.
+    static void wait(const std::function<void()> &call, const std::function<void()> &cancel);
 
 private:
     struct sigaction m_previousInt {};

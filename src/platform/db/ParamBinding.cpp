@@ -90,8 +90,8 @@ void bindAndRun(QSqlQuery &q, const PositionalText &statement, const ParamLookup
                 q.bindValue(i, bindValue(param(statement.names[i]), session.dialect()));
             ok = session.run(q);
         }
-    } catch (const Abort &) {
-        q.finish(); // cancelled while it ran
+    } catch (...) {
+        q.finish(); // stopped while it ran
         throw;
     }
     if (!ok) {
