@@ -561,25 +561,32 @@ TEST_P(RAnaliticoCompraTest, ImprimeShowsThePrintDialogAndCancellingPrintsNothin
 // `pausa` seconds) and counted: 1 for every company.
 struct PermissaoLenta {
     std::atomic<int> chamadas{0};
-    double pausa = 0;
+    std::atomic<double> pausa{0};
 };
 
+// The connection holds its own reference, dropped when it closes or the function is replaced.
 void permissaoLenta(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    auto *lenta = static_cast<PermissaoLenta *>(sqlite3_user_data(ctx));
+    const auto &lenta = *static_cast<std::shared_ptr<PermissaoLenta> *>(sqlite3_user_data(ctx));
     ++lenta->chamadas;
-    std::this_thread::sleep_for(std::chrono::duration<double>(lenta->pausa));
+    std::this_thread::sleep_for(std::chrono::duration<double>(lenta->pausa.load()));
     sqlite3_result_int(ctx, 1);
+}
+
+void soltarPermissaoLenta(void *lenta)
+{
+    std::unique_ptr<std::shared_ptr<PermissaoLenta>> owned(static_cast<std::shared_ptr<PermissaoLenta> *>(lenta));
 }
 
 class RAnaliticoCompraEsperaTest : public RAnaliticoCompraTest {
 protected:
     void tornarLenta(double pausa)
     {
-        lenta.pausa = pausa;
+        lenta->pausa = pausa;
         if (isSqlite()) {
             ASSERT_EQ(sqlite3_create_function_v2(session->sqliteConnection(), "korva__permissao_empresa", 1, SQLITE_UTF8,
-                                                 &lenta, permissaoLenta, nullptr, nullptr, nullptr),
+                                                 new std::shared_ptr<PermissaoLenta>(lenta), permissaoLenta, nullptr,
+                                                 nullptr, soltarPermissaoLenta),
                       SQLITE_OK);
             return;
         }
@@ -593,14 +600,14 @@ protected:
     int chamadas()
     {
         if (isSqlite())
-            return lenta.chamadas;
+            return lenta->chamadas;
         db::Query q;
         q.setSql({"select last_value - 1 + (case when is_called then 1 else 0 end) as n from korva.chamadas_permissao"});
         q.open();
         return int(q.field(0).asInteger());
     }
 
-    PermissaoLenta lenta;
+    std::shared_ptr<PermissaoLenta> lenta = std::make_shared<PermissaoLenta>();
 };
 
 TEST_P(RAnaliticoCompraEsperaTest, EscWhileTheQueryRunsStopsItAndLeavesTheWindowAsItWas)

@@ -317,42 +317,54 @@ bool Session::run(QSqlQuery &q, const QString &text)
     return false;
 }
 
-Session::Waiting::Waiting(Session &session, Wait wait) : m_session(session), m_previous(std::move(session.m_wait))
+Session::Waiting::Waiting(Session &session, Wait wait)
+    : m_session(session), m_previous(std::move(session.m_wait)), m_previousCancelling(session.m_cancelling)
 {
     session.m_wait = std::move(wait);
+    session.m_cancelling = false;
 }
 
-Session::Waiting::~Waiting() { m_session.m_wait = std::move(m_previous); }
+Session::Waiting::~Waiting()
+{
+    m_session.m_wait = std::move(m_previous);
+    m_session.m_cancelling = m_previousCancelling;
+}
+
+void Session::setRunning(void *statement)
+{
+    const std::lock_guard lock(m_runningMutex);
+    m_running = statement;
+}
 
 bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *statement)
 {
+    requireHere();
     void *handle = nullptr;
     if (m_driver == Driver::Odbc && statement) {
         const QVariant h = statement->result()->handle();
         handle = h.isValid() ? *static_cast<void *const *>(h.constData()) : nullptr;
     }
-    {
-        const std::lock_guard lock(m_runningMutex);
-        m_running = handle;
-    }
-    const auto done = qScopeGuard([this] {
-        const std::lock_guard lock(m_runningMutex);
-        m_running = nullptr;
-    });
+    setRunning(handle);
+    const auto done = qScopeGuard([this] { setRunning(nullptr); });
     // An interruption that came before the statement had its handle known.
     if (handle && m_interrupted)
         return false;
     if (!m_wait)
         return call();
-    m_cancelling = false;
+    // Cancelled during an earlier call of the same wait: the rest of the work ends here.
+    if (m_cancelling)
+        throw Abort();
+    const Wait wait = m_wait; // what runs meanwhile may set another
     m_away = true;
-    const auto back = qScopeGuard([this] {
-        m_away = false;
-        m_cancelling = false;
-    });
+    const auto back = qScopeGuard([this] { m_away = false; });
     bool ok = false;
     try {
-        m_wait([&] { ok = call(); }, [this] { cancelRunning(); });
+        wait(
+            [&] {
+                ok = call();
+                setRunning(nullptr); // a cancel repeated after the end finds nothing to stop
+            },
+            [this] { cancelRunning(); });
     } catch (const DatabaseError &) {
         if (m_cancelling)
             throw Abort();

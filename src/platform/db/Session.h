@@ -105,11 +105,12 @@ public:
     private:
         Session &m_session;
         Wait m_previous;
+        bool m_previousCancelling;
     };
     // Calls `call`, which waits on this connection's server and returns false when the engine
     // failed, through the Waiting in force if any; through ODBC `statement` is what interrupt()
     // or a cancel stops. A call that the wait's cancel stopped ends in Abort, whatever the
-    // engine said.
+    // engine said, and so does every later call of the same Waiting.
     bool blocking(const std::function<bool()> &call, const QSqlQuery *statement = nullptr);
 
     // Stops the statement running on this connection and fails every later one with
@@ -159,6 +160,8 @@ private:
     static int stopRequested(void *session);
     // Fails while a call is away on a wait's thread.
     void requireHere() const;
+    // The ODBC statement handle interrupt() and a cancel stop; null: none.
+    void setRunning(void *statement);
 
     QString m_server;
     QString m_user;
@@ -179,7 +182,7 @@ private:
     std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel
     int m_socket = -1;
     std::atomic<bool> m_interrupted{false};
-    // A wait's cancel asked the statement running to stop.
+    // A wait's cancel asked the statement running to stop (for the rest of its Waiting).
     std::atomic<bool> m_cancelling{false};
     Wait m_wait;
     // A call is away on the wait's thread: the connection is its.

@@ -70,37 +70,41 @@ private:
 
 void cancellableWait(const std::function<void()> &call, const std::function<void()> &cancel)
 {
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    QCoreApplication *application = QCoreApplication::instance();
+    if (!qobject_cast<QApplication *>(application)) {
         call();
         return;
     }
-    QEventLoop loop;
     InputHold hold(cancel);
     QTimer again;
     again.setInterval(kCancelAgainMs);
     std::atomic<bool> done{false};
-    QObject::connect(&again, &QTimer::timeout, &loop, [&] {
+    QObject::connect(&again, &QTimer::timeout, &hold, [&] {
         if (hold.cancelled() && !done)
             cancel();
     });
-    QCoreApplication::instance()->installEventFilter(&hold);
+    application->installEventFilter(&hold);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([&] {
         QApplication::restoreOverrideCursor();
-        QCoreApplication::instance()->removeEventFilter(&hold);
+        application->removeEventFilter(&hold);
     });
     std::exception_ptr failure;
-    std::thread worker([&] {
+    std::jthread worker([&] {
         try {
             call();
         } catch (...) {
             failure = std::current_exception();
         }
         done = true;
-        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        // Input comes through again at once: a window opened meanwhile can then be closed.
+        QMetaObject::invokeMethod(
+            &hold, [&] { application->removeEventFilter(&hold); }, Qt::QueuedConnection);
     });
     again.start();
-    loop.exec();
+    // Not a loop of our own to quit: an application's exit() would end it before the call.
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     worker.join();
     if (failure)
         std::rethrow_exception(failure);

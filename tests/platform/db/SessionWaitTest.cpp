@@ -6,6 +6,7 @@
 #include "platform/db/Session.h"
 #include "LinhaTest.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <atomic>
 #include <chrono>
@@ -111,6 +112,20 @@ TEST_P(SessionWaitTest, WithoutACancelTheStatementGivesItsRowsOrItsOwnError)
             << e.message().toStdString();
     }
     EXPECT_FALSE(failing.isActive());
+
+    // A failure while the statement runs on the wait's thread (the one above failed as it was
+    // prepared, on this one).
+    {
+        const Session::Waiting waiting(*session, wait);
+        QSqlQuery &running = session->prepared(isSqlite() ? QStringLiteral("SELECT abs(-9223372036854775807 - 1)")
+                                                          : QStringLiteral("SELECT 1 / (random() * 0)::integer"));
+        const int before = waits;
+        EXPECT_FALSE(session->run(running));
+        EXPECT_EQ(waits, before + 1);
+        const QString text = running.lastError().text();
+        EXPECT_TRUE(text.contains(isSqlite() ? QStringLiteral("overflow") : QStringLiteral("division by zero")))
+            << text.toStdString();
+    }
 }
 
 } // namespace
