@@ -56,7 +56,12 @@ QString AnaliticoRun::contasLembradas(qint64 nota)
     // Only rows already read count: the report query is never made to read ahead for this.
     const int chave = m_relatorio->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).index();
     const qsizetype held = m_relatorio->heldRowCount();
-    const int porConsulta = std::clamp(notasPorConsulta, 1, kNotasPorConsulta);
+    const int lembradas = std::max(notasLembradas, 1);
+    const int porConsulta = std::clamp(notasPorConsulta, 1, std::min(kNotasPorConsulta, lembradas));
+    if (m_contasNota.size() + porConsulta > lembradas) {
+        m_contasNota.clear();
+        m_contasVistasAte = 0;
+    }
     QList<qint64> notas{nota};
     QSet<qint64> escolhidas{nota};
     qsizetype row = std::max(m_relatorio->recNo() + 1, m_contasVistasAte);

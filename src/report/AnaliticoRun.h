@@ -69,6 +69,13 @@ public:
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;
     int notasPorConsulta = kNotasPorConsulta;
+    // Notes whose accounts a run remembers at most (at least 1; a query reads no more than this):
+    // when a query would take it past, those remembered are forgotten and read again if met
+    // again, so that a long run's memory stays flat.
+    static constexpr int kNotasLembradas = 10 * kNotasPorConsulta;
+    int notasLembradas = kNotasLembradas;
+    // Notes whose accounts are remembered now (for measurements).
+    qsizetype notasLembradasAgora() const { return m_contasNota.size(); }
     // Told after each page of a PDF file.
     reporting::PdfProgressFunction progressoPdf;
     // Where the report query's open waits for its first rows (db::Session::Waiting); the

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoRun.h"
 #include "report/RAnaliticoCompra.h"
 #include "report/RadioGroup.h"
 #include "support/MessageBoxes.h"
@@ -114,6 +115,7 @@ TEST_P(ListarContasTest, EachRowHasTheTextOfOneQueryPerNoteWithAQueryPerChunkOfN
         EXPECT_EQ(t.toStdString(), porLinha[c.quebra == AnaliticoLayouts::Nenhum ? 0 : 1].toStdString());
         EXPECT_EQ(form->run().consultasContas(), c.consultas);
     }
+
 }
 
 TEST_P(ListarContasTest, OnlyTheRowsAlreadyReadAreLookedAt)
@@ -159,6 +161,49 @@ TEST_P(ListarContasTest, OnlyTheRowsAlreadyReadAreLookedAt)
     // SQLite: the notes of the rows read at first, then the rest. PostgreSQL: asking the session's
     // company before the first look had the rest read, so one query takes every note.
     EXPECT_EQ(form->run().consultasContas() - antes, isSqlite() ? 2 : 1);
+}
+
+TEST_P(ListarContasTest, PastTheNotesItRemembersARunForgetsThemAndReadsThemAgain)
+{
+    // Every note twice, the second time after all the others; each walk a run of its own.
+    struct Walk {
+        QStringList textos;
+        int consultas = 0;
+    };
+    auto walk = [](bool lembrar, int lembradas) {
+        report::AnaliticoRun run;
+        run.lembrarContas = lembrar;
+        run.notasPorConsulta = 7;
+        run.notasLembradas = lembradas;
+        db::Query &q = run.Q_Relatorio();
+        q.setSql({"select sequencial_nota_entrada from (select sequencial_nota_entrada, 0 as volta"
+                  " from korva_mat.nota_entrada union all select sequencial_nota_entrada, 1 from korva_mat.nota_entrada)"
+                  " order by volta, sequencial_nota_entrada"});
+        Walk w;
+        for (q.open(); !q.eof(); q.next()) {
+            w.textos << q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asString() + ": " + run.listar_contas();
+            EXPECT_LE(run.notasLembradasAgora(), lembradas);
+        }
+        w.consultas = run.consultasContas();
+        return w;
+    };
+    const Walk porLinha = walk(false, report::AnaliticoRun::kNotasLembradas);
+    ASSERT_EQ(porLinha.textos.size(), 80);
+    const Walk todas = walk(true, report::AnaliticoRun::kNotasLembradas);
+    EXPECT_EQ(todas.textos, porLinha.textos);
+    EXPECT_EQ(todas.consultas, (40 + 6) / 7) << "the second time every note is known";
+    for (int lembradas : {10, 3}) { // 3: a query reads no more notes than are remembered
+        SCOPED_TRACE(lembradas);
+        const Walk poucas = walk(true, lembradas);
+        EXPECT_EQ(poucas.textos, porLinha.textos);
+        EXPECT_GT(poucas.consultas, todas.consultas) << "notes forgotten are read again";
+    }
+
+    // The report itself, with the notes of the material layout met again after others.
+    form->run().notasLembradas = 2;
+    const QString lembrando2 = texto(AnaliticoLayouts::Material);
+    form->run().lembrarContas = false;
+    EXPECT_EQ(lembrando2.toStdString(), texto(AnaliticoLayouts::Material).toStdString());
 }
 
 KORVA_INSTANTIATE_ENGINES(ListarContasTest);
