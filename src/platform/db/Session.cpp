@@ -378,6 +378,11 @@ bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *state
 void Session::cancelRunning()
 {
     m_cancelling = true; // SQLite's progress handler stops the statement at its next look
+    stopStatement();
+}
+
+void Session::stopStatement()
+{
     if (m_driver == Driver::Odbc) {
         const std::lock_guard lock(m_runningMutex);
         if (m_running)
@@ -571,19 +576,13 @@ void Session::interrupt(const QString &reason)
         m_interruptReason = reason;
     }
     m_interrupted = true; // SQLite's progress handler stops the statement running, and every later one
-    if (m_driver == Driver::Sqlite) {
+    if (m_driver == Driver::Sqlite)
         sqlite3_interrupt(m_sqlite);
-    } else if (m_driver == Driver::Odbc) {
-        const std::lock_guard lock(m_runningMutex);
-        if (m_running)
-            odbc::cancel(m_running);
-    } else if (m_driver == Driver::Libpq && m_cancel) {
-        // The server stops the statement; cutting the connection also ends a wait on a
-        // backend that does not answer, and fails whatever would come next.
-        char message[256];
-        PQcancel(static_cast<PGcancel *>(m_cancel.get()), message, int(sizeof message));
+    stopStatement();
+    // Cutting the connection also ends a wait on a backend that does not answer, and fails
+    // whatever would come next.
+    if (m_driver == Driver::Libpq && m_cancel)
         ::shutdown(m_socket, SHUT_RDWR);
-    }
 }
 
 bool Session::connectionLost() const

@@ -157,6 +157,8 @@ private:
     void *driverHandle() const;
     // Stops the statement running and nothing after it (a wait's cancel). Safe from another thread.
     void cancelRunning();
+    // ODBC: cancels the statement running; PostgreSQL: asks the server to. Safe from another thread.
+    void stopStatement();
     static int stopRequested(void *session);
     // Fails while a call is away on a wait's thread.
     void requireHere() const;
