@@ -1,13 +1,12 @@
 #include "platform/core/InterruptionScope.h"
 
+#include "platform/core/CallAside.h"
 #include "platform/core/Interrupted.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <exception>
 #include <mutex>
-#include <thread>
 
 namespace korva {
 
@@ -52,29 +51,20 @@ void InterruptionScope::wait(const std::function<void()> &call, const std::funct
 {
     std::mutex mutex;
     std::condition_variable ended;
-    bool done = false;
-    std::exception_ptr failure;
-    std::thread worker([&] {
-        try {
-            call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
+    CallAside aside(call, [&] {
         const std::lock_guard lock(mutex);
-        done = true;
         ended.notify_all();
     });
     {
         std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return done; })) {
+        while (!ended.wait_for(lock, std::chrono::milliseconds(50), [&] { return aside.done(); })) {
             if (noted.load(std::memory_order_relaxed))
                 cancel();
         }
     }
-    worker.join();
+    aside.join();
     check();
-    if (failure)
-        std::rethrow_exception(failure);
+    aside.finish();
 }
 
 } // namespace korva

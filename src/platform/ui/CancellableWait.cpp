@@ -1,13 +1,12 @@
 #include "platform/ui/CancellableWait.h"
 
+#include "platform/core/CallAside.h"
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTimer>
-#include <atomic>
-#include <exception>
-#include <thread>
 
 namespace korva::ui {
 
@@ -78,36 +77,26 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
     InputHold hold(cancel);
     QTimer again;
     again.setInterval(kCancelAgainMs);
-    std::atomic<bool> done{false};
-    QObject::connect(&again, &QTimer::timeout, &hold, [&] {
-        if (hold.cancelled() && !done)
-            cancel();
-    });
     application->installEventFilter(&hold);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto restore = qScopeGuard([&] {
         QApplication::restoreOverrideCursor();
         application->removeEventFilter(&hold);
     });
-    std::exception_ptr failure;
-    std::jthread worker([&] {
-        try {
-            call();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        done = true;
+    CallAside aside(call, [&] {
         // Input comes through again at once: a window opened meanwhile can then be closed.
         QMetaObject::invokeMethod(
             &hold, [&] { application->removeEventFilter(&hold); }, Qt::QueuedConnection);
     });
+    QObject::connect(&again, &QTimer::timeout, &hold, [&] {
+        if (hold.cancelled() && !aside.done())
+            cancel();
+    });
     again.start();
     // Not a loop of our own to quit: an application's exit() would end it before the call.
-    while (!done)
+    while (!aside.done())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker.join();
-    if (failure)
-        std::rethrow_exception(failure);
+    aside.finish();
 }
 
 } // namespace korva::ui

@@ -1,6 +1,7 @@
 // A session whose waits on the server go through a Waiting: the statement runs on the wait's
 // thread, and the wait's cancel stops it and nothing else, on every engine and through ODBC.
 
+#include "platform/core/CallAside.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
@@ -8,9 +9,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <atomic>
 #include <chrono>
-#include <exception>
 #include <thread>
 
 using namespace korva;
@@ -27,27 +26,17 @@ protected:
     Session::Wait waitThat(bool cancelling, std::function<void()> whileAway = {})
     {
         return [this, cancelling, whileAway](const std::function<void()> &call, const std::function<void()> &cancel) {
-            std::atomic<bool> done{false};
-            std::exception_ptr failure;
-            std::thread worker([&] {
-                try {
-                    call();
-                } catch (...) {
-                    failure = std::current_exception();
-                }
-                done = true;
-            });
+            CallAside aside(call);
             if (whileAway)
                 whileAway();
-            while (!done) {
+            while (!aside.done()) {
                 if (cancelling)
                     cancel();
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            worker.join();
+            aside.join();
             ++waits;
-            if (failure)
-                std::rethrow_exception(failure);
+            aside.finish();
         };
     }
 
