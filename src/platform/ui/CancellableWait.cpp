@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QScopeGuard>
 #include <QTimer>
+#include <optional>
 
 namespace korva::ui {
 
@@ -74,7 +75,13 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
         call();
         return;
     }
-    InputHold hold(cancel);
+    // A cancel may itself wait on a server (PostgreSQL's opens a connection to it): never here.
+    std::optional<CallAside> stopping;
+    const auto cancelAside = [&] {
+        if (!stopping || stopping->done())
+            stopping.emplace(cancel);
+    };
+    InputHold hold(cancelAside);
     QTimer again;
     again.setInterval(kCancelAgainMs);
     application->installEventFilter(&hold);
@@ -90,7 +97,7 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
     });
     QObject::connect(&again, &QTimer::timeout, &hold, [&] {
         if (hold.cancelled() && !aside.done())
-            cancel();
+            cancelAside();
     });
     again.start();
     // Not a loop of our own to quit: an application's exit() would end it before the call.

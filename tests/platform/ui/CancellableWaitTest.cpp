@@ -119,6 +119,39 @@ TEST_F(CancellableWaitTest, ACancelThatCameTooEarlyIsRepeatedUntilTheCallEnds)
     EXPECT_EQ(cancels, 2);
 }
 
+TEST_F(CancellableWaitTest, ACancelThatWaitsOnTheServerLeavesTheWindowsAlive)
+{
+    // The cancel returns only once the window has shown it is alive (a timer of its thread),
+    // as PostgreSQL's returns only once the server has answered.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool ticked = false;
+    bool released = false;
+    bool aliveMeanwhile = false;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, &dialog, [&] {
+        const std::lock_guard lock(mutex);
+        ticked = true;
+        changed.notify_all();
+    });
+    QTimer::singleShot(0, &dialog, [&] {
+        QTest::keyClick(field, Qt::Key_Escape);
+        tick.start(10);
+    });
+    cancellableWait(
+        [&] {
+            std::unique_lock lock(mutex);
+            changed.wait_for(lock, kNoCancel, [&] { return released; });
+        },
+        [&] {
+            std::unique_lock lock(mutex);
+            aliveMeanwhile = changed.wait_for(lock, kNoCancel, [&] { return ticked; });
+            released = true;
+            changed.notify_all();
+        });
+    EXPECT_TRUE(aliveMeanwhile) << "the window waited for the cancel";
+}
+
 TEST_F(CancellableWaitTest, TheCallsFailurePassesThroughAndAReturnNeedsNoKey)
 {
     EXPECT_THROW(cancellableWait([] { throw std::runtime_error("server gone"); }, [] {}), std::runtime_error);
