@@ -220,7 +220,7 @@ void slowSuppliers(db::Session &admin, bool sqlite)
     if (sqlite) {
         admin.execNative(QStringLiteral(
             "CREATE VIEW korva_mat.fornecedor AS SELECT f.* FROM fornecedor_dados f, (WITH RECURSIVE c(x) AS "
-            "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 2000000000) SELECT max(x) FROM c)"));
+            "(SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10000000000000) SELECT max(x) FROM c)"));
         return;
     }
     admin.execNative(QStringLiteral("CREATE VIEW korva_mat.fornecedor AS SELECT f.* FROM korva_mat.fornecedor_dados f"
@@ -254,9 +254,6 @@ TEST_P(KorvaHostReportTest, ARunThatTakesTooLongStopsWithItsMessageAndLeavesNoFi
     }
 }
 
-// The server ends the run's backend while it waits for the report's rows: the message says
-// what happened and that the next run connects again, which it does. (SQLite has no server
-// to lose.)
 // Whether the process has its own handler for `signal` (/proc's SigCgt mask): the run has
 // begun to take Ctrl+C and SIGTERM for itself.
 bool catches(qint64 pid, int signal)
@@ -299,6 +296,9 @@ TEST_P(KorvaHostReportTest, ASignalWhileTheServerComputesTheQueryStopsTheRunTher
     }
 }
 
+// The server ends the run's backend while it waits for the report's rows: the message says
+// what happened and that the next run connects again, which it does. (SQLite has no server
+// to lose.)
 class KorvaHostServerLossTest : public KorvaHostReportTest {};
 
 TEST_P(KorvaHostServerLossTest, AServerLostMidRunSaysSoAndTheNextRunWorks)

@@ -115,7 +115,6 @@ TEST_P(ListarContasTest, EachRowHasTheTextOfOneQueryPerNoteWithAQueryPerChunkOfN
         EXPECT_EQ(t.toStdString(), porLinha[c.quebra == AnaliticoLayouts::Nenhum ? 0 : 1].toStdString());
         EXPECT_EQ(form->run().consultasContas(), c.consultas);
     }
-
 }
 
 TEST_P(ListarContasTest, OnlyTheRowsAlreadyReadAreLookedAt)

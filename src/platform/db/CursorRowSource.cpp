@@ -83,7 +83,7 @@ bool CursorRowSource::read(RowStore &rows, qsizetype count)
     // FETCH takes a 32-bit count; reading everything asks for more.
     const QString how = count > std::numeric_limits<int>::max() ? QStringLiteral("ALL") : QString::number(count);
     const qsizetype before = rows.rowCount();
-    if (q.exec(QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name))) {
+    if (m_session.run(q, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name))) {
         if (!m_result.columnsKnown())
             m_result.takeColumns(q, rows);
         // Read to its end at once: the connection must carry nothing half read between runs.

@@ -317,9 +317,11 @@ bool Session::run(QSqlQuery &q, const QString &text)
     return false;
 }
 
-Session::Waiting::Waiting(Session &session, Wait wait)
-    : m_session(session), m_previous(std::move(session.m_wait)), m_previousCancelling(session.m_cancelling)
+Session::Waiting::Waiting(Session &session, Wait wait) : m_session(session)
 {
+    session.requireHere();
+    m_previous = std::move(session.m_wait);
+    m_previousCancelling = session.m_cancelling;
     session.m_wait = std::move(wait);
     session.m_cancelling = false;
 }

@@ -105,7 +105,7 @@ public:
     private:
         Session &m_session;
         Wait m_previous;
-        bool m_previousCancelling;
+        bool m_previousCancelling = false;
     };
     // Calls `call`, which waits on this connection's server and returns false when the engine
     // failed, through the Waiting in force if any; through ODBC `statement` is what interrupt()

@@ -18,7 +18,7 @@ constexpr int kCancelAgainMs = 100;
 // Holds back the user's input while it is installed on the application; Esc cancels.
 class InputHold : public QObject {
 public:
-    explicit InputHold(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    void onEsc(std::function<void()> cancel) { m_cancel = std::move(cancel); }
     bool cancelled() const { return m_cancelled; }
 
 protected:
@@ -75,13 +75,17 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
         call();
         return;
     }
+    QWidget *const modalBefore = QApplication::activeModalWidget();
+    InputHold hold;
+    // Wakes the loop below from another thread once a call or a cancel has returned.
+    const auto wake = [&] { QMetaObject::invokeMethod(&hold, [] {}, Qt::QueuedConnection); };
     // A cancel may itself wait on a server (PostgreSQL's opens a connection to it): never here.
     std::optional<CallAside> stopping;
     const auto cancelAside = [&] {
         if (!stopping || stopping->done())
-            stopping.emplace(cancel);
+            stopping.emplace(cancel, wake);
     };
-    InputHold hold(cancelAside);
+    hold.onEsc(cancelAside);
     QTimer again;
     again.setInterval(kCancelAgainMs);
     application->installEventFilter(&hold);
@@ -91,9 +95,14 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
         application->removeEventFilter(&hold);
     });
     CallAside aside(call, [&] {
-        // Input comes through again at once: a window opened meanwhile can then be closed.
         QMetaObject::invokeMethod(
-            &hold, [&] { application->removeEventFilter(&hold); }, Qt::QueuedConnection);
+            &hold,
+            [&] {
+                // A window that opened meanwhile (a message) must be answerable.
+                if (QApplication::activeModalWidget() != modalBefore)
+                    application->removeEventFilter(&hold);
+            },
+            Qt::QueuedConnection);
     });
     QObject::connect(&again, &QTimer::timeout, &hold, [&] {
         if (hold.cancelled() && !aside.done())
@@ -101,7 +110,7 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
     });
     again.start();
     // Not a loop of our own to quit: an application's exit() would end it before the call.
-    while (!aside.done())
+    while (!aside.done() || (stopping && !stopping->done()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     aside.finish();
 }

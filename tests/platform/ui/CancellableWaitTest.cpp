@@ -116,7 +116,7 @@ TEST_F(CancellableWaitTest, ACancelThatCameTooEarlyIsRepeatedUntilTheCallEnds)
                 ++cancels;
             changed.notify_all();
         });
-    EXPECT_EQ(cancels, 2);
+    EXPECT_GE(cancels, 2); // more may come before the call has returned
 }
 
 TEST_F(CancellableWaitTest, ACancelThatWaitsOnTheServerLeavesTheWindowsAlive)
