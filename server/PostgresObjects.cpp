@@ -185,7 +185,10 @@ void ensurePostgresGroupRole(db::Session &admin)
 void ensurePostgresLoginRole(db::Session &admin, const QString &name, const QString &password)
 {
     const QString role = db::quoteIdentifier(name);
-    const QString secret = db::quoteLiteral(password);
+    // The server logs a statement that fails (two sessions changing the role at once) with its
+    // text: it gets the password's verifier, never the password.
+    const QString verifier = admin.postgresPasswordVerifier(name, password);
+    const QString secret = db::quoteLiteral(verifier.isEmpty() ? password : verifier);
     const QString group = QLatin1String(kPostgresGroupRole);
     ensureRole(admin, name,
                {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3").arg(role, secret, group)},

@@ -289,6 +289,25 @@ TEST_P(SessionPrivacyTest, AnOrdinaryUserReachesNoRowOfAnotherSessionEvenByShado
 INSTANTIATE_TEST_SUITE_P(Engines, SessionPrivacyTest, ::testing::Values(korva::test::Engine::PostgreSQL),
                          [](const auto &info) { return korva::test::engineName(info.param); });
 
+// The server logs a statement that fails with its text: a user's password never goes in it.
+TEST_P(ServerObjectsTest, AUserWhosePasswordCouldNotBeSetLeavesNoPasswordInTheServerLog)
+{
+    if (!admin->libpqConnection())
+        return; // SQLite has no logins; an administrator through ODBC sends the password as it is
+    const QString password = "Senha" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "x";
+    admin->execNative("SET default_transaction_read_only = on");
+    EXPECT_THROW(standin::createUser(*admin, "joana", password), DatabaseError);
+    admin->execNative("SET default_transaction_read_only = off");
+    QFile log(qEnvironmentVariable("KORVA_TEST_PG_LOG"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "KORVA_TEST_PG_LOG names no readable server log";
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains("STATEMENT:  CREATE ROLE \"JOANA\" LOGIN PASSWORD")) << "the failure was not logged";
+    EXPECT_FALSE(text.contains(password));
+    // What the role gets in its place is the password all the same.
+    standin::createUser(*admin, "joana", password);
+    EXPECT_NO_THROW(db::Session::open(server.address, "JOANA", password));
+}
+
 TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
 {
     const QString password = "S3GR3D0" + QString::number(QDateTime::currentMSecsSinceEpoch());

@@ -543,6 +543,20 @@ void Session::exec(const QString &oracleSql)
     }
 }
 
+QString Session::postgresPasswordVerifier(const QString &role, const QString &password) const
+{
+    PGconn *connection = libpqConnection();
+    if (!connection)
+        return QString();
+    char *verifier =
+        PQencryptPasswordConn(connection, password.toUtf8().constData(), role.toUtf8().constData(), "scram-sha-256");
+    if (!verifier)
+        throw DatabaseError(QString::fromUtf8(PQerrorMessage(connection)).trimmed());
+    const QString text = QString::fromUtf8(verifier);
+    PQfreemem(verifier);
+    return text;
+}
+
 void Session::execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values)
 {
     PGconn *connection = libpqConnection();

@@ -88,6 +88,11 @@ public:
     // values (nullopt: null) apart from the text, so that no server log or message shows them.
     void execPostgres(const QString &sql, const std::vector<std::optional<QByteArray>> &values);
 
+    // PostgreSQL through libpq: the SCRAM verifier of `password` for `role`, which CREATE ROLE
+    // and ALTER ROLE take in its place, so that no statement's text (the server logs a failing
+    // one) holds the password. Empty on any other driver.
+    QString postgresPasswordVerifier(const QString &role, const QString &password) const;
+
     // A wait on the server handed elsewhere: calls `call` (on a thread of its own, keeping the
     // caller's windows alive) and returns when it has returned, passing on its exception; it
     // may call `cancel` meanwhile, from its own thread and more than once.
