@@ -12,6 +12,7 @@
 //             page released (the run's default for a PDF file or a printer)
 //   pdf-held  the same, every row held as the screen holds them
 //   pdf-in-turn the same as pdf, each page deflated and written on the thread that lays out
+//   pdf-read-here the same as pdf, the rows read on the thread that lays out
 //   pdf-notes the same, one note per account query
 //   pdf-rows  the same, one account query per row
 //   last      the preview: page 1 shown, then the last page asked for, as its button does
@@ -49,7 +50,7 @@ int main(int argc, char **argv)
     parser.addOptions({{"server", "stand-in address", "ADDR"},
                        {"user", "login", "U", "ADMIN"},
                        {"password", "password", "P"},
-                       {"case", "db, first, pdf, pdf-held, pdf-in-turn, pdf-notes, pdf-rows, last or cancel", "CASE"},
+                       {"case", "db, first, pdf, pdf-held, pdf-in-turn, pdf-read-here, pdf-notes, pdf-rows, last or cancel", "CASE"},
                        {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"},
                        {"after", "cancel after", "MS", "2000"}});
     parser.process(app);
@@ -150,6 +151,7 @@ int main(int argc, char **argv)
         run.lembrarContas = which != QLatin1String("pdf-rows");
         run.liberarLinhas = which != QLatin1String("pdf-held");
         run.escreverAoLado = which != QLatin1String("pdf-in-turn");
+        run.lerAdiante = which != QLatin1String("pdf-read-here");
         if (which == QLatin1String("pdf-notes"))
             run.notasPorConsulta = 1;
         if (!run.executar(filtros, korva::report::Destino::ArquivoPdf, mensagens, parser.value("out")))

@@ -29,4 +29,6 @@ QVariant QueryDataset::value(int column) { return m_query.field(column).value();
 
 void QueryDataset::releaseBefore(qsizetype row) { m_query.releaseBefore(row); }
 
+void QueryDataset::readAhead(bool on) { m_query.setReadAhead(on); }
+
 } // namespace korva::forms

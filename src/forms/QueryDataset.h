@@ -25,6 +25,7 @@ public:
     int columnIndex(const QString &name) override;
     QVariant value(int column) override;
     void releaseBefore(qsizetype row) override;
+    void readAhead(bool on) override;
 
 private:
     db::Query &active();

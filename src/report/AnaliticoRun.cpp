@@ -187,6 +187,7 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     // listar_contas looks only at rows after the current one, and the suppression of repeated
     // values keeps texts: nothing here needs a row behind the page.
     report.releaseRowsBehind = liberarLinhas && destino != Destino::Tela;
+    report.readAhead = lerAdiante && destino != Destino::Tela;
     report.pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn;
     switch (destino) {
     case Destino::Tela:

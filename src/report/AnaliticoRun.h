@@ -65,6 +65,9 @@ public:
     // Whether a PDF file's pages are deflated and written on a second thread while the next
     // page is laid out. On by default; the file is the same either way.
     bool escreverAoLado = true;
+    // Whether those outputs have the report query read its rows on a second thread, ahead of
+    // the pages being laid out. On by default; the pages are the same either way.
+    bool lerAdiante = true;
     // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;

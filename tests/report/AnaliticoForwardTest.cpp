@@ -1,8 +1,8 @@
 // The printer and PDF outputs of the run read the report query forward only, releasing the rows
-// behind the page being laid out, while a second thread deflates and writes the pages: the PDF
-// of every layout is the same file with and without either, the rows held stay bounded however
-// long the run, the screen keeps every row, and a failure on either thread ends the run once,
-// leaving no file.
+// behind the page being laid out, while other threads read the rows ahead and deflate and write
+// the pages: the PDF of every layout is the same file with and without any of them, the rows
+// held stay bounded however long the run, the screen keeps every row, and a failure on either
+// side ends the run once, leaving no file.
 
 #include "platform/db/Query.h"
 #include "platform/reporting/Document.h"
@@ -16,7 +16,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <csignal>
 #include <optional>
 #include <gtest/gtest.h>
@@ -82,7 +84,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreReleasedAndThePagesWrittenAlongside)
+TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreReleasedReadAheadAndWrittenAlongside)
 {
     const struct {
         int quebra;
@@ -97,14 +99,21 @@ TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreRe
         filtros.suprimir = c.suprimir;
         run.liberarLinhas = false;
         run.escreverAoLado = false;
+        run.lerAdiante = false;
         const QByteArray held = pdf(QStringLiteral("held.pdf"));
         EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
         const QStringList heldPages = pages(QStringLiteral("held.pdf"));
         ASSERT_GT(heldPages.size(), 100);
-        for (const bool alongside : {false, true}) {
-            SCOPED_TRACE(alongside ? "written on a second thread" : "written in turn");
+        const struct {
+            bool alongside;
+            bool ahead;
+        } threads[] = {{false, false}, {true, false}, {true, true}};
+        for (const auto &t : threads) {
+            SCOPED_TRACE(testing::Message() << (t.alongside ? "written on a second thread" : "written in turn")
+                                            << (t.ahead ? ", read ahead on another" : ", read in turn"));
             run.liberarLinhas = true;
-            run.escreverAoLado = alongside;
+            run.escreverAoLado = t.alongside;
+            run.lerAdiante = t.ahead;
             const QByteArray released = pdf(QStringLiteral("released.pdf"));
             EXPECT_GT(run.Q_Relatorio().firstHeldRow(), kItens / 2) << "the rows behind were released";
             const QStringList releasedPages = pages(QStringLiteral("released.pdf"));
@@ -174,12 +183,14 @@ TEST_P(AnaliticoForwardTest, AFailureOnEitherThreadEndsTheRunOnceAndLeavesNoFile
     const QString file = dir.filePath(QStringLiteral("falha.pdf"));
     int messages = 0;
     const auto mensagens = [&](const QString &, ui::MessageIcon) { ++messages; };
-    auto failingRun = [&](const char *says) {
+    auto failingRun = [&](const QStringList &says) {
         try {
             run.executar(filtros, report::Destino::ArquivoPdf, mensagens, file);
             ADD_FAILURE() << "the run went on";
         } catch (const Error &e) {
-            EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(says))) << e.what();
+            const QString text = QString::fromUtf8(e.what());
+            EXPECT_TRUE(std::any_of(says.begin(), says.end(), [&](const QString &s) { return text.contains(s); }))
+                << e.what();
         }
         EXPECT_EQ(messages, 0);
         EXPECT_FALSE(QFileInfo::exists(file));
@@ -195,30 +206,38 @@ TEST_P(AnaliticoForwardTest, AFailureOnEitherThreadEndsTheRunOnceAndLeavesNoFile
             if (!limit)
                 limit.emplace(200 * 1024);
         };
-        failingRun("File too large");
+        failingRun({QStringLiteral("File too large")});
     }
 
-    SCOPED_TRACE("the server fails while the rows are read");
-    qint64 backend = 0;
-    if (!isSqlite()) {
-        db::Query pid;
-        pid.setSql({"select pg_backend_pid()"});
-        pid.open();
-        backend = pid.field(0).asInteger();
+    // A session of its own each time: interrupted or ended, a session stays so.
+    for (const bool ahead : {true, false}) {
+        SCOPED_TRACE(ahead ? "the server fails, the rows read ahead" : "the server fails, the rows read in turn");
+        auto own = db::Session::open(server.address, server.adminUser, server.adminPassword);
+        database->setHandle(own.get());
+        const auto restore = qScopeGuard([this] { database->setHandle(session.get()); });
+        own->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
+        qint64 backend = 0;
+        if (!isSqlite()) {
+            db::Query pid;
+            pid.setSql({"select pg_backend_pid()"});
+            pid.open();
+            backend = pid.field(0).asInteger();
+        }
+        run.lerAdiante = ahead;
+        run.progressoPdf = [&](const reporting::PdfProgress &progress) {
+            if (progress.pagesWritten != 20)
+                return;
+            // SQLite has no server to lose: the engine stops the statement running instead.
+            if (isSqlite())
+                own->interrupt(QStringLiteral("Leitura interrompida"));
+            else
+                session->execNative(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        };
+        // The server's word, or ours when the connection is found gone first.
+        failingRun(isSqlite() ? QStringList{QStringLiteral("Leitura interrompida")}
+                              : QStringList{QStringLiteral("terminating connection due to administrator command"),
+                                            QStringLiteral("The connection to the database server was lost")});
     }
-    const auto admin = isSqlite() ? nullptr : db::Session::open(server.address, server.adminUser, server.adminPassword,
-                                                                QStringLiteral("admin"));
-    run.progressoPdf = [&](const reporting::PdfProgress &progress) {
-        if (progress.pagesWritten != 20)
-            return;
-        // SQLite has no server to lose: the engine stops the statement running instead. The
-        // next rows are read after this page.
-        if (isSqlite())
-            session->interrupt(QStringLiteral("Leitura interrompida"));
-        else
-            admin->execNative(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
-    };
-    failingRun(isSqlite() ? "Leitura interrompida" : "terminating connection due to administrator command");
 }
 
 KORVA_INSTANTIATE_ENGINES(AnaliticoForwardTest);

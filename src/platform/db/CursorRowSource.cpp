@@ -74,19 +74,36 @@ CursorRowSource::CursorRowSource(Session &session, const QString &statement,
 
 bool CursorRowSource::read(RowStore &rows, qsizetype count)
 {
+    prepareReadingAside();
+    return readAside(rows, count, Aside());
+}
+
+void CursorRowSource::prepareReadingAside()
+{
     if (m_alive.expired())
         throw DatabaseError(QStringLiteral("The database session of this query has been closed"));
     m_session.prepareToRun();
-    QSqlQuery q(m_session.connection());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (m_fetch)
+        return;
+    m_fetch = std::make_unique<QSqlQuery>(m_session.connection());
+    // Not forward-only: the driver then takes a FETCH's rows whole as it runs, and reading
+    // them needs the connection no more.
+    m_fetch->setForwardOnly(false);
+    m_fetch->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+}
+
+bool CursorRowSource::readAside(RowStore &rows, qsizetype count, const Aside &aside)
+{
+    QSqlQuery &q = *m_fetch;
     // FETCH takes a 32-bit count; reading everything asks for more.
     const QString how = count > std::numeric_limits<int>::max() ? QStringLiteral("ALL") : QString::number(count);
     const qsizetype before = rows.rowCount();
-    if (m_session.run(q, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name))) {
+    const bool ran = m_session.run(q, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name));
+    if (aside.left)
+        aside.left();
+    if (ran) {
         if (!m_result.columnsKnown())
             m_result.takeColumns(q, rows);
-        // Read to its end at once: the connection must carry nothing half read between runs.
         m_result.append(q, rows, std::numeric_limits<qsizetype>::max());
     }
     const QSqlError error = q.lastError();
@@ -106,6 +123,7 @@ void CursorRowSource::stop() noexcept
     if (m_alive.expired())
         return;
     m_session.releaseHold(this);
+    m_fetch.reset();
     // A cursor left open goes with its session.
     try {
         m_session.prepareToRun();

@@ -4,6 +4,7 @@
 #include "platform/db/RowSource.h"
 
 #include <QByteArray>
+#include <QSqlQuery>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -26,9 +27,12 @@ public:
     bool read(RowStore &rows, qsizetype count) override;
     // CLOSEs the cursor, unless the session has gone (it took its cursors with it).
     void stop() noexcept override;
+    void prepareReadingAside() override;
+    bool readAside(RowStore &rows, qsizetype count, const Aside &aside) override;
 
 private:
     Session &m_session;
+    std::unique_ptr<QSqlQuery> m_fetch; // runs the FETCHes: made on the session's thread
     QString m_name;
     std::weak_ptr<const void> m_alive; // the session's: whether it is still there
     ResultRows m_result;

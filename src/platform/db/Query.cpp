@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/ParamBinding.h"
+#include "platform/db/ReadAhead.h"
 #include "platform/db/RowSource.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
@@ -175,6 +176,14 @@ void Query::open(const Session::Wait &wait)
 {
     if (m_active)
         return;
+    openRows(wait);
+    // Only once the wait is over: the other thread reads outside any.
+    if (m_readAhead)
+        startReadingAhead();
+}
+
+void Query::openRows(const Session::Wait &wait)
+{
     Database &db = database();
     Session &session = db.session();
     const Session::Waiting waiting(session, wait);
@@ -203,6 +212,40 @@ void Query::open(const Session::Wait &wait)
     m_attachedTo = &db;
     db.attachQuery(this);
     first();
+}
+
+void Query::setReadAhead(bool on)
+{
+    m_readAhead = on;
+    if (on && m_active)
+        startReadingAhead();
+    else if (!on)
+        readHereAgain();
+}
+
+void Query::startReadingAhead()
+{
+    Session &session = database().session();
+    if (!m_source || m_ahead || !session.canReadAhead())
+        return;
+    auto ahead = std::make_unique<ReadAhead>(session, std::move(m_source), m_rows.columns());
+    m_ahead = ahead.get();
+    m_source = std::move(ahead);
+    m_ahead->resume();
+}
+
+void Query::readHereAgain()
+{
+    if (!m_ahead)
+        return;
+    std::unique_ptr<ReadAhead> ahead(static_cast<ReadAhead *>(m_source.release()));
+    m_ahead = nullptr;
+    try {
+        m_source = ReadAhead::takeBack(std::move(ahead), m_rows);
+    } catch (const DatabaseError &) {
+        // As a read that fails: every later read past the rows held says so.
+        m_failure = std::current_exception();
+    }
 }
 
 ParamLookup Query::paramLookup()
@@ -237,6 +280,7 @@ void Query::readRest() { readTo(std::numeric_limits<qsizetype>::max() - 1); }
 
 void Query::stopReading() const
 {
+    m_ahead = nullptr;
     if (const std::unique_ptr<RowSource> source = std::move(m_source))
         source->stop();
 }
@@ -320,6 +364,9 @@ void Query::releaseBefore(qsizetype row)
         return;
     m_rows.releaseBefore(row);
     std::erase_if(m_cached, [row](const auto &edit) { return edit.first.first < row; });
+    // A page's start: whatever used the session meanwhile has done with it.
+    if (m_ahead)
+        m_ahead->resume();
 }
 
 void Query::moveTo(qsizetype row)

@@ -18,6 +18,7 @@ namespace korva::db {
 
 struct PositionalText;
 class Database;
+class ReadAhead;
 class RowSource;
 class Session;
 
@@ -97,6 +98,12 @@ public:
     void releaseBefore(qsizetype row);
     // The first row still held (0 unless rows were released).
     qsizetype firstHeldRow() const { return m_rows.firstHeldRow(); }
+    // For a reader that goes through every row (a report to a file or a printer): past the
+    // first rows, the rest are read on a second thread a few runs ahead of the rows reached
+    // (ReadAhead), while this thread works on those it has, unless another query of the session
+    // reads ahead already. Rows, values and failures are the same either way. Kept from one
+    // open to the next; turned off, the rows not read yet are read here again.
+    void setReadAhead(bool on);
 
     int fieldCount() const;
     QStringList fieldNames() const;
@@ -138,6 +145,9 @@ private:
     void readTo(qsizetype row) const;
     void readRest();
     void stopReading() const;
+    void openRows(const Session::Wait &wait);
+    void startReadingAhead();
+    void readHereAgain();
 
     QString m_databaseName;
     QStringList m_lines;
@@ -152,6 +162,8 @@ private:
     mutable RowStore m_rows;
     mutable std::unique_ptr<RowSource> m_source; // while rows remain to be read
     mutable std::exception_ptr m_failure;         // reading the rest failed: every later read says so
+    bool m_readAhead = false;
+    mutable ReadAhead *m_ahead = nullptr;         // m_source, while it reads on a second thread
 
     bool m_editing = false;
     std::map<int, QVariant> m_pending;                      // edits of the current row

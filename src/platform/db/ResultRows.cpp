@@ -71,12 +71,12 @@ void ResultRows::takeColumns(const QSqlQuery &q, RowStore &rows)
     rows.reset(columns);
 }
 
-bool ResultRows::append(QSqlQuery &q, RowStore &rows, qsizetype until)
+bool ResultRows::append(QSqlQuery &q, RowStore &rows, qsizetype until, const std::function<bool()> &stop)
 {
     const bool sqlite = m_dialect == Dialect::SQLite;
     const int n = rows.columnCount();
     bool more = true;
-    while (rows.rowCount() < until && (more = q.next())) {
+    while (rows.rowCount() < until && !(stop && stop()) && (more = q.next())) {
         rows.beginRow();
         for (int i = 0; i < n; ++i) {
             QVariant v = q.value(i);

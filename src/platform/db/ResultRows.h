@@ -4,6 +4,7 @@
 #include "platform/db/Driver.h"
 #include "platform/db/RowStore.h"
 
+#include <functional>
 #include <vector>
 
 class QSqlQuery;
@@ -22,8 +23,9 @@ public:
     bool columnsKnown() const { return m_columnsKnown; }
     // Resets `rows` to the columns of the result `q` has just run.
     void takeColumns(const QSqlQuery &q, RowStore &rows);
-    // Appends rows of `q` until `until` are held; false when its rows ended first.
-    bool append(QSqlQuery &q, RowStore &rows, qsizetype until);
+    // Appends rows of `q` until `until` are held, or before a row when `stop` says so; false
+    // when its rows ended first.
+    bool append(QSqlQuery &q, RowStore &rows, qsizetype until, const std::function<bool()> &stop = {});
     // The rows ended: a column that no value typed is a text one.
     static void end(RowStore &rows);
 

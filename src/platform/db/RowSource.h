@@ -39,6 +39,24 @@ public:
     // Releases the statement or cursor; nothing more is read. Never throws.
     virtual void stop() noexcept = 0;
 
+    // Reading on another thread (ReadAhead), once read() has given the first rows here:
+    // `prepareReadingAside` runs on the session's thread before the other thread may read again,
+    // and `readAside` reads there as read() does, touching nothing of the session but its
+    // connection, which the session's thread leaves to it meanwhile. While it reads, the
+    // session's thread may come to want the connection (`Aside::wanted`): the read then ends
+    // at the first row where it can (returning true), and says when the rest of it needs the
+    // connection no more (`Aside::left`).
+    struct Aside {
+        std::function<bool()> wanted;
+        std::function<void()> left;
+    };
+    virtual void prepareReadingAside() {}
+    virtual bool readAside(RowStore &rows, qsizetype count, const Aside &aside)
+    {
+        Q_UNUSED(aside);
+        return read(rows, count);
+    }
+
 protected:
     RowSource() = default;
 };

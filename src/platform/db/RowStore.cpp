@@ -9,7 +9,6 @@ namespace korva::db {
 
 namespace {
 
-constexpr size_t kChunk = size_t(4) << 20;
 constexpr qsizetype kLongText = 256;       // longer texts are never shared
 constexpr size_t kDictionaryFloor = 1024;  // below this a dictionary always grows
 constexpr double kExact = 9007199254740992.0; // 2^53
@@ -35,8 +34,7 @@ uint64_t readVarint(const uint8_t *&p)
 void RowStore::reset(std::vector<Column> columns)
 {
     m_columns = std::move(columns);
-    m_dicts.clear();
-    m_dicts.resize(m_columns.size());
+    m_dicts = std::make_shared<Dictionaries>(m_columns.size());
     m_chunks.clear();
     m_chunkBase = 0;
     m_chunkCapacity = m_chunkUsed = m_chunkBytes = 0;
@@ -66,8 +64,8 @@ void RowStore::beginRow()
 void RowStore::endRow()
 {
     if (m_chunks.empty() || m_chunkUsed + m_row.size() > m_chunkCapacity) {
-        m_chunkCapacity = std::max(kChunk, m_row.size());
-        m_chunks.push_back({std::make_unique_for_overwrite<uint8_t[]>(m_chunkCapacity), m_chunkCapacity});
+        m_chunkCapacity = std::max(m_chunkSize, m_row.size());
+        m_chunks.push_back({std::make_unique_for_overwrite<uint8_t[]>(m_chunkCapacity), m_chunkCapacity, m_dicts});
         m_chunkBytes += m_chunkCapacity;
         m_chunkUsed = 0;
     }
@@ -77,10 +75,33 @@ void RowStore::endRow()
     m_appendColumn = 0;
 }
 
+const RowStore::Chunk &RowStore::chunkOf(qsizetype row) const
+{
+    return m_chunks[size_t((m_rowStart[size_t(row - m_base)] >> 40) - m_chunkBase)];
+}
+
 const uint8_t *RowStore::rowData(qsizetype row) const
 {
-    const uint64_t start = m_rowStart[size_t(row - m_base)];
-    return m_chunks[size_t((start >> 40) - m_chunkBase)].bytes.get() + (start & ((uint64_t(1) << 40) - 1));
+    return chunkOf(row).bytes.get() + (m_rowStart[size_t(row - m_base)] & ((uint64_t(1) << 40) - 1));
+}
+
+void RowStore::absorb(RowStore &&rows)
+{
+    Q_ASSERT(rows.m_columns.size() == m_columns.size() && rows.m_first == 0);
+    for (size_t c = 0; c < m_columns.size(); ++c)
+        m_columns[c].type = rows.m_columns[c].type;
+    // Its chunk numbers start at 0: they follow ours.
+    const uint64_t shift = (m_chunkBase + m_chunks.size()) << 40;
+    m_rowStart.reserve(m_rowStart.size() + rows.m_rowStart.size());
+    for (const uint64_t start : rows.m_rowStart)
+        m_rowStart.push_back(start + shift);
+    for (Chunk &chunk : rows.m_chunks) {
+        m_chunkBytes += chunk.capacity;
+        m_chunks.push_back(std::move(chunk));
+    }
+    // A row appended here goes to a chunk of its own, whose texts are in our dictionaries.
+    m_chunkCapacity = m_chunkUsed = 0;
+    rows.reset({});
 }
 
 void RowStore::releaseBefore(qsizetype row)
@@ -136,7 +157,7 @@ void RowStore::appendText(const QString &text, Dictionary &dict)
 
 void RowStore::append(const QVariant &value)
 {
-    Dictionary &dict = m_dicts[size_t(m_appendColumn++)];
+    Dictionary &dict = (*m_dicts)[size_t(m_appendColumn++)];
     if (value.isNull()) {
         m_row.push_back(Null);
         return;
@@ -239,7 +260,7 @@ QVariant RowStore::value(qsizetype row, int column) const
         return QVariant(v);
     }
     case DictText:
-        return QVariant(m_dicts[size_t(column)].texts[size_t(readVarint(p))]);
+        return QVariant((*chunkOf(row).dicts)[size_t(column)].texts[size_t(readVarint(p))]);
     case InlineText: {
         const auto len = qsizetype(readVarint(p));
         return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(p), len));
@@ -261,9 +282,14 @@ QVariant RowStore::value(qsizetype row, int column) const
 size_t RowStore::memoryUsage() const
 {
     size_t bytes = m_chunkBytes + m_rowStart.capacity() * sizeof(uint64_t);
-    for (const Dictionary &d : m_dicts)
-        for (const QString &t : d.texts)
-            bytes += size_t(t.capacity()) * 2 + 64; // text, hash node and slot
+    std::vector<const Dictionaries *> counted{m_dicts.get()};
+    for (const Chunk &chunk : m_chunks)
+        if (std::find(counted.begin(), counted.end(), chunk.dicts.get()) == counted.end())
+            counted.push_back(chunk.dicts.get());
+    for (const Dictionaries *dicts : counted)
+        for (const Dictionary &d : *dicts)
+            for (const QString &t : d.texts)
+                bytes += size_t(t.capacity()) * 2 + 64; // text, hash node and slot
     return bytes;
 }
 

@@ -14,13 +14,17 @@ namespace korva::db {
 // The rows of an open query, held compactly: each row is a run of bytes in one buffer
 // (a tag per cell, integers as varints, amounts in cents when exact, repeated texts of a
 // column as an index into that column's dictionary), so a million rows cost no heap
-// object per value. Rows before a point may be released: the rest keep their indexes.
+// object per value. Rows before a point may be released: the rest keep their indexes. Rows
+// appended to another store (on another thread, say) may be moved in whole (absorb).
 class RowStore {
 public:
     struct Column {
         QString name;
         FieldType type = FieldType::Unknown;
     };
+
+    // Rows live in chunks of `chunkBytes` (more for a longer row).
+    explicit RowStore(size_t chunkBytes = size_t(4) << 20) : m_chunkSize(chunkBytes) {}
 
     void reset(std::vector<Column> columns);
     const std::vector<Column> &columns() const { return m_columns; }
@@ -41,6 +45,10 @@ public:
     // Refines a column's type from its values where the driver could not tell.
     void setColumnType(int column, FieldType type) { m_columns[size_t(column)].type = type; }
 
+    // Moves every row of `rows` (same columns, none released) after these, without copying
+    // them, and takes its column types, which its values may have refined. `rows` is left empty.
+    void absorb(RowStore &&rows);
+
     QVariant value(qsizetype row, int column) const;
     bool isNull(qsizetype row, int column) const;
 
@@ -54,19 +62,24 @@ private:
         std::vector<QString> texts;
         bool open = true;
     };
+    using Dictionaries = std::vector<Dictionary>; // a column's each
+    // Rows live in chunks that never move, so growth costs no copy of what is held. A chunk's
+    // shared texts are in the dictionaries of the store its rows were appended to.
+    struct Chunk {
+        std::unique_ptr<uint8_t[]> bytes;
+        size_t capacity;
+        std::shared_ptr<const Dictionaries> dicts;
+    };
 
+    const Chunk &chunkOf(qsizetype row) const;
     const uint8_t *rowData(qsizetype row) const;
     const uint8_t *cell(qsizetype row, int column) const;
     void appendText(const QString &text, Dictionary &dict);
     void putVarint(uint64_t v);
 
+    size_t m_chunkSize;
     std::vector<Column> m_columns;
-    std::vector<Dictionary> m_dicts;
-    // Rows live in chunks that never move, so growth costs no copy of what is held.
-    struct Chunk {
-        std::unique_ptr<uint8_t[]> bytes;
-        size_t capacity;
-    };
+    std::shared_ptr<Dictionaries> m_dicts = std::make_shared<Dictionaries>();
     std::vector<Chunk> m_chunks;
     uint64_t m_chunkBase = 0; // number of m_chunks[0]: those before it were freed
     size_t m_chunkCapacity = 0;

@@ -3,6 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/db/Odbc.h"
 #include "platform/db/OracleDialect.h"
+#include "platform/db/ReadAhead.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/SqlError.h"
@@ -233,6 +234,8 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     }
     std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, driver, connectionName));
     QSqlDatabase db = session->connection();
+    const QVariant handle = db.driver()->handle();
+    session->m_handle = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
     if (driver == Driver::Sqlite) {
         session->m_sqlite = session->sqliteConnection();
         prepareSqlite(db, sqliteFolder);
@@ -253,6 +256,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
 
 Session::~Session()
 {
+    quiesce();
     while (!m_held.empty()) {
         const auto [reader, readRest] = m_held.front();
         try {
@@ -277,12 +281,22 @@ Session::~Session()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-QSqlDatabase Session::connection() const { return QSqlDatabase::database(m_connectionName, false); }
+QSqlDatabase Session::connection() const
+{
+    quiesce();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Session::quiesce() const
+{
+    if (m_readingAhead)
+        m_readingAhead->pause();
+}
 
 void *Session::driverHandle() const
 {
-    const QVariant handle = connection().driver()->handle();
-    return handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
+    quiesce();
+    return m_handle;
 }
 
 sqlite3 *Session::sqliteConnection() const
@@ -297,6 +311,7 @@ pg_conn *Session::libpqConnection() const
 
 bool Session::run(QSqlQuery &q, const QString &text)
 {
+    quiesce();
     if (m_driver != Driver::Odbc)
         return blocking([&] { return text.isNull() ? q.exec() : q.exec(text); });
     m_failedState.clear();
@@ -320,6 +335,7 @@ bool Session::run(QSqlQuery &q, const QString &text)
 Session::Waiting::Waiting(Session &session, Wait wait) : m_session(session)
 {
     session.requireHere();
+    session.quiesce();
     m_previous = std::move(session.m_wait);
     m_previousCancelling = session.m_cancelling;
     session.m_wait = std::move(wait);
@@ -341,6 +357,7 @@ void Session::setRunning(void *statement)
 bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *statement)
 {
     requireHere();
+    quiesce();
     void *handle = nullptr;
     if (m_driver == Driver::Odbc && statement) {
         const QVariant h = statement->result()->handle();
@@ -351,7 +368,8 @@ bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *state
     // An interruption that came before the statement had its handle known.
     if (handle && m_interrupted)
         return false;
-    if (!m_wait)
+    // A query reading ahead reads on its own thread, never through a wait.
+    if (!m_wait || (m_readingAhead && m_readingAhead->isItsThread()))
         return call();
     // Cancelled during an earlier call of the same wait: the rest of the work ends here.
     if (m_cancelling)
@@ -405,6 +423,7 @@ QSqlQuery &Session::prepared(const QString &text)
 {
     constexpr size_t kKept = 64;
     requireHere();
+    quiesce();
     // A PostgreSQL connection carries one result: preparing or running anything drops the
     // rows of one still being read. SQLite reads side by side.
     if (m_dialect != Dialect::SQLite)
@@ -475,6 +494,7 @@ void Session::requireHere() const
 void Session::prepareToRun()
 {
     requireHere();
+    quiesce();
     if (!m_resultsApart)
         finishReading();
     const bool interrupted = [this] {

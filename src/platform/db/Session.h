@@ -24,6 +24,8 @@ struct sqlite3;
 
 namespace korva::db {
 
+class ReadAhead;
+
 // One open connection to a server. The host opens it and passes a pointer to it as the
 // handle that the module adopts; whoever opened it closes it (destroying the Session).
 //
@@ -150,6 +152,12 @@ public:
     void holdUntilClose(const void *reader, std::function<void()> readRest);
     void releaseHold(const void *reader);
 
+    // A query reading its rows on another thread (ReadAhead), one at a time: every use of the
+    // connection on this thread pauses it first (quiesce), until the query lets it go on.
+    bool canReadAhead() const { return m_readingAhead == nullptr; }
+    void setReadingAhead(ReadAhead *reader) { m_readingAhead = reader; }
+    void quiesce() const;
+
     // Expires when the session is destroyed, so that whoever adopted it can tell.
     std::weak_ptr<const void> liveness() const { return m_alive; }
 
@@ -184,6 +192,9 @@ private:
     std::list<std::pair<QSqlQuery *, std::function<void()>>> m_reading;
     std::list<std::pair<const void *, std::function<void()>>> m_held;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
+    ReadAhead *m_readingAhead = nullptr;
+    // The driver's handle of the connection, which a reading thread may want: set once at open.
+    void *m_handle = nullptr;
     // For interrupt(), which may come from another thread: all set once at open.
     sqlite3 *m_sqlite = nullptr;
     std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel

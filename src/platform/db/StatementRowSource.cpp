@@ -23,12 +23,24 @@ StatementRowSource::~StatementRowSource() = default;
 
 bool StatementRowSource::read(RowStore &rows, qsizetype count)
 {
+    // A query of the session reading on another thread waits while this one reads here.
+    m_session.quiesce();
+    return readRows(rows, count, {});
+}
+
+bool StatementRowSource::readAside(RowStore &rows, qsizetype count, const Aside &aside)
+{
+    return readRows(rows, count, aside.wanted);
+}
+
+bool StatementRowSource::readRows(RowStore &rows, qsizetype count, const std::function<bool()> &stop)
+{
     if (!m_result.columnsKnown())
         m_result.takeColumns(m_statement, rows);
     bool more = false;
     const bool ok = m_session.blocking(
         [&] {
-            more = m_result.append(m_statement, rows, rows.rowCount() + count);
+            more = m_result.append(m_statement, rows, rows.rowCount() + count, stop);
             return more || !m_statement.lastError().isValid();
         },
         &m_statement);
@@ -47,6 +59,7 @@ bool StatementRowSource::read(RowStore &rows, qsizetype count)
 
 void StatementRowSource::stop() noexcept
 {
+    m_session.quiesce();
     m_statement.finish();
     m_session.endReading(&m_statement);
 }

@@ -22,8 +22,11 @@ public:
 
     bool read(RowStore &rows, qsizetype count) override;
     void stop() noexcept override;
+    bool readAside(RowStore &rows, qsizetype count, const Aside &aside) override;
 
 private:
+    bool readRows(RowStore &rows, qsizetype count, const std::function<bool()> &stop);
+
     Session &m_session;
     QSqlQuery &m_statement;
     std::unique_ptr<QSqlQuery> m_own;

@@ -23,6 +23,9 @@ public:
     // An output that reads each row once says that it will not move to a row before `row`
     // again; the dataset may drop those rows. Holding them is always correct.
     virtual void releaseBefore(qsizetype row) { Q_UNUSED(row); }
+    // An output that goes through every row once lets the dataset read the rows ahead of it on
+    // another thread while it lays them out, until it says otherwise. The rows are the same.
+    virtual void readAhead(bool on) { Q_UNUSED(on); }
 
 protected:
     Dataset() = default;

@@ -32,11 +32,32 @@ PageGenerator::Rows rowsOf(const Report &report)
     return report.releaseRowsBehind ? PageGenerator::Rows::ReleasedBehind : PageGenerator::Rows::Kept;
 }
 
+// For an output's run: the dataset reads ahead of it when the report says so.
+class ReadingAhead {
+public:
+    explicit ReadingAhead(const Report &report) : m_dataset(report.readAhead ? report.dataset() : nullptr)
+    {
+        if (m_dataset)
+            m_dataset->readAhead(true);
+    }
+    ~ReadingAhead()
+    {
+        if (m_dataset)
+            m_dataset->readAhead(false);
+    }
+    ReadingAhead(const ReadingAhead &) = delete;
+    ReadingAhead &operator=(const ReadingAhead &) = delete;
+
+private:
+    Dataset *m_dataset;
+};
+
 // Lays out every page and draws those in [first, last] (1-based; 0 = no limit); false when
 // `cancelled` says so between pages.
 bool stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int first, int last,
             const std::function<bool(int page)> &cancelled)
 {
+    const ReadingAhead reading(report);
     TextMeasurer measurer;
     PageGenerator generator(report, measurer, rowsOf(report));
     PageRenderer renderer;
@@ -66,6 +87,7 @@ bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFu
     // Our own writer rather than QPdfWriter or a drawing library's PDF surface: it writes the
     // page's texts, rules and fills straight as PDF operators (docs/PERFORMANCE.md).
     PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name(), FontEmbedding::Subset, report.pdfWriting);
+    const ReadingAhead reading(report);
     TextMeasurer measurer;
     PageGenerator generator(report, measurer, rowsOf(report));
     // A signal noted between pages stops the run; the writer's temporary file goes with it.

@@ -51,6 +51,9 @@ public:
     // bounded whatever the report's size. The dataset then cannot give those rows again, to a
     // second output or to the preview, until it is read anew. The screen always keeps them.
     bool releaseRowsBehind = false;
+    // The "Printer" and "PDFFile" outputs: when true the dataset reads its rows ahead on a
+    // second thread while they lay out and write (Dataset::readAhead).
+    bool readAhead = false;
     // Where the "PDFFile" output deflates and writes its pages.
     PdfWriting pdfWriting = PdfWriting::Alongside;
     // Told after each page of a "PDFFile" output.
