@@ -108,59 +108,63 @@ protected:
         rows.reset(kColumns);
     }
 
+    // Reading ahead, runs of 100 rows, two waiting at most; returns once the first run has begun.
+    void start(bool leavesAfterFirstRow)
+    {
+        auto owned = std::make_unique<SteppedSource>(leavesAfterFirstRow);
+        source = owned.get();
+        ahead = std::make_unique<ReadAhead>(*session, std::move(owned), kColumns, 100, 2);
+        ahead->resume();
+        source->waitForRun(1);
+    }
+
     std::unique_ptr<Session> session;
     RowStore rows;
+    SteppedSource *source = nullptr; // the reader's
+    std::unique_ptr<ReadAhead> ahead;
 };
 
 TEST_F(ReadAheadTest, TheSessionsThreadGetsTheConnectionAtTheNextRowAndNoRunStartsUntilLetGo)
 {
-    auto owned = std::make_unique<SteppedSource>(false);
-    SteppedSource &source = *owned;
-    ReadAhead ahead(*session, std::move(owned), kColumns, 100, 2);
-    ahead.resume();
-    source.waitForRun(1);
-    source.step(3);
+    start(false);
+    source->step(3);
     // Three rows read, the run waits in the connection for the fourth: wanting the session
     // ends it there.
     session->quiesce();
-    EXPECT_FALSE(source.inConnection()) << "the session's thread went on while a run used the connection";
-    EXPECT_FALSE(source.timedOut());
+    EXPECT_FALSE(source->inConnection()) << "the session's thread went on while a run used the connection";
+    EXPECT_FALSE(source->timedOut());
     // Paused, nothing starts, however long.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(source.runs(), 1);
-    EXPECT_FALSE(source.inConnection());
+    EXPECT_EQ(source->runs(), 1);
+    EXPECT_FALSE(source->inConnection());
 
     // Asked for rows, it goes on: the short run first, then whole ones.
-    source.step(1000);
-    ASSERT_TRUE(ahead.read(rows, 150));
-    EXPECT_GE(source.runs(), 3);
-    EXPECT_FALSE(source.timedOut());
+    source->step(1000);
+    ASSERT_TRUE(ahead->read(rows, 150));
+    EXPECT_GE(source->runs(), 3);
+    EXPECT_FALSE(source->timedOut());
     ASSERT_GE(rows.rowCount(), 150);
     for (qsizetype r = 0; r < rows.rowCount(); ++r)
         ASSERT_EQ(rows.value(r, 0).toLongLong(), r);
-    ahead.stop();
+    ahead->stop();
 }
 
 TEST_F(ReadAheadTest, ARunThatLeftTheConnectionGoesOnBesideTheSessionsThread)
 {
-    auto owned = std::make_unique<SteppedSource>(true);
-    SteppedSource &source = *owned;
-    ReadAhead ahead(*session, std::move(owned), kColumns, 100, 2);
-    ahead.resume();
-    source.waitForRun(1);
-    source.step(1);
-    while (source.inConnection() && !source.timedOut())
+    start(true);
+    source->step(1);
+    while (source->inConnection() && !source->timedOut())
         std::this_thread::yield();
     // The run is still under way, out of the connection: the session's thread need not wait
     // for it (it would wait ten seconds and the source would say it timed out).
     session->quiesce();
-    source.step(99 + 500); // and the runs read ahead after it
+    source->step(99 + 500); // and the runs read ahead after it
 
-    ASSERT_TRUE(ahead.read(rows, 100));
-    EXPECT_FALSE(source.timedOut());
+    ASSERT_TRUE(ahead->read(rows, 100));
+    EXPECT_FALSE(source->timedOut());
     EXPECT_EQ(rows.rowCount(), 100);
     EXPECT_EQ(rows.value(99, 0).toLongLong(), 99);
-    ahead.stop();
+    ahead->stop();
 }
 
 } // namespace
