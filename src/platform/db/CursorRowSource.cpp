@@ -2,6 +2,7 @@
 
 #include "platform/core/Error.h"
 #include "platform/db/Session.h"
+#include "platform/db/SqlError.h"
 #include "platform/db/Watchdog.h"
 
 #include <QSqlError>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <libpq-fe.h>
 #include <limits>
+#include <optional>
 
 namespace korva::db {
 
@@ -74,42 +76,59 @@ CursorRowSource::CursorRowSource(Session &session, const QString &statement,
 
 bool CursorRowSource::read(RowStore &rows, qsizetype count)
 {
-    prepareReadingAside();
-    return readAside(rows, count, Aside());
+    requireSession();
+    m_session.prepareToRun();
+    QSqlQuery q(m_session.connection());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    return fetch(q, rows, count, {});
 }
 
 void CursorRowSource::prepareReadingAside()
 {
-    if (m_alive.expired())
-        throw DatabaseError(QStringLiteral("The database session of this query has been closed"));
+    requireSession();
     m_session.prepareToRun();
     if (m_fetch)
         return;
     m_fetch = std::make_unique<QSqlQuery>(m_session.connection());
-    // Not forward-only: the driver then takes a FETCH's rows whole as it runs, and reading
-    // them needs the connection no more.
+    // Not forward-only: the driver then takes a FETCH's rows whole as it runs, and storing them
+    // needs the connection no more.
     m_fetch->setForwardOnly(false);
     m_fetch->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
 }
 
 bool CursorRowSource::readAside(RowStore &rows, qsizetype count, const Aside &aside)
 {
-    QSqlQuery &q = *m_fetch;
+    return fetch(*m_fetch, rows, count, aside.left);
+}
+
+void CursorRowSource::requireSession() const
+{
+    if (m_alive.expired())
+        throw DatabaseError(QStringLiteral("The database session of this query has been closed"));
+}
+
+bool CursorRowSource::fetch(QSqlQuery &q, RowStore &rows, qsizetype count, const std::function<void()> &left)
+{
     // FETCH takes a 32-bit count; reading everything asks for more.
     const QString how = count > std::numeric_limits<int>::max() ? QStringLiteral("ALL") : QString::number(count);
     const qsizetype before = rows.rowCount();
     const bool ran = m_session.run(q, QStringLiteral("FETCH FORWARD %1 FROM %2").arg(how, m_name));
-    if (aside.left)
-        aside.left();
-    if (ran) {
-        if (!m_result.columnsKnown())
-            m_result.takeColumns(q, rows);
-        m_result.append(q, rows, std::numeric_limits<qsizetype>::max());
-    }
+    // The session's account of a failure looks at the connection: taken before it is left.
+    const std::optional<DatabaseError> failed = ran ? std::nullopt : std::optional(m_session.failure(q.lastError()));
+    if (left)
+        left();
+    if (failed)
+        throw *failed;
+    if (!m_result.columnsKnown())
+        m_result.takeColumns(q, rows);
+    // Read to its end at once: the connection must carry nothing half read between runs.
+    m_result.append(q, rows, std::numeric_limits<qsizetype>::max());
     const QSqlError error = q.lastError();
     q.finish();
+    // Taken whole as it ran, the rows of a FETCH read aside fail in no connection.
     if (error.isValid())
-        throw m_session.failure(error);
+        throw left ? sqlErrorToException(error) : m_session.failure(error);
     if (rows.rowCount() - before < count) {
         ResultRows::end(rows);
         return false;
@@ -123,6 +142,8 @@ void CursorRowSource::stop() noexcept
     if (m_alive.expired())
         return;
     m_session.releaseHold(this);
+    // A query of the session reading on another thread leaves the connection first.
+    m_session.quiesce();
     m_fetch.reset();
     // A cursor left open goes with its session.
     try {

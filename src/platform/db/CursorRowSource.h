@@ -31,8 +31,14 @@ public:
     bool readAside(RowStore &rows, qsizetype count, const Aside &aside) override;
 
 private:
+    // Throws when the session has been closed.
+    void requireSession() const;
+    // Runs FETCH for `count` rows on `q` and stores them; `left` (when given) is told as soon as
+    // the connection is no longer needed.
+    bool fetch(QSqlQuery &q, RowStore &rows, qsizetype count, const std::function<void()> &left);
+
     Session &m_session;
-    std::unique_ptr<QSqlQuery> m_fetch; // runs the FETCHes: made on the session's thread
+    std::unique_ptr<QSqlQuery> m_fetch; // runs the FETCHes read aside: made on the session's thread
     QString m_name;
     std::weak_ptr<const void> m_alive; // the session's: whether it is still there
     ResultRows m_result;

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <utility>
 
 namespace korva::db {
@@ -228,7 +229,12 @@ void Query::startReadingAhead()
     Session &session = database().session();
     if (!m_source || m_ahead || !session.canReadAhead())
         return;
-    auto ahead = std::make_unique<ReadAhead>(session, std::move(m_source), m_rows.columns());
+    std::unique_ptr<ReadAhead> ahead;
+    try {
+        ahead = std::make_unique<ReadAhead>(session, m_source, m_rows.columns());
+    } catch (const std::system_error &) {
+        return; // no thread to be had: the rows are read here
+    }
     m_ahead = ahead.get();
     m_source = std::move(ahead);
     m_ahead->resume();
@@ -242,7 +248,7 @@ void Query::readHereAgain()
     m_ahead = nullptr;
     try {
         m_source = ReadAhead::takeBack(std::move(ahead), m_rows);
-    } catch (const DatabaseError &) {
+    } catch (...) {
         // As a read that fails: every later read past the rows held says so.
         m_failure = std::current_exception();
     }
@@ -359,14 +365,14 @@ void Query::requireHeld(qsizetype row) const
 void Query::releaseBefore(qsizetype row)
 {
     requireActive();
+    // The reader says this between its uses of the session: the other thread may go on.
+    if (m_ahead)
+        m_ahead->resume();
     row = std::min(row, m_row);
     if (row <= m_rows.firstHeldRow())
         return;
     m_rows.releaseBefore(row);
     std::erase_if(m_cached, [row](const auto &edit) { return edit.first.first < row; });
-    // A page's start: whatever used the session meanwhile has done with it.
-    if (m_ahead)
-        m_ahead->resume();
 }
 
 void Query::moveTo(qsizetype row)

@@ -1,5 +1,6 @@
 #include "platform/db/ReadAhead.h"
 
+#include "platform/core/Error.h"
 #include "platform/db/Session.h"
 
 namespace korva::db {
@@ -10,11 +11,13 @@ namespace {
 constexpr size_t kRunChunk = size_t(1) << 20;
 } // namespace
 
-ReadAhead::ReadAhead(Session &session, std::unique_ptr<RowSource> source, std::vector<RowStore::Column> columns,
+ReadAhead::ReadAhead(Session &session, std::unique_ptr<RowSource> &source, std::vector<RowStore::Column> columns,
                      qsizetype run, int depth)
-    : m_session(session), m_source(std::move(source)), m_run(run), m_depth(size_t(depth))
+    : m_session(session), m_alive(session.liveness()), m_run(run), m_depth(size_t(depth))
 {
+    // Paused, the thread touches nothing until resume(), after the source is ours.
     m_thread = std::thread([this, columns = std::move(columns)]() mutable { readAhead(std::move(columns)); });
+    m_source = std::move(source);
     m_session.setReadingAhead(this);
 }
 
@@ -31,11 +34,13 @@ void ReadAhead::end() noexcept
     }
     m_changed.notify_all();
     m_thread.join();
-    m_session.setReadingAhead(nullptr);
+    if (!m_alive.expired())
+        m_session.setReadingAhead(nullptr);
 }
 
 void ReadAhead::readAhead(std::vector<RowStore::Column> columns)
 {
+    qsizetype read = 0;
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_quit || (!m_paused && !m_ended && m_ready.size() < m_depth); });
@@ -55,13 +60,15 @@ void ReadAhead::readAhead(std::vector<RowStore::Column> columns)
                               m_changed.notify_all();
                           }};
         try {
-            run.last = !m_source->readAside(*run.rows, m_run, aside);
+            // A run cut short is followed by the rest of it.
+            run.last = !m_source->readAside(*run.rows, m_run - read % m_run, aside);
         } catch (...) {
             run.failure = std::current_exception();
             run.last = true;
         }
         // The values of this run may have typed a column the driver could not.
         columns = run.rows->columns();
+        read += run.rows->rowCount();
         lock.lock();
         m_reading = false;
         m_ended = run.last;
@@ -87,6 +94,8 @@ void ReadAhead::prepare()
         if (!m_paused || m_ended)
             return;
     }
+    if (m_alive.expired())
+        throw DatabaseError(QStringLiteral("The database session of this query has been closed"));
     // Paused, the other thread leaves the session alone: the source may use it here.
     m_source->prepareReadingAside();
     {
@@ -109,7 +118,11 @@ bool ReadAhead::read(RowStore &rows, qsizetype count)
 {
     const qsizetype until = rows.rowCount() + count;
     while (rows.rowCount() < until) {
-        prepare();
+        // The runs read already first: a failure to go on comes after them.
+        if (std::unique_lock lock(m_mutex); m_ready.empty()) {
+            lock.unlock();
+            prepare();
+        }
         Run run;
         {
             std::unique_lock lock(m_mutex);

@@ -19,10 +19,13 @@ namespace korva::db {
 // whole (RowStore::absorb): nothing is copied or converted on the query's thread. The other
 // thread reads only while the session leaves it the connection: anything else on the session
 // pauses it first (Session::quiesce), and it goes on at resume(). At most `depth` runs wait.
+// Runs end where the query's own reads of `run` rows would, even after a pause cut one short, so
+// a failure reaches the query with the same read as on one thread.
 class ReadAhead final : public RowSource {
 public:
-    // `source` has given the first rows of `columns`.
-    ReadAhead(Session &session, std::unique_ptr<RowSource> source, std::vector<RowStore::Column> columns,
+    // `source` has given the first rows of `columns`; it is taken once the other thread has
+    // started (when it cannot start, the exception leaves `source` to the caller).
+    ReadAhead(Session &session, std::unique_ptr<RowSource> &source, std::vector<RowStore::Column> columns,
               qsizetype run = 4096, int depth = 3);
     ~ReadAhead() override;
 
@@ -57,6 +60,7 @@ private:
     void end() noexcept;
 
     Session &m_session;
+    std::weak_ptr<const void> m_alive; // the session's
     std::unique_ptr<RowSource> m_source;
     const qsizetype m_run;
     const size_t m_depth;

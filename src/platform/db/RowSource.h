@@ -40,10 +40,11 @@ public:
     virtual void stop() noexcept = 0;
 
     // Reading on another thread (ReadAhead), once read() has given the first rows here:
-    // `prepareReadingAside` runs on the session's thread before the other thread may read again,
-    // and `readAside` reads there as read() does, touching nothing of the session but its
-    // connection, which the session's thread leaves to it meanwhile. While it reads, the
-    // session's thread may come to want the connection (`Aside::wanted`): the read then ends
+    // `prepareReadingAside` runs on the session's thread before the other thread may read again
+    // (whatever needs the session's lists or Qt's connection registry is done there), and
+    // `readAside` reads on the other thread as read() does, through the connection, which the
+    // session's thread leaves to it meanwhile, and the session's blocking calls. While it reads,
+    // the session's thread may come to want the connection (`Aside::wanted`): the read then ends
     // at the first row where it can (returning true), and says when the rest of it needs the
     // connection no more (`Aside::left`).
     struct Aside {

@@ -369,7 +369,7 @@ bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *state
     if (handle && m_interrupted)
         return false;
     // A query reading ahead reads on its own thread, never through a wait.
-    if (!m_wait || (m_readingAhead && m_readingAhead->isItsThread()))
+    if ((m_readingAhead && m_readingAhead->isItsThread()) || !m_wait)
         return call();
     // Cancelled during an earlier call of the same wait: the rest of the work ends here.
     if (m_cancelling)

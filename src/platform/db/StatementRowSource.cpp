@@ -21,12 +21,7 @@ StatementRowSource::StatementRowSource(Session &session, QSqlQuery &q, std::uniq
 
 StatementRowSource::~StatementRowSource() = default;
 
-bool StatementRowSource::read(RowStore &rows, qsizetype count)
-{
-    // A query of the session reading on another thread waits while this one reads here.
-    m_session.quiesce();
-    return readRows(rows, count, {});
-}
+bool StatementRowSource::read(RowStore &rows, qsizetype count) { return readRows(rows, count, {}); }
 
 bool StatementRowSource::readAside(RowStore &rows, qsizetype count, const Aside &aside)
 {

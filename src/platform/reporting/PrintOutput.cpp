@@ -5,6 +5,7 @@
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/PdfWriter.h"
+#include "platform/reporting/ReadingAhead.h"
 #include "platform/reporting/Report.h"
 
 #include <QCoreApplication>
@@ -31,26 +32,6 @@ PageGenerator::Rows rowsOf(const Report &report)
 {
     return report.releaseRowsBehind ? PageGenerator::Rows::ReleasedBehind : PageGenerator::Rows::Kept;
 }
-
-// For an output's run: the dataset reads ahead of it when the report says so.
-class ReadingAhead {
-public:
-    explicit ReadingAhead(const Report &report) : m_dataset(report.readAhead ? report.dataset() : nullptr)
-    {
-        if (m_dataset)
-            m_dataset->readAhead(true);
-    }
-    ~ReadingAhead()
-    {
-        if (m_dataset)
-            m_dataset->readAhead(false);
-    }
-    ReadingAhead(const ReadingAhead &) = delete;
-    ReadingAhead &operator=(const ReadingAhead &) = delete;
-
-private:
-    Dataset *m_dataset;
-};
 
 // Lays out every page and draws those in [first, last] (1-based; 0 = no limit); false when
 // `cancelled` says so between pages.

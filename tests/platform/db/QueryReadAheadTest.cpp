@@ -29,13 +29,16 @@ protected:
                                 .arg(kRows));
     }
 
+    // The reference reads a text of its own: the same text would share the prepared statement,
+    // whose reuse has the other query read the rest of its rows first.
     static void openAll(Query &q, bool withParameter, bool ahead)
     {
+        const QString order = ahead ? QStringLiteral(" order by id") : QStringLiteral(" order by 1");
         if (withParameter) {
-            q.setSql({"select id, nome, grupo, valor from leitura where id >= :desde order by id"});
+            q.setSql({QStringLiteral("select id, nome, grupo, valor from leitura where id >= :desde") + order});
             q.paramByName("desde").setInteger(1);
         } else {
-            q.setSql({"select id, nome, grupo, valor from leitura order by id"});
+            q.setSql({QStringLiteral("select id, nome, grupo, valor from leitura") + order});
         }
         q.setReadAhead(ahead);
         q.open();
@@ -47,8 +50,8 @@ TEST_P(QueryReadAheadTest, EveryRowAsReadOnOneThreadWithOtherStatementsBetweenTh
     for (const bool withParameter : {false, true}) {
         SCOPED_TRACE(withParameter ? "with a parameter" : "without parameters");
         Query ahead, here;
-        openAll(ahead, withParameter, true);
         openAll(here, withParameter, false);
+        openAll(ahead, withParameter, true);
         Query other;
         other.setSql({"select count(*) from leitura where id <= :ate"});
         for (qsizetype row = 0; row < kRows; ++row) {
@@ -86,7 +89,7 @@ TEST_P(QueryReadAheadTest, EveryRowAsReadOnOneThreadWithOtherStatementsBetweenTh
     }
 }
 
-TEST_P(QueryReadAheadTest, OneQueryOfASessionReadsAheadAtATime)
+TEST_P(QueryReadAheadTest, TwoQueriesAskingToReadAheadOnOneSessionBothGiveEveryRow)
 {
     Query first, second;
     openAll(first, false, true);
@@ -116,10 +119,18 @@ TEST_P(QueryReadAheadTest, AFailureOnTheOtherThreadReachesTheReaderAtTheSameRowA
                              : "select id, 1 / (id - 9000) from leitura"});
         q.setReadAhead(ahead);
         q.open();
+        Query other; // pauses the other thread, cutting its runs short
+        other.setSql({"select count(*) from leitura where id <= :ate"});
         qsizetype reached = 0;
         try {
-            for (; !q.eof(); q.next())
+            for (; !q.eof(); q.next()) {
                 reached = q.recNo();
+                if (reached % 128 == 0) {
+                    other.paramByName("ate").setInteger(int(reached));
+                    other.open();
+                    other.close();
+                }
+            }
             ADD_FAILURE() << "read past the failing row";
         } catch (const DatabaseError &e) {
             EXPECT_TRUE(QString::fromUtf8(e.what()).contains(QString::fromUtf8(says))) << e.what();

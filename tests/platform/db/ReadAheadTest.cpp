@@ -111,9 +111,10 @@ protected:
     // Reading ahead, runs of 100 rows, two waiting at most; returns once the first run has begun.
     void start(bool leavesAfterFirstRow)
     {
-        auto owned = std::make_unique<SteppedSource>(leavesAfterFirstRow);
-        source = owned.get();
-        ahead = std::make_unique<ReadAhead>(*session, std::move(owned), kColumns, 100, 2);
+        auto stepped = std::make_unique<SteppedSource>(leavesAfterFirstRow);
+        source = stepped.get();
+        std::unique_ptr<RowSource> owned = std::move(stepped);
+        ahead = std::make_unique<ReadAhead>(*session, owned, kColumns, 100, 2);
         ahead->resume();
         source->waitForRun(1);
     }
