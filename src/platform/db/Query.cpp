@@ -227,7 +227,7 @@ void Query::setReadAhead(bool on)
 void Query::startReadingAhead()
 {
     Session &session = database().session();
-    if (!m_source || m_ahead || !session.canReadAhead())
+    if (!m_source || readingAhead() || !session.canReadAhead())
         return;
     std::unique_ptr<ReadAhead> ahead;
     try {
@@ -235,17 +235,16 @@ void Query::startReadingAhead()
     } catch (const std::system_error &) {
         return; // no thread to be had: the rows are read here
     }
-    m_ahead = ahead.get();
+    ReadAhead &reading = *ahead;
     m_source = std::move(ahead);
-    m_ahead->resume();
+    reading.resume();
 }
 
 void Query::readHereAgain()
 {
-    if (!m_ahead)
+    if (!readingAhead())
         return;
     std::unique_ptr<ReadAhead> ahead(static_cast<ReadAhead *>(m_source.release()));
-    m_ahead = nullptr;
     try {
         m_source = ReadAhead::takeBack(std::move(ahead), m_rows);
     } catch (...) {
@@ -253,6 +252,8 @@ void Query::readHereAgain()
         m_failure = std::current_exception();
     }
 }
+
+ReadAhead *Query::readingAhead() const { return dynamic_cast<ReadAhead *>(m_source.get()); }
 
 ParamLookup Query::paramLookup()
 {
@@ -286,7 +287,6 @@ void Query::readRest() { readTo(std::numeric_limits<qsizetype>::max() - 1); }
 
 void Query::stopReading() const
 {
-    m_ahead = nullptr;
     if (const std::unique_ptr<RowSource> source = std::move(m_source))
         source->stop();
 }
@@ -366,8 +366,8 @@ void Query::releaseBefore(qsizetype row)
 {
     requireActive();
     // The reader says this between its uses of the session: the other thread may go on.
-    if (m_ahead)
-        m_ahead->resume();
+    if (ReadAhead *ahead = readingAhead())
+        ahead->resume();
     row = std::min(row, m_row);
     if (row <= m_rows.firstHeldRow())
         return;

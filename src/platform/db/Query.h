@@ -148,6 +148,8 @@ private:
     void openRows(const Session::Wait &wait);
     void startReadingAhead();
     void readHereAgain();
+    // m_source, while it reads on a second thread; else null.
+    ReadAhead *readingAhead() const;
 
     QString m_databaseName;
     QStringList m_lines;
@@ -163,7 +165,6 @@ private:
     mutable std::unique_ptr<RowSource> m_source; // while rows remain to be read
     mutable std::exception_ptr m_failure;         // reading the rest failed: every later read says so
     bool m_readAhead = false;
-    mutable ReadAhead *m_ahead = nullptr;         // m_source, while it reads on a second thread
 
     bool m_editing = false;
     std::map<int, QVariant> m_pending;                      // edits of the current row
