@@ -31,21 +31,28 @@ bool Field::isNull() const { return m_query->cellValue(m_index).isNull(); }
 
 QVariant Field::value() const
 {
-    const QVariant v = m_query->cellValue(m_index);
+    QVariant v = m_query->cellValue(m_index);
     if (v.isNull())
         return QVariant();
     // A cell may hold another type than its column (SQLite keeps 5 in a REAL column as an
     // integer); the column's type is what callers see.
     switch (type()) {
     case FieldType::Float:
-        return v.typeId() == QMetaType::Double ? v : QVariant(asFloat());
+        if (v.typeId() == QMetaType::LongLong)
+            return QVariant(double(v.toLongLong()));
+        if (v.typeId() != QMetaType::Double)
+            return QVariant(asFloat());
+        break;
     case FieldType::SmallInt:
     case FieldType::Integer:
     case FieldType::LargeInt:
-        return v.typeId() == QMetaType::LongLong ? v : QVariant(qlonglong(asInteger()));
+        if (v.typeId() != QMetaType::LongLong)
+            return QVariant(qlonglong(asInteger()));
+        break;
     default:
-        return v;
+        break;
     }
+    return v;
 }
 
 QString Field::asString() const

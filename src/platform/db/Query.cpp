@@ -96,14 +96,16 @@ void Query::textChanged()
             params.emplace_back(name);
     }
     m_params = std::move(params);
+    // A statement may take a thousand keys, each bound by name: found by hash, not by a scan.
+    m_paramIndex.clear();
+    for (size_t i = m_params.size(); i-- > 0;)
+        m_paramIndex.insert(m_params[i].name().toCaseFolded(), i);
 }
 
 Param *Query::findParam(const QString &name)
 {
-    for (Param &p : m_params)
-        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
-            return &p;
-    return nullptr;
+    const auto it = m_paramIndex.constFind(name.toCaseFolded());
+    return it == m_paramIndex.constEnd() ? nullptr : &m_params[*it];
 }
 
 Param &Query::paramByName(const QString &name)
@@ -466,9 +468,10 @@ Field Query::fieldByName(const QString &name)
 
 QVariant Query::cellValue(int col) const
 {
-    column(col);
-    if (m_rows.rowCount() == 0)
+    if (m_rows.rowCount() == 0) {
+        column(col);
         return QVariant();
+    }
     return heldValue(m_row, col);
 }
 

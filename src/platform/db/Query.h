@@ -6,6 +6,7 @@
 #include "platform/db/RowStore.h"
 #include "platform/db/Session.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -154,6 +155,7 @@ private:
     QString m_databaseName;
     QStringList m_lines;
     std::vector<Param> m_params;
+    QHash<QString, size_t> m_paramIndex; // case-folded name: the first parameter of that name
     Database *m_attachedTo = nullptr;
 
     bool m_active = false;

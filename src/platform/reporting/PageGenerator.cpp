@@ -120,16 +120,26 @@ const text::DisplayFormat &PageGenerator::displayFormat(const QString &format)
 
 QString PageGenerator::fieldText(const Element &element, const QString &field, const QString &format)
 {
-    const int index = fieldIndex(field);
+    FieldText &last = m_fieldTexts[&element];
+    // An element's texts are the same strings from row to row: telling them by their data is
+    // enough, and saves a lookup per value.
+    auto same = [](const QString &a, const QString &b) {
+        return (a.constData() == b.constData() && a.size() == b.size()) || a == b;
+    };
+    if (last.field < 0 || !same(last.fieldName, field))
+        last = FieldText{field, fieldIndex(field)};
     if (!m_hasRows)
         return QString();
+    if (!last.format || !same(last.formatText, format)) {
+        last.format = &displayFormat(format);
+        last.formatText = format;
+        last.value = QVariant();
+        last.text.clear();
+    }
     // Values repeat down a column (a note's fields, codes, names): format each run once.
-    QVariant value = m_dataset->value(index);
-    FieldText &last = m_fieldTexts[&element];
-    if (last.field != index || last.format != format || last.value != value || last.value.typeId() != value.typeId()) {
-        last.text = displayFormat(format).formatValue(value);
-        last.field = index;
-        last.format = format;
+    QVariant value = m_dataset->value(last.field);
+    if (last.value != value || last.value.typeId() != value.typeId()) {
+        last.text = last.format->formatValue(value);
         last.value = std::move(value);
     }
     return last.text;

@@ -58,10 +58,13 @@ private:
         int level = 0;     // Reset: groups from this level inwards
     };
 
-    // A field's text as an element printed it last, kept while the value repeats.
+    // A field's text as an element printed it last, kept while the value repeats; with the
+    // field's index and the format, looked up again only when the element names others.
     struct FieldText {
+        QString fieldName;
         int field = -1;
-        QString format;
+        QString formatText;
+        const text::DisplayFormat *format = nullptr;
         QVariant value;
         QString text;
     };

@@ -43,7 +43,10 @@ double TextMeasurer::tableWidth(const Measured &m, QStringView text) const
     // Qt's own for the same text.
     double sum = 0;
     for (const QChar c : text) {
-        const double a = unitAdvance(m, c.unicode());
+        // Read from the table inline; only a character not seen yet takes the call.
+        double a = c.unicode() <= 0xff ? m.advances[c.unicode()] : kShaped;
+        if (a == kUnknown)
+            a = unitAdvance(m, c.unicode());
         if (a < 0)
             return kShaped;
         sum += a;
