@@ -2,28 +2,26 @@
 
 #include "platform/core/Error.h"
 
+#include <libdeflate.h>
+
 namespace korva::reporting {
 
-Deflater::Deflater(int level)
+Deflater::Deflater(int level) : m_compressor(libdeflate_alloc_compressor(level))
 {
-    if (deflateInit(&m_stream, level) != Z_OK)
-        throw Error(QStringLiteral("Cannot start zlib's deflate: out of memory"));
+    if (!m_compressor)
+        throw Error(QStringLiteral("Cannot start deflate at level %1").arg(level));
 }
 
-Deflater::~Deflater() { deflateEnd(&m_stream); }
+Deflater::~Deflater() { libdeflate_free_compressor(m_compressor); }
 
 void Deflater::deflate(std::string_view data, std::string &out)
 {
-    deflateReset(&m_stream);
-    out.resize(deflateBound(&m_stream, uLong(data.size())));
-    m_stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.data()));
-    m_stream.avail_in = uInt(data.size());
-    m_stream.next_out = reinterpret_cast<Bytef *>(out.data());
-    m_stream.avail_out = uInt(out.size());
-    // The bound leaves room for the whole stream, so one call finishes it.
-    if (::deflate(&m_stream, Z_FINISH) != Z_STREAM_END)
-        throw Error(QStringLiteral("zlib's deflate failed: %1").arg(QString::fromUtf8(m_stream.msg ? m_stream.msg : "")));
-    out.resize(m_stream.total_out);
+    out.resize(libdeflate_zlib_compress_bound(m_compressor, data.size()));
+    // The bound leaves room for the whole stream, so a result of 0 is a failure of the library.
+    const size_t written = libdeflate_zlib_compress(m_compressor, data.data(), data.size(), out.data(), out.size());
+    if (written == 0)
+        throw Error(QStringLiteral("Deflate failed on %1 bytes").arg(data.size()));
+    out.resize(written);
 }
 
 } // namespace korva::reporting

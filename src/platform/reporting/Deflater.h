@@ -2,12 +2,13 @@
 
 #include <string>
 #include <string_view>
-#include <zlib.h>
+
+struct libdeflate_compressor;
 
 namespace korva::reporting {
 
-// zlib's deflate at one level, its state kept from one stream to the next: setting it up
-// anew for every page would cost more than deflating a small page.
+// libdeflate's whole-buffer deflate at one level, its compressor kept from one stream to the
+// next: setting it up anew for every page would cost more than deflating a small page.
 class Deflater {
 public:
     explicit Deflater(int level);
@@ -19,7 +20,7 @@ public:
     void deflate(std::string_view data, std::string &out);
 
 private:
-    z_stream m_stream{};
+    libdeflate_compressor *m_compressor;
 };
 
 } // namespace korva::reporting

@@ -17,12 +17,13 @@ namespace korva::reporting {
 namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
-// Page content deflated fast: level 1 makes it five times smaller than stored for about a tenth
-// of the run; level 6 would save another 16 % of the file for half as much time again
-// (docs/PERFORMANCE.md).
+// Page content deflated fast: libdeflate's level 1 makes it five times smaller than stored in
+// about half the time of zlib's level 1, and 9 % smaller than that (docs/PERFORMANCE.md).
 constexpr int kContentDeflateLevel = 1;
-// Pages laid out and waiting to be deflated and written by the writing thread.
-constexpr size_t kPagesWaiting = 8;
+// Pages laid out and waiting to be deflated and written by the writing thread: a page takes a
+// quarter of a millisecond to lay out, so a few dozen let that thread lose the core for a
+// scheduler's slice without stopping the layout. About 20 KB each.
+constexpr size_t kPagesWaiting = 64;
 
 qint64 thousandthsOfPoint(double mm) { return std::llround(mm * kPointsPerMm * 1000); }
 

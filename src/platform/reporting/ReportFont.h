@@ -18,7 +18,11 @@ struct ReportFont {
     // widths scale linearly with the size.
     QFont qfont(double pixelSize) const;
 
-    bool operator==(const ReportFont &o) const = default;
+    // The family last: fonts looked up per text mostly differ in size or style.
+    bool operator==(const ReportFont &o) const
+    {
+        return pointSize == o.pointSize && bold == o.bold && italic == o.italic && color == o.color && family == o.family;
+    }
 };
 
 } // namespace korva::reporting
