@@ -369,7 +369,7 @@ qint64 writePdf(Report &report, const QString &out, FontEmbedding embedding, Clo
     PageGenerator generator(report, measurer);
     qint64 pages = 0;
     for (; auto page = generator.next(); ++pages)
-        writer.write(*page, measurer.fonts());
+        writer.write(std::move(*page), measurer.fonts());
     if (finishOnly)
         finishOnly->restart();
     writer.finish();

@@ -83,6 +83,8 @@ struct PdfWriter::State {
             job();
     }
 
+    // The page's content and objects to the file: on the writing thread when there is one.
+    void writePage(const Page &page, const std::vector<ReportFont> &reportFonts);
     void prepareFonts(const std::vector<ReportFont> &reportFonts);
     int image(const QImage &image);
     void addText(const Font &f, QStringView text);
@@ -168,15 +170,12 @@ int PdfWriter::State::image(const QImage &source)
         dictionary << " /SMask ";
         dictionary.integer(mask) << " 0 R";
     }
-    send([this, mask, object, maskDictionary = std::move(maskDictionary),
-                   rgbDictionary = std::string(dictionary.view()), rgb = std::move(rgb), opacity = std::move(opacity)] {
-        if (mask) {
-            deflater.deflate(opacity, deflated);
-            file.writeStream(mask, maskDictionary, deflated);
-        }
-        deflater.deflate(rgb, deflated);
-        file.writeStream(object, rgbDictionary, deflated);
-    });
+    if (mask) {
+        deflater.deflate(opacity, deflated);
+        file.writeStream(mask, maskDictionary, deflated);
+    }
+    deflater.deflate(rgb, deflated);
+    file.writeStream(object, dictionary.view(), deflated);
     images.emplace(source.cacheKey(), object);
     return object;
 }
@@ -195,32 +194,37 @@ void PdfWriter::State::addText(const Font &f, QStringView text)
     content << ") Tj\n";
 }
 
-void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
+void PdfWriter::write(Page page, const std::vector<ReportFont> &fonts)
 {
     State &s = *d;
     // Refused at once, as the file refuses it, rather than by the writing thread later.
     if (s.finished)
         s.file.write({});
-    PdfBuffer &c = s.content;
+    s.send([&s, page = std::move(page), fonts] { s.writePage(page, fonts); });
+}
+
+void PdfWriter::State::writePage(const Page &page, const std::vector<ReportFont> &reportFonts)
+{
+    PdfBuffer &c = content;
     c.clear();
     for (const Page::Fill &f : page.fills) {
         if (f.color.alpha() == 0)
             continue;
         color(c, f.color);
         c.thousandths(thousandthsOfPoint(f.rect.x())) << ' ';
-        c.thousandths(s.height - thousandthsOfPoint(f.rect.bottom())) << ' ';
+        c.thousandths(height - thousandthsOfPoint(f.rect.bottom())) << ' ';
         c.thousandths(thousandthsOfPoint(f.rect.width())) << ' ';
         c.thousandths(thousandthsOfPoint(f.rect.height())) << " re f\n";
     }
     for (const Page::Image &i : page.images) {
         if (i.image.isNull())
             continue;
-        const int object = s.image(i.image);
+        const int object = image(i.image);
         c << "q ";
         c.thousandths(thousandthsOfPoint(i.rect.width())) << " 0 0 ";
         c.thousandths(thousandthsOfPoint(i.rect.height())) << ' ';
         c.thousandths(thousandthsOfPoint(i.rect.x())) << ' ';
-        c.thousandths(s.height - thousandthsOfPoint(i.rect.bottom())) << " cm /I";
+        c.thousandths(height - thousandthsOfPoint(i.rect.bottom())) << " cm /I";
         c.integer(object) << " Do Q\n";
     }
     double weight = -1;
@@ -230,17 +234,17 @@ void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
             c.real(weight) << " w\n";
         }
         c.thousandths(thousandthsOfPoint(r.line.x1())) << ' ';
-        c.thousandths(s.height - thousandthsOfPoint(r.line.y1())) << " m ";
+        c.thousandths(height - thousandthsOfPoint(r.line.y1())) << " m ";
         c.thousandths(thousandthsOfPoint(r.line.x2())) << ' ';
-        c.thousandths(s.height - thousandthsOfPoint(r.line.y2())) << " l S\n";
+        c.thousandths(height - thousandthsOfPoint(r.line.y2())) << " l S\n";
     }
 
     // One text object per font and page, each text placed by a move from the one before;
     // the moves are differences of rounded positions, so no error adds up along the page.
-    s.prepareFonts(fonts);
+    prepareFonts(reportFonts);
     for (size_t i = 0; i < page.texts.size(); ++i)
-        s.fonts[page.texts[i].font].texts.push_back(i);
-    for (State::Font &f : s.fonts) {
+        fonts[page.texts[i].font].texts.push_back(i);
+    for (Font &f : fonts) {
         if (f.texts.empty())
             continue;
         c << "BT /F";
@@ -251,32 +255,30 @@ void PdfWriter::write(const Page &page, const std::vector<ReportFont> &fonts)
         for (const size_t i : f.texts) {
             const Page::Text &t = page.texts[i];
             const qint64 tx = thousandthsOfPoint(t.x);
-            const qint64 ty = s.height - thousandthsOfPoint(t.y) - f.ascent;
+            const qint64 ty = height - thousandthsOfPoint(t.y) - f.ascent;
             c.thousandths(tx - x) << ' ';
             c.thousandths(ty - y) << " Td ";
             x = tx;
             y = ty;
-            s.addText(f, page.text(t));
+            addText(f, page.text(t));
         }
         c << "ET\n";
         f.texts.clear();
     }
 
-    const int contents = s.file.reserve();
-    const int pageObject = s.file.reserve();
+    const int contents = file.reserve();
+    const int pageObject = file.reserve();
     PdfBuffer b;
     b << "<< /Type /Page /Parent ";
-    b.integer(s.pagesObject) << " 0 R /MediaBox [0 0 ";
-    b.thousandths(s.width) << ' ';
-    b.thousandths(s.height) << "] /Resources ";
-    b.integer(s.resourcesObject) << " 0 R /Contents ";
+    b.integer(pagesObject) << " 0 R /MediaBox [0 0 ";
+    b.thousandths(width) << ' ';
+    b.thousandths(height) << "] /Resources ";
+    b.integer(resourcesObject) << " 0 R /Contents ";
     b.integer(contents) << " 0 R >>\n";
-    s.send([&s, contents, pageObject, data = std::string(c.view()), object = std::string(b.view())] {
-        s.deflater.deflate(data, s.deflated);
-        s.file.writeStream(contents, " /Filter /FlateDecode", s.deflated);
-        s.file.writeObject(pageObject, object);
-    });
-    s.pages.push_back(pageObject);
+    deflater.deflate(c.view(), deflated);
+    file.writeStream(contents, " /Filter /FlateDecode", deflated);
+    file.writeObject(pageObject, b.view());
+    pages.push_back(pageObject);
 }
 
 void PdfWriter::finish()

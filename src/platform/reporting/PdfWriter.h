@@ -15,9 +15,10 @@ namespace korva::reporting {
 // the file when the page is written, so memory stays bounded whatever the page count. Text is
 // drawn with the glyphs of the same font files that Qt measures with, at the positions of the
 // page, and carries its characters, so that it can be searched and copied. Each font file is
-// embedded once, at the end, as a subset of the glyphs the document used. Pages are deflated and
-// written on a second thread while the caller lays out the next (the file's bytes are the same
-// as when written in turn); a failure to write reaches the caller at a later write() or finish().
+// embedded once, at the end, as a subset of the glyphs the document used. Pages are turned into
+// PDF, deflated and written on a second thread while the caller lays out the next (the file's
+// bytes are the same as when written in turn); a failure to write, a font file's included,
+// reaches the caller at a later write() or finish().
 class PdfWriter {
 public:
     // Throws korva::Error when the file cannot be written.
@@ -28,8 +29,9 @@ public:
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 
-    // `fonts` are the document's fonts, which the page's texts index.
-    void write(const Page &page, const std::vector<ReportFont> &fonts);
+    // `fonts` are the document's fonts, which the page's texts index. The page goes with the
+    // writing: the caller moves it in.
+    void write(Page page, const std::vector<ReportFont> &fonts);
     // Completes the file and puts it in place; throws korva::Error when it could not be written.
     void finish();
 

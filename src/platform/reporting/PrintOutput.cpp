@@ -74,9 +74,10 @@ bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFu
     // A signal noted between pages stops the run; the writer's temporary file goes with it.
     while (auto page = generator.next()) {
         InterruptionScope::check();
-        writer.write(*page, measurer.fonts());
+        const int number = page->number;
+        writer.write(std::move(*page), measurer.fonts());
         if (progress)
-            progress({generator.rowsRead(), page->number});
+            progress({generator.rowsRead(), number});
     }
     InterruptionScope::check();
     writer.finish();

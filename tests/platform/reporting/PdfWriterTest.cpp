@@ -69,7 +69,7 @@ void writePdf(Report &report, const QString &fileName, FontEmbedding embedding)
     TextMeasurer measurer;
     PageGenerator generator(report, measurer);
     while (auto page = generator.next())
-        writer.write(*page, measurer.fonts());
+        writer.write(std::move(*page), measurer.fonts());
     writer.finish();
 }
 
