@@ -93,6 +93,22 @@ TEST_F(PageGeneratorTest, NegativeTotalsInParenthesesAndHandlersSeeCurrentTotals
     EXPECT_DOUBLE_EQ(seen, -100.0);
 }
 
+TEST_F(PageGeneratorTest, AFieldOrFormatSwitchedByAHandlerPrintsEachRowByItsOwn)
+{
+    // The texts of a value that repeats are kept, but never across another field or format,
+    // however the handler builds their names.
+    auto &total = *report.find<DataText>("total");
+    total.onPrint = [&](Element &, const PrintContext &) {
+        const QString material = items.at(items.current(), "MATERIAL").toString();
+        total.field = material == "Arruela" ? QStringLiteral("NO") + QStringLiteral("TA") : QStringLiteral("TOTAL");
+        total.displayFormat = material == "Porca" ? QStringLiteral("0.0") : QStringLiteral("#,0.00;-#,0.00");
+    };
+    items.at(1, "TOTAL") = 1234.5; // Porca: Parafuso's value, in another format
+    const QStringList lines = allLines();
+    EXPECT_EQ(lines.mid(2, 9), QStringList({"1", "Parafuso", "1.234,50", "1", "Porca", "1234,5", "2", "Arruela", "2,00"}));
+    EXPECT_EQ(lines.mid(13, 3), QStringList({"2", "Prego", "100,00"}));
+}
+
 TEST_F(PageGeneratorTest, PagesBreakBeforeARowThatDoesNotFitAndRepeatHeaderAndFooter)
 {
     addZeta(200, 1);
