@@ -25,7 +25,7 @@ bool QueryDataset::moveTo(qsizetype row)
 
 int QueryDataset::columnIndex(const QString &name) { return active().fieldByName(name).index(); }
 
-QVariant QueryDataset::value(int column) { return m_query.field(column).value(); }
+QVariant QueryDataset::value(int column) { return db::Field(&m_query, column).value(); }
 
 void QueryDataset::releaseBefore(qsizetype row) { m_query.releaseBefore(row); }
 

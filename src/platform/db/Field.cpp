@@ -31,12 +31,13 @@ bool Field::isNull() const { return m_query->cellValue(m_index).isNull(); }
 
 QVariant Field::value() const
 {
-    QVariant v = m_query->cellValue(m_index);
+    const FieldType type = m_query->column(m_index).type;
+    QVariant v = m_query->currentValue(m_index);
     if (v.isNull())
         return QVariant();
     // A cell may hold another type than its column (SQLite keeps 5 in a REAL column as an
     // integer); the column's type is what callers see.
-    switch (type()) {
+    switch (type) {
     case FieldType::Float:
         if (v.typeId() == QMetaType::LongLong)
             return QVariant(double(v.toLongLong()));

@@ -453,8 +453,9 @@ std::optional<Field> Query::findField(const QString &name)
 {
     requireActive();
     const auto &columns = m_rows.columns();
+    // Qt folds case one code unit at a time: names of other lengths never match.
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (columns[i].name.size() == name.size() && columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
             return Field(this, int(i));
     return std::nullopt;
 }
@@ -468,16 +469,23 @@ Field Query::fieldByName(const QString &name)
 
 QVariant Query::cellValue(int col) const
 {
-    if (m_rows.rowCount() == 0) {
-        column(col);
-        return QVariant();
-    }
-    return heldValue(m_row, col);
+    column(col);
+    return currentValue(col);
+}
+
+QVariant Query::currentValue(int col) const
+{
+    return m_rows.rowCount() == 0 ? QVariant() : heldCell(m_row, col);
 }
 
 QVariant Query::heldValue(qsizetype row, int col) const
 {
     column(col);
+    return heldCell(row, col);
+}
+
+QVariant Query::heldCell(qsizetype row, int col) const
+{
     requireHeld(row);
     if (row < 0 || row >= m_rows.rowCount())
         throw DatabaseError(QStringLiteral("Row not held: %1").arg(row));

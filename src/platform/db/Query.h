@@ -131,6 +131,9 @@ private:
     friend class Field;
     const RowStore::Column &column(int index) const;
     QVariant cellValue(int column) const;
+    // The current row's value of a column already checked, and a held row's.
+    QVariant currentValue(int column) const;
+    QVariant heldCell(qsizetype row, int column) const;
     void setCellValue(int column, const QVariant &value);
     void textChanged();
     void requireActive() const;

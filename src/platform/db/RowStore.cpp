@@ -216,32 +216,35 @@ void RowStore::append(const QVariant &value)
 
 const uint8_t *RowStore::cell(qsizetype row, int column) const
 {
+    const uint8_t *base = rowData(row);
     if (row != m_cachedRow) {
         m_cachedOffsets.resize(m_columns.size());
-        const uint8_t *base = rowData(row);
-        const uint8_t *p = base;
-        for (size_t c = 0; c < m_columns.size(); ++c) {
-            m_cachedOffsets[c] = uint32_t(p - base);
-            switch (*p++) {
-            case Null:
-                break;
-            case Double:
-                p += sizeof(double);
-                break;
-            case InlineText:
-            case Bytes: {
-                const uint64_t len = readVarint(p);
-                p += len;
-                break;
-            }
-            default:
-                readVarint(p);
-                break;
-            }
-        }
+        m_cachedOffsets[0] = 0;
+        m_cachedCount = 1;
         m_cachedRow = row;
     }
-    return rowData(row) + m_cachedOffsets[size_t(column)];
+    // Each cell starts where the one before it ends.
+    for (; m_cachedCount <= size_t(column); ++m_cachedCount) {
+        const uint8_t *p = base + m_cachedOffsets[m_cachedCount - 1];
+        switch (*p++) {
+        case Null:
+            break;
+        case Double:
+            p += sizeof(double);
+            break;
+        case InlineText:
+        case Bytes: {
+            const uint64_t len = readVarint(p);
+            p += len;
+            break;
+        }
+        default:
+            readVarint(p);
+            break;
+        }
+        m_cachedOffsets[m_cachedCount] = uint32_t(p - base);
+    }
+    return base + m_cachedOffsets[size_t(column)];
 }
 
 bool RowStore::isNull(qsizetype row, int column) const { return *cell(row, column) == Null; }

@@ -90,9 +90,11 @@ private:
     qsizetype m_base = 0;                  // row of m_rowStart[0]
     qsizetype m_first = 0;                 // first row held (m_base or after it)
     int m_appendColumn = 0;
-    // Cell offsets of the last row read, so reading a whole row is linear.
+    // Cell offsets of the last row read, found as far as the columns asked for, so reading a
+    // whole row is linear and reading one early cell of many rows is short.
     mutable qsizetype m_cachedRow = -1;
-    mutable std::vector<uint32_t> m_cachedOffsets;
+    mutable std::vector<uint32_t> m_cachedOffsets; // one per column, the first m_cachedCount found
+    mutable size_t m_cachedCount = 0;
 };
 
 } // namespace korva::db

@@ -118,9 +118,8 @@ const text::DisplayFormat &PageGenerator::displayFormat(const QString &format)
     return *it->second;
 }
 
-QString PageGenerator::fieldText(const Element &element, const QString &field, const QString &format)
+QString PageGenerator::fieldText(FieldText &last, const QString &field, const QString &format)
 {
-    FieldText &last = m_fieldTexts[&element];
     // An element's texts are the same strings from row to row: telling them by their data is
     // enough, and saves a lookup per value.
     auto same = [](const QString &a, const QString &b) {
@@ -145,9 +144,8 @@ QString PageGenerator::fieldText(const Element &element, const QString &field, c
     return last.text;
 }
 
-const QStringList &PageGenerator::wrapped(const Element &element, quint16 font, const QString &text)
+const QStringList &PageGenerator::wrapped(Wrapped &last, const Element &element, quint16 font, const QString &text)
 {
-    Wrapped &last = m_wrapped[&element];
     const double width = element.geometry.width();
     if (last.lines.isEmpty() || last.text != text || last.font != font || last.width != width) {
         last.lines = text.isEmpty() ? QStringList() : m_measurer.wrap(font, text, width);
@@ -156,6 +154,15 @@ const QStringList &PageGenerator::wrapped(const Element &element, quint16 font, 
         last.width = width;
     }
     return last.lines;
+}
+
+quint16 PageGenerator::fontIndex(ElementState &state, const ReportFont &font)
+{
+    if (state.fontIndex < 0 || state.font != font) {
+        state.fontIndex = m_measurer.fontIndex(font);
+        state.font = font;
+    }
+    return quint16(state.fontIndex);
 }
 
 int PageGenerator::breakLevel(qsizetype row)
@@ -247,7 +254,7 @@ void PageGenerator::resetFrom(int level)
             m_sumValues[i] = 0;
     for (const auto &[element, group] : m_resets)
         if (broken(group))
-            m_printAgain[element] = true;
+            m_elements[element].printAgain = true;
 }
 
 const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
@@ -262,8 +269,8 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
     placed.height = band.height;
 
     std::vector<Overflowing> overflowing;
-    auto line = [&](const Element &e, QString text) {
-        const quint16 font = m_measurer.fontIndex(e.font);
+    auto line = [&](const Element &e, ElementState &state, QString text) {
+        const quint16 font = fontIndex(state, e.font);
         double w = m_measurer.width(font, text);
         const double available = e.geometry.width();
         if (w > available + kEpsilon) {
@@ -297,31 +304,30 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         }
         if (e.background.isValid())
             placed.fills.push_back({e.geometry, e.background});
+        ElementState &state = m_elements[&e];
         switch (e.kind()) {
         case Element::Kind::Label:
-            line(e, static_cast<Label &>(e).text);
+            line(e, state, static_cast<Label &>(e).text);
             break;
         case Element::Kind::DataText: {
             const auto &d = static_cast<DataText &>(e);
-            QString text = fieldText(e, d.field, d.displayFormat);
+            QString text = fieldText(state.field, d.field, d.displayFormat);
             if (d.suppressRepeated) {
-                bool &again = m_printAgain[&e];
-                const auto last = m_lastPrinted.find(&e);
-                const bool repeated = !m_freshPage && !again && last != m_lastPrinted.end() && last->second == text;
-                again = false;
-                m_lastPrinted[&e] = text;
+                const bool repeated = !m_freshPage && !state.printAgain && state.lastPrinted == text;
+                state.printAgain = false;
+                state.lastPrinted = text;
                 if (repeated)
                     break;
             }
-            line(e, std::move(text));
+            line(e, state, std::move(text));
             break;
         }
         case Element::Kind::Memo: {
             const auto &m = static_cast<Memo &>(e);
-            const QString text = m.field.isEmpty() ? m.text : fieldText(e, m.field, QString());
-            const quint16 font = m_measurer.fontIndex(e.font);
+            const QString text = m.field.isEmpty() ? m.text : fieldText(state.field, m.field, QString());
+            const quint16 font = fontIndex(state, e.font);
             const double lineHeight = m_measurer.lineHeight(font);
-            const QStringList &lines = wrapped(e, font, text);
+            const QStringList &lines = wrapped(state.wrapped, e, font, text);
             qsizetype shown = lines.size();
             if (m.stretch) {
                 placed.height = std::max(placed.height, e.geometry.top() + double(lines.size()) * lineHeight);
@@ -343,7 +349,7 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         }
         case Element::Kind::Sum: {
             const auto &s = static_cast<Sum &>(e);
-            line(e, displayFormat(s.displayFormat).format(m_context.value(s)));
+            line(e, state, displayFormat(s.displayFormat).format(m_context.value(s)));
             break;
         }
         case Element::Kind::Picture: {
@@ -362,7 +368,7 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         }
         case Element::Kind::SystemVariable: {
             const auto &v = static_cast<SystemVariable &>(e);
-            line(e, v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNumber)
+            line(e, state, v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNumber)
                                                                       : text::formatDateTime(v.format, m_printTime));
             break;
         }

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 namespace korva::text {
@@ -75,6 +76,17 @@ private:
         double width = 0;
         QStringList lines;
     };
+    // What the generator keeps of an element from one printing to the next, found once each time.
+    struct ElementState {
+        FieldText field;
+        Wrapped wrapped;
+        // The font's index, looked up again when a handler has changed the font.
+        ReportFont font;
+        int fontIndex = -1;
+        // Repeated-value suppression: the text printed last, and whether a group broke since.
+        std::optional<QString> lastPrinted;
+        bool printAgain = false;
+    };
 
     void start();
     void moveTo(qsizetype row);
@@ -90,8 +102,9 @@ private:
     };
     void fitWhole(Placed &placed, const std::vector<Overflowing> &overflowing);
     void put(Page &page, const Placed &placed, double y);
-    QString fieldText(const Element &element, const QString &field, const QString &format);
-    const QStringList &wrapped(const Element &element, quint16 font, const QString &text);
+    QString fieldText(FieldText &last, const QString &field, const QString &format);
+    const QStringList &wrapped(Wrapped &last, const Element &element, quint16 font, const QString &text);
+    quint16 fontIndex(ElementState &state, const ReportFont &font);
     int fieldIndex(const QString &field);
     const text::DisplayFormat &displayFormat(const QString &format);
 
@@ -107,8 +120,6 @@ private:
     QDateTime m_printTime;
     bool m_freshPage = true;
     int m_pageNumber = 0;
-    std::unordered_map<const Element *, QString> m_lastPrinted; // repeated-value suppression
-    std::unordered_map<const Element *, bool> m_printAgain;
     QHash<QString, int> m_fieldIndex;
     // Found once: the report's layout does not change while it prints.
     std::vector<Sum *> m_sums;
@@ -118,8 +129,7 @@ private:
     std::vector<std::pair<Element *, const Group *>> m_resets; // texts that print again after a group breaks
     std::vector<QVariant> m_breakValues;              // of the last row queued, per group
     std::unique_ptr<Placed> m_placed;                 // the band being laid out, its room reused
-    std::unordered_map<const Element *, FieldText> m_fieldTexts;
-    std::unordered_map<const Element *, Wrapped> m_wrapped;
+    std::unordered_map<const Element *, ElementState> m_elements;
     size_t m_textsPerPage = 0;
     qsizetype m_charsPerPage = 0;
     std::unordered_map<QString, std::unique_ptr<text::DisplayFormat>> m_formats;

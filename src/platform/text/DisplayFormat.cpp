@@ -33,7 +33,7 @@ struct DisplayFormat::Digits {
     static Digits of(double magnitude)
     {
         Digits d;
-        if (magnitude == 0)
+        if (magnitude == 0 || d.readAsShortDecimal(magnitude))
             return d;
         char buffer[32]; // "d.dddddddddddddde-308"
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
@@ -47,6 +47,37 @@ struct DisplayFormat::Digits {
         d.exponent = exponent + 1;
         d.trimZeros();
         return d;
+    }
+
+    // Most amounts and quantities are a decimal of a few digits, n / 10^k, that reads back as
+    // the double: that decimal is then the value at 15 digits, since it lies within half a unit
+    // of the double's last bit and any other decimal of 15 digits lies further off. The
+    // division is exact in its rounding, so a false match cannot pass. false: not such a value.
+    bool readAsShortDecimal(double magnitude)
+    {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        constexpr double kBelow = 1e15; // decimals of at most 15 digits
+        for (int k = 0; k < int(std::size(kPowers)); ++k) {
+            const double scaled = magnitude * kPowers[k];
+            if (scaled >= kBelow)
+                return false;
+            const auto n = uint64_t(scaled + 0.5);
+            if (n >= uint64_t(kBelow))
+                return false;
+            if (double(n) / kPowers[k] != magnitude)
+                continue;
+            char reversed[significantDigits];
+            int length = 0;
+            for (uint64_t rest = n; rest != 0; rest /= 10)
+                reversed[length++] = char('0' + rest % 10);
+            std::reverse_copy(reversed, reversed + length, digit.begin());
+            count = length;
+            exponent = length - k;
+            trimZeros();
+            return true;
+        }
+        return false;
     }
 
     // Keeps the first `keep` digits, rounding half away from zero on the next one.

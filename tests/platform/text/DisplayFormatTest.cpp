@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <vector>
 
 using namespace korva;
 using namespace korva::text;
@@ -85,6 +89,39 @@ TEST(DisplayFormatTest, RoundsHalfAwayFromZeroOnTheFifteenDigitValue)
     });
     expectAll("0.000", {{1234.5675, "1234,568"}, {1.0005, "1,001"}});
     expectAll("0", {{0.9999999, "1"}, {99.5, "100"}});
+}
+
+// What every value reads as at 15 significant digits: the C library's correctly rounded %.14E,
+// checked over doubles of every size, those whose shortest text is longer than 15 digits or
+// lies halfway between two 15-digit values among them, and doubles below the normal range.
+TEST(DisplayFormatTest, EveryValueReadsAsItsFifteenDigitDecimal)
+{
+    std::vector<double> values = {1000000000000005.0, 0.1 + 0.2, 1.0 / 3, 2.675, 123456789012345678.0,
+                                  std::numeric_limits<double>::min(), std::numeric_limits<double>::denorm_min(),
+                                  std::numeric_limits<double>::max(), 9.999999999999995, 0.30000000000000004};
+    std::mt19937_64 random(17);
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t bits = random() & ~(uint64_t(1) << 63);
+        double v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v) && v != 0)
+            values.push_back(v);
+        // Amounts and quantities as a report holds them: few decimals, and their neighbours.
+        const double amount = double(random() % 100000000000) / 100;
+        values.push_back(amount);
+        values.push_back(std::nextafter(amount, 1e300));
+    }
+    const DisplayFormat parsed = DisplayFormat::parse(u"0.00000000000000E+000");
+    for (const double v : values) {
+        if (v == 0)
+            continue;
+        char expected[40];
+        std::snprintf(expected, sizeof expected, "%.14E", v);
+        QString text = QString::fromLatin1(expected).replace(u'.', u',');
+        const qsizetype e = text.indexOf(u'E');
+        text = text.left(e + 2) + text.mid(e + 2).rightJustified(3, u'0');
+        ASSERT_EQ(parsed.format(v).toStdString(), text.toStdString()) << std::hexfloat << v;
+    }
 }
 
 TEST(DisplayFormatTest, PlaceholdersAndLiterals)
