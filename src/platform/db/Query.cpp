@@ -22,6 +22,24 @@ namespace {
 // Enough rows for a screen or a printed page at once; later rows come as they are reached.
 constexpr qsizetype kFirstRows = 256;
 constexpr qsizetype kMoreRows = 4096;
+
+// QString's case-insensitive comparison, with the ASCII names of columns told apart without
+// its folding tables, which cost a lookup per character.
+bool sameName(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return false; // Qt folds case one code unit at a time
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        const char16_t x = a[i].unicode(), y = b[i].unicode();
+        if (x == y)
+            continue;
+        if (x >= 0x80 || y >= 0x80)
+            return a.compare(b, Qt::CaseInsensitive) == 0;
+        if ((x | 0x20) != (y | 0x20) || (x | 0x20) < u'a' || (x | 0x20) > u'z')
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 struct Query::Prepared {
@@ -453,9 +471,8 @@ std::optional<Field> Query::findField(const QString &name)
 {
     requireActive();
     const auto &columns = m_rows.columns();
-    // Qt folds case one code unit at a time: names of other lengths never match.
     for (size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.size() == name.size() && columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
+        if (sameName(columns[i].name, name))
             return Field(this, int(i));
     return std::nullopt;
 }

@@ -84,6 +84,15 @@ TEST_P(QueryTest, FieldsReadByTypeAndByNameWithoutRegardToCase)
     EXPECT_EQ(q.fieldByName("valor").asFloat(), 0.0);
     EXPECT_FALSE(q.fieldByName("dia").asDateTime().isValid());
     EXPECT_THROW(q.fieldByName("nao_existe"), DatabaseError);
+
+    // Letters outside ASCII fold too; other characters a case apart in ASCII are not letters.
+    Query named;
+    named.setSql({"select id \"Código_Ítem\", valor \"A[1]@\" from item order by id"});
+    named.open();
+    EXPECT_EQ(named.fieldByName(QString::fromUtf8("CÓDIGO_íTEM")).index(), 0);
+    EXPECT_EQ(named.fieldByName("a[1]@").index(), 1);
+    for (const char *other : {"código_item", "A{1}@", "A[1]`", "A[1]"})
+        EXPECT_FALSE(named.findField(QString::fromUtf8(other))) << other;
 }
 
 TEST_P(QueryTest, NavigationFollowsTheRowsHeld)
