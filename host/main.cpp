@@ -4,15 +4,20 @@
 #include "host/ModuleLibrary.h"
 #include "host/korva_host.h"
 #include "platform/core/Error.h"
+#include "platform/core/ProgramMessage.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlText.h"
 #include "platform/db/Watchdog.h"
 #include "server/StandIn.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,6 +66,7 @@ void check(const host::ModuleLibrary &module, int status)
         throw Error(module.lastError());
 }
 
+
 host::ModuleLibrary loadModule(const host::HostOptions &options)
 {
     return host::ModuleLibrary(options.modulePath.isEmpty() ? host::ModuleLibrary::defaultPath() : options.modulePath);
@@ -84,26 +90,53 @@ int runCheck(const host::HostOptions &options)
     return status;
 }
 
-int run(const host::HostOptions &options)
+// The run's limit, counted from the start of the program: connecting, the session rows, the
+// module's own statements and the report all come under it.
+class RunLimit {
+public:
+    RunLimit(int seconds, const QElapsedTimer &started) : m_seconds(seconds), m_started(started) {}
+    bool set() const { return m_seconds > 0; }
+    std::chrono::milliseconds left() const
+    {
+        return std::max(std::chrono::milliseconds(0), std::chrono::milliseconds(qint64(m_seconds) * 1000 - m_started.elapsed()));
+    }
+    bool passed() const { return set() && left().count() == 0; }
+    QString message() const { return QStringLiteral("the report took longer than %1 s").arg(m_seconds); }
+
+private:
+    int m_seconds;
+    QElapsedTimer m_started;
+};
+
+HostSession openSession(const host::HostOptions &options, const RunLimit &limit)
 {
+    // libpq's own wait for the server, bounded by what is left (it counts whole seconds).
+    if (limit.set())
+        qputenv("PGCONNECT_TIMEOUT", QByteArray::number((limit.left().count() + 999) / 1000));
     HostSession session(korva_session_open(options.server.toUtf8().constData(), options.user.toUtf8().constData(),
                                            options.password.toUtf8().constData(), nullptr));
     if (!session)
-        throw Error(QString::fromUtf8(korva_host_last_error()));
+        throw Error(limit.passed() ? limit.message() : QString::fromUtf8(korva_host_last_error()));
+    return session;
+}
+
+int run(const host::HostOptions &options, const RunLimit &limit)
+{
+    HostSession session = openSession(options, limit);
+    // An unattended run must end: past the limit its database work stops wherever it waits,
+    // and the failure it then meets is this one.
+    auto *dbSession = static_cast<db::Session *>(korva_session_handle(session.get()));
+    std::optional<db::Watchdog> watchdog;
+    if (limit.set()) {
+        dbSession->setBusyWait(limit.left());
+        watchdog.emplace(limit.left(), [dbSession, &limit] { dbSession->interrupt(limit.message()); });
+    }
     writeSessionRows(session.get(), options);
 
     host::ModuleLibrary module = loadModule(options);
     check(module, module.DBSync(nullptr, korva_session_handle(session.get()), nullptr));
     int status = 0;
     if (!options.reportArguments.isEmpty()) {
-        // An unattended run must end: past the limit its database work stops, and the
-        // failure it then meets is this one.
-        auto *dbSession = static_cast<db::Session *>(korva_session_handle(session.get()));
-        std::optional<db::Watchdog> watchdog;
-        if (options.timeoutSeconds > 0)
-            watchdog.emplace(std::chrono::seconds(options.timeoutSeconds), [dbSession, &options] {
-                dbSession->interrupt(QStringLiteral("the report took longer than %1 s").arg(options.timeoutSeconds));
-            });
         std::vector<QByteArray> bytes;
         for (const QString &arg : options.reportArguments)
             bytes.push_back(arg.toLocal8Bit());
@@ -124,22 +157,51 @@ int run(const host::HostOptions &options)
     return status;
 }
 
-// A report written to a file, and the check, show no window, so they need no display either.
-bool showsNoWindow(int argc, char **argv)
+bool hasDisplay()
 {
-    for (int i = 1; i < argc; ++i) {
-        if (qstrcmp(argv[i], "--report-pdf") == 0 || qstrcmp(argv[i], "--check") == 0)
-            return true;
-    }
-    return false;
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (showsNoWindow(argc, argv) && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    QElapsedTimer started;
+    started.start();
+    QCoreApplication::setApplicationName(QStringLiteral("korva-host"));
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+        // Qt reads the arguments as UTF-8: any other byte would become another file's name.
+        if (arguments.last().toLocal8Bit() != argv[i]) {
+            printProgramMessage(QStringLiteral("the argument \"%1\" is not UTF-8 text and cannot be used as given")
+                                    .arg(arguments.last()));
+            return kUsageError;
+        }
+    }
+    std::optional<host::HostOptions> options;
+    try {
+        QString error;
+        options = host::HostOptions::parse(arguments, error);
+        if (!options) {
+            printProgramMessage(error + QStringLiteral("\n'korva-host --help' lists the options"));
+            return kUsageError;
+        }
+    } catch (const std::exception &failure) {
+        printProgramMessage(QString::fromUtf8(failure.what()));
+        return kFailed;
+    }
+    if (options->help) {
+        std::fputs(host::HostOptions::usage(), stdout);
+        return 0;
+    }
+    if (options->windowless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!hasDisplay()) {
+        printProgramMessage(QStringLiteral("no display: give --report-pdf FILE or set DISPLAY"));
+        return kFailed;
+    }
     // Without a runtime folder (root, a scheduler) Qt warns on every run and makes one of its
     // own; a private one of this run keeps standard error for the host's own messages.
     std::unique_ptr<QTemporaryDir> runtime;
@@ -149,25 +211,10 @@ int main(int argc, char **argv)
             qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime->path()));
     }
     QApplication app(argc, argv);
-    QTextStream err(stderr);
-    // Qt reads the arguments as UTF-8: any other byte would become another file's name.
-    for (int i = 1; i < argc; ++i) {
-        if (QString::fromLocal8Bit(argv[i]).toLocal8Bit() != argv[i]) {
-            err << "korva-host: the argument \"" << QString::fromLocal8Bit(argv[i])
-                << "\" is not UTF-8 text and cannot be used as given\n";
-            return kUsageError;
-        }
-    }
-    QString error;
-    const std::optional<host::HostOptions> options = host::HostOptions::parse(app.arguments().mid(1), error);
-    if (!options) {
-        err << "korva-host: " << error << '\n' << host::HostOptions::usage();
-        return kUsageError;
-    }
     try {
-        return options->check ? runCheck(*options) : run(*options);
+        return options->check ? runCheck(*options) : run(*options, RunLimit(options->timeoutSeconds, started));
     } catch (const std::exception &failure) {
-        err << "korva-host: " << QString::fromUtf8(failure.what()) << '\n';
+        printProgramMessage(QString::fromUtf8(failure.what()));
         return kFailed;
     }
 }

@@ -3,11 +3,15 @@
 #include "module/ModuleCheck.h"
 #include "module/ModuleLifecycle.h"
 #include "platform/core/Error.h"
+#include "platform/core/InputFiles.h"
 #include "platform/db/Session.h"
 #include "report/ReportCommandLine.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <utility>
@@ -48,6 +52,10 @@ void requireNotExited()
 __attribute__((constructor)) void loadModule()
 {
     try {
+        // The module's own library is among the files no output may replace.
+        Dl_info self {};
+        if (::dladdr(reinterpret_cast<void *>(&loadModule), &self) != 0 && self.dli_fname)
+            korva::InputFiles::add(QFileInfo(QFile::decodeName(self.dli_fname)).absoluteFilePath());
         lifecycle = std::make_unique<korva::module::ModuleLifecycle>().release();
     } catch (const std::exception &failure) {
         loadFailure = failure.what();

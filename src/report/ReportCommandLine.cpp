@@ -1,10 +1,12 @@
 #include "report/ReportCommandLine.h"
 
+#include "platform/core/CommandOptions.h"
 #include "platform/core/InterruptionScope.h"
 #include "platform/core/Interrupted.h"
+#include "platform/core/ProgramMessage.h"
 #include "platform/core/TerminalLine.h"
+#include "platform/db/Database.h"
 #include "platform/db/Query.h"
-#include "platform/text/Conversions.h"
 #include "report/AnaliticoRun.h"
 #include "report/AnaliticoSql.h"
 #include "report/ChecadorCodigo.h"
@@ -13,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <limits>
 #include <unistd.h>
@@ -23,66 +24,44 @@ using korva::report::RespostaCodigo;
 
 namespace {
 
-// Every message goes out under the program's name, as command-line tools say theirs.
-void erro(const QString &text)
-{
-    std::fprintf(stderr, "%s: %s\n", QCoreApplication::applicationName().toUtf8().constData(),
-                 text.toUtf8().constData());
-}
+void erro(const QString &text) { korva::printProgramMessage(text); }
 
 // Thrown when an option cannot be read; the text says which.
 struct OpcaoInvalida {
     QString text;
 };
 
-struct Opcoes {
-    QString arquivo;
-    QHash<QString, QString> valores;
-    bool suprimir = true;
-    bool quieto = false;
-};
+// The options of the run, as ReportCommandLine::opcoes names them.
+const QStringList comValor = {"--report-pdf", "--inicio",  "--fim",      "--empresa", "--fornecedor", "--familia",
+                              "--grupo",      "--material", "--categoria", "--moeda",  "--compras",    "--agrupar"};
+const QStringList sozinhas = {"--nao-suprimir", "--quiet"};
 
-Opcoes lerOpcoes(const QStringList &arguments)
+korva::CommandOptions lerOpcoes(const QStringList &arguments)
 {
-    static const QStringList comValor = {"--report-pdf", "--inicio",    "--fim",       "--empresa",
-                                         "--fornecedor", "--familia",   "--grupo",     "--material",
-                                         "--categoria",  "--moeda",     "--compras",   "--agrupar"};
-    Opcoes opcoes;
-    for (qsizetype i = 0; i < arguments.size(); ++i) {
-        const QString &a = arguments[i];
-        if (a == QLatin1String("--nao-suprimir")) {
-            opcoes.suprimir = false;
-        } else if (a == QLatin1String("--quiet")) {
-            opcoes.quieto = true;
-        } else if (comValor.contains(a)) {
-            if (i + 1 >= arguments.size())
-                throw OpcaoInvalida{QStringLiteral("%1 needs a value").arg(a)};
-            opcoes.valores.insert(a, arguments[++i]);
-        } else {
-            throw OpcaoInvalida{QStringLiteral("unknown option: %1").arg(a)};
-        }
-    }
-    opcoes.arquivo = opcoes.valores.value(QStringLiteral("--report-pdf"));
-    if (opcoes.arquivo.isEmpty())
+    QString erro;
+    std::optional<korva::CommandOptions> opcoes = korva::CommandOptions::read(arguments, comValor, sozinhas, erro);
+    if (!opcoes)
+        throw OpcaoInvalida{erro};
+    if (opcoes->value(QStringLiteral("--report-pdf")).isEmpty())
         throw OpcaoInvalida{QStringLiteral("--report-pdf FILE is required")};
-    return opcoes;
+    return *std::move(opcoes);
 }
 
-int escolha(const Opcoes &opcoes, const QString &option, const QStringList &words, int absent)
+int escolha(const korva::CommandOptions &opcoes, const QString &option, const QStringList &words, int absent)
 {
-    if (!opcoes.valores.contains(option))
+    if (!opcoes.contains(option))
         return absent;
-    const int index = int(words.indexOf(opcoes.valores.value(option)));
+    const int index = int(words.indexOf(opcoes.value(option)));
     if (index < 0)
         throw OpcaoInvalida{QStringLiteral("%1 takes one of: %2").arg(option, words.join(QLatin1Char('|')))};
     return index;
 }
 
-QDate data(const Opcoes &opcoes, const QString &option)
+QDate data(const korva::CommandOptions &opcoes, const QString &option)
 {
-    if (!opcoes.valores.contains(option))
+    if (!opcoes.contains(option))
         return QDate::currentDate();
-    const QDate date = QDate::fromString(opcoes.valores.value(option), QStringLiteral("dd/MM/yyyy"));
+    const QDate date = QDate::fromString(opcoes.value(option), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
         throw OpcaoInvalida{QStringLiteral("%1 takes a date dd/mm/yyyy").arg(option)};
     return date;
@@ -90,13 +69,9 @@ QDate data(const Opcoes &opcoes, const QString &option)
 
 // A code: decimal digits only, within the 32-bit codes the window takes; 0 (all) when absent.
 // "nan", "1.5" or "4e-320" would otherwise read as a number and filter by something else.
-qint32 codigo(const Opcoes &opcoes, const QString &option)
+qint32 codigo(const korva::CommandOptions &opcoes, const QString &option)
 {
-    const QString text = opcoes.valores.value(option, QStringLiteral("0"));
-    const bool digits = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c >= u'0' && c <= u'9';
-    });
-    const std::optional<qint32> value = digits ? korva::text::tryParseInteger(text) : std::nullopt;
+    const std::optional<qint32> value = korva::CommandOptions::wholeNumber(opcoes.value(option, QStringLiteral("0")));
     if (!value)
         throw OpcaoInvalida{QStringLiteral("%1 takes a whole number from 0 to %2 (0 for all)")
                                 .arg(option)
@@ -135,9 +110,9 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
     korva::report::Filtros &filtros = pedido.filtros;
     qint32 empresa = 0;
     try {
-        const Opcoes opcoes = lerOpcoes(arguments);
-        pedido.arquivo = opcoes.arquivo;
-        pedido.quieto = opcoes.quieto;
+        const korva::CommandOptions opcoes = lerOpcoes(arguments);
+        pedido.arquivo = opcoes.value(QStringLiteral("--report-pdf"));
+        pedido.quieto = opcoes.contains(QStringLiteral("--quiet"));
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
                                   {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
         filtros.quebra = escolha(opcoes, QStringLiteral("--agrupar"),
@@ -146,7 +121,7 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
                                  3);
         filtros.inicio = data(opcoes, QStringLiteral("--inicio"));
         filtros.fim = data(opcoes, QStringLiteral("--fim"));
-        filtros.suprimir = opcoes.suprimir;
+        filtros.suprimir = !opcoes.contains(QStringLiteral("--nao-suprimir"));
         empresa = codigo(opcoes, QStringLiteral("--empresa"));
         filtros.fornecedor = codigo(opcoes, QStringLiteral("--fornecedor"));
         filtros.familia = codigo(opcoes, QStringLiteral("--familia"));
@@ -198,23 +173,36 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
 
 int ReportCommandLine::run(const QStringList &arguments)
 {
-    // Ctrl+C or a scheduler's SIGTERM stops the run (the query's open, or at the next page) and
-    // leaves no file.
-    const korva::InterruptionScope interruptible;
+    // Ctrl+C or a scheduler's SIGTERM stops the run and leaves no file: between pages, or
+    // wherever the session waits on its server (the session is interrupted, and the failure that
+    // follows is the signal's).
+    korva::db::Database *base = korva::db::Database::find(QStringLiteral("Data_Base"));
+    korva::db::Session *session = base && base->connected() ? &base->session() : nullptr;
+    const korva::InterruptionScope interruptible([session](int signal) {
+        if (session)
+            session->interrupt(korva::Interrupted(signal).message());
+    });
     Pedido p;
+    const auto interrompido = [&p](const korva::Interrupted &interrupted) {
+        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), p.arquivo));
+        return 128 + interrupted.signal();
+    };
     try {
         if (const int status = pedido(arguments, p))
             return status;
         QStringList recusas;
         if (!gerar(p, recusas)) {
+            if (const int signal = korva::InterruptionScope::signal())
+                return interrompido(korva::Interrupted(signal));
             erro(recusas.value(0, QStringLiteral("The report was not written")));
             return 1;
         }
         return 0;
     } catch (const korva::Interrupted &interrupted) {
-        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), p.arquivo));
-        return 128 + interrupted.signal();
+        return interrompido(interrupted);
     } catch (const std::exception &failure) {
+        if (const int signal = korva::InterruptionScope::signal())
+            return interrompido(korva::Interrupted(signal));
         erro(QString::fromUtf8(failure.what()));
         return 1;
     }

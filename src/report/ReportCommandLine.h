@@ -21,8 +21,9 @@ public:
     // does not offer, a bad date range, no rows) prints its message on standard error and
     // gives 1; a failure gives 1 with its text; options that cannot be read give 2. Messages
     // start with the program's name ("korva-host: "). The file replaces one at that name only
-    // when whole. While it runs, SIGINT and SIGTERM stop it at the next page: no file is left
-    // and it gives 128 + the signal's number (130, 143). When standard error is a terminal, one
+    // when whole; FILE "-" is standard output. While it runs, SIGINT and SIGTERM stop it at the
+    // next page or wherever the session waits on its server: no file is left and it gives
+    // 128 + the signal's number (130, 143). When standard error is a terminal, one
     // line there tells the rows read, the pages written and the time taken so far, unless
     // --quiet.
     static int run(const QStringList &arguments);

@@ -22,7 +22,7 @@ extern "C" void note(int signal)
 
 } // namespace
 
-InterruptionScope::InterruptionScope()
+InterruptionScope::InterruptionScope(std::function<void(int signal)> onSignal)
 {
     noted.store(0);
     struct sigaction action {};
@@ -32,10 +32,31 @@ InterruptionScope::InterruptionScope()
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, &m_previousInt);
     sigaction(SIGTERM, &action, &m_previousTerm);
+    if (!onSignal)
+        return;
+    m_watcher = std::thread([this, onSignal = std::move(onSignal)] {
+        std::unique_lock lock(m_mutex);
+        // A handler may do no more than note the signal; the watcher acts on it within 20 ms.
+        while (!m_ending.wait_for(lock, std::chrono::milliseconds(20), [this] { return m_ended; })) {
+            if (const int signal = noted.load(std::memory_order_relaxed)) {
+                lock.unlock();
+                onSignal(signal);
+                return;
+            }
+        }
+    });
 }
 
 InterruptionScope::~InterruptionScope()
 {
+    if (m_watcher.joinable()) {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ended = true;
+        }
+        m_ending.notify_all();
+        m_watcher.join();
+    }
     sigaction(SIGINT, &m_previousInt, nullptr);
     sigaction(SIGTERM, &m_previousTerm, nullptr);
     noted.store(0);
@@ -46,6 +67,8 @@ void InterruptionScope::check()
     if (const int signal = noted.load(std::memory_order_relaxed))
         throw Interrupted(signal);
 }
+
+int InterruptionScope::signal() { return noted.load(std::memory_order_relaxed); }
 
 void InterruptionScope::wait(const std::function<void()> &call, const std::function<void()> &cancel)
 {

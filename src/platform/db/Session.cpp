@@ -1,6 +1,7 @@
 #include "platform/db/Session.h"
 
 #include "platform/core/Error.h"
+#include "platform/core/InputFiles.h"
 #include "platform/db/Odbc.h"
 #include "platform/db/OracleDialect.h"
 #include "platform/db/ReadAhead.h"
@@ -22,6 +23,7 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korva::db {
@@ -71,6 +73,12 @@ void sqliteCaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
     sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
+// Whether `schema`'s file can be switched to WAL: its folder takes the -wal and -shm files.
+bool mayUseWal(const QString &file)
+{
+    return ::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK) == 0;
+}
+
 void prepareSqlite(QSqlDatabase &db, const QString &folder)
 {
     static int upperTag = 1;
@@ -98,6 +106,15 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
                 throw DatabaseError(QStringLiteral("%1 in %2 is not a database").arg(name, folder));
             throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(name, folder, sqlErrorToException(error).message()));
         }
+        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
+            InputFiles::add(QFileInfo(file).absoluteFilePath() + QLatin1String(suffix));
+        // In WAL mode a reader never blocks a writer: a long report and the session rows of
+        // another run go side by side. The mode stays with the file; a file that cannot be
+        // switched now (another connection has it, the folder is read-only) keeps its mode.
+        if (q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(quoteIdentifier(schema))) && q.next()
+            && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && mayUseWal(file))
+            q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(quoteIdentifier(schema)));
+        q.finish();
     }
 }
 
@@ -172,7 +189,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
                 throw DatabaseError(QStringLiteral("Unable to open database: folder \"%1\" does not exist").arg(sqliteFolder));
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
             db.setDatabaseName(QStringLiteral(":memory:"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_URI"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             resolvedUser = user.toUpper();
         } else if (server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"))) {
             dialect = Dialect::PostgreSQL;
@@ -191,7 +208,10 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             db.setDatabaseName(url.path().mid(1));
             db.setUserName(resolvedUser);
             db.setPassword(resolvedPassword);
-            db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=korva"));
+            // PGCONNECT_TIMEOUT, when set (a run with a limit of its own), takes the default's place.
+            db.setConnectOptions(qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")
+                                     ? QStringLiteral("connect_timeout=10;application_name=korva")
+                                     : QStringLiteral("application_name=korva"));
         } else if (server.startsWith(QLatin1String("oracle:"))) {
             dialect = Dialect::Oracle;
             driver = Driver::Oci;
@@ -238,6 +258,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     session->m_handle = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
     if (driver == Driver::Sqlite) {
         session->m_sqlite = session->sqliteConnection();
+        sqlite3_busy_handler(session->m_sqlite, &Session::busyWait, session.get());
         prepareSqlite(db, sqliteFolder);
         sqlite3_progress_handler(session->m_sqlite, kProgressSteps, &Session::stopRequested, session.get());
     } else if (driver == Driver::Odbc) {
@@ -248,6 +269,9 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             PQfreeCancel(static_cast<PGcancel *>(cancel));
         });
         session->m_socket = PQsocket(connection);
+        // The server's notices (a WARNING as another backend fails) would go to standard error
+        // under no one's name; what matters of them comes back as the statement's failure.
+        PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
     }
     for (const auto &hook : hooks())
         hook(*session);
@@ -411,6 +435,22 @@ void Session::stopStatement()
         char message[256];
         PQcancel(static_cast<PGcancel *>(m_cancel.get()), message, int(sizeof message));
     }
+}
+
+void Session::setBusyWait(std::chrono::milliseconds wait) { m_busyWait = wait.count(); }
+
+int Session::busyWait(void *session, int count)
+{
+    constexpr int kStepMs = 10;
+    auto *s = static_cast<Session *>(session);
+    if (s->m_interrupted || s->m_cancelling)
+        return 0;
+    if (count == 0)
+        s->m_busySince.start();
+    if (s->m_busySince.elapsed() >= s->m_busyWait)
+        return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
 }
 
 int Session::stopRequested(void *session)
@@ -638,7 +678,10 @@ DatabaseError Session::failure(const QSqlError &error) const
         if (!m_interruptReason.isEmpty())
             return DatabaseError(m_interruptReason);
     }
-    if (connectionLost())
+    // The server ending the backend (an administrator's pg_terminate_backend, a shutdown) says
+    // so before the connection drops: the connection is lost all the same.
+    static const QStringList kBackendEnded = {QStringLiteral("57P01"), QStringLiteral("57P02"), QStringLiteral("57P03")};
+    if (connectionLost() || (m_driver == Driver::Libpq && kBackendEnded.contains(error.nativeErrorCode())))
         return DatabaseError(QStringLiteral("The connection to the database server was lost. "
                                             "The next run connects again."));
     if (m_driver == Driver::Odbc && m_dialect == Dialect::PostgreSQL)

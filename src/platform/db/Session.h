@@ -5,10 +5,12 @@
 #include "platform/db/Driver.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <list>
 #include <memory>
@@ -32,7 +34,9 @@ class ReadAhead;
 // Server addresses:
 //   "sqlite:<folder>"           the stand-in: one file per schema (<schema>.db, see
 //                               setSqliteSchemas) attached under the schema's name; each
-//                               must exist already
+//                               must exist already. Each is put in WAL mode when it is
+//                               not (and its folder may be written), so that readers and
+//                               writers of several processes never wait for each other
 //   "postgresql://[user[:pw]@][host][:port]/dbname[?host=/socket/dir]"
 //   "oracle:<connect string>"   through QOCI
 //   "odbc:<dsn>" or "odbc:DSN=<dsn>;KEY=value;..."
@@ -125,6 +129,10 @@ public:
     // server to cancel and cuts the connection, which also ends a wait on a backend that does
     // not answer. ODBC: cancels the statement running (SQLCancel).
     void interrupt(const QString &reason);
+    // SQLite: how long a statement waits for another connection's write to end before it fails
+    // with "database is locked" (10 s unless set); an interruption or a cancel ends the wait.
+    void setBusyWait(std::chrono::milliseconds wait);
+
     // A failed statement of this connection as the layer reports it: the reason of an
     // interruption; a lost connection in plain words; else the server's text.
     DatabaseError failure(const QSqlError &error) const;
@@ -173,6 +181,7 @@ private:
     // ODBC: cancels the statement running; PostgreSQL: asks the server to. Safe from another thread.
     void stopStatement();
     static int stopRequested(void *session);
+    static int busyWait(void *session, int count);
     // Fails while a call is away on a wait's thread.
     void requireHere() const;
     // The ODBC statement handle interrupt() and a cancel stop; null: none.
@@ -200,6 +209,8 @@ private:
     std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel
     int m_socket = -1;
     std::atomic<bool> m_interrupted{false};
+    std::atomic<qint64> m_busyWait{10000}; // ms
+    QElapsedTimer m_busySince;             // of the statement waiting now
     // A wait's cancel asked the statement running to stop (for the rest of its Waiting).
     std::atomic<bool> m_cancelling{false};
     Wait m_wait;

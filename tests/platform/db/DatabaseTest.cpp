@@ -9,6 +9,8 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace korva;
 using namespace korva::db;
@@ -268,6 +270,28 @@ TEST(PostgreSQLSessionTest, WrongPasswordAndLostConnectionRaiseTheServersText)
     Query after;
     after.setSql({"select 1 from dual"});
     EXPECT_THROW(after.open(), DatabaseError);
+}
+
+// A scheduler's log keeps only the program's own lines: what the server says besides a
+// statement's failure (a WARNING as another backend fails, a NOTICE) goes nowhere.
+TEST(PostgreSQLSessionTest, TheServersNoticesNeverReachStandardError)
+{
+    const auto server = korva::test::freshServer(korva::test::Engine::PostgreSQL);
+    auto session = Session::open(server.address, server.adminUser, server.adminPassword);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString captured = dir.filePath(QStringLiteral("stderr"));
+    const int saved = ::dup(STDERR_FILENO);
+    const int file = ::open(QFile::encodeName(captured).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDERR_FILENO);
+    ::close(file);
+    session->execNative(QStringLiteral("DO $$ BEGIN RAISE WARNING 'aviso do servidor'; RAISE NOTICE 'nota'; END $$"));
+    ::dup2(saved, STDERR_FILENO);
+    ::close(saved);
+    QFile written(captured);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), "");
 }
 
 } // namespace
