@@ -7,6 +7,7 @@
 #include "server/Schema.h"
 #include "server/StandIn.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 #include <QVariant>
 #include <functional>
@@ -114,11 +115,22 @@ QStringList postgresFunctionStatements()
     };
 }
 
-QStringList postgresGrantStatements()
+QString postgresSearchPath()
 {
-    const QString group = QLatin1String(kPostgresGroupRole);
+    // pg_catalog first, and no schema that a user may create in (public, a schema of their own):
+    // an operator or function planted there with a closer argument type would be chosen over
+    // pg_catalog's wherever the path reaches it. pg_temp last, for tables only.
+    return QStringLiteral("SET search_path = pg_catalog, %1, pg_temp").arg(Schema::schemaNames().join(QStringLiteral(", ")));
+}
+
+QStringList postgresGrantStatements(const QString &groupRole)
+{
+    const QString group = db::quoteIdentifier(groupRole);
     const QString schemas = Schema::schemaNames().join(QStringLiteral(", "));
     return {
+        // The stand-in's own functions live in public (docs/DIALECT.md): nobody else creates
+        // there, on servers before PostgreSQL 15 either.
+        QStringLiteral("REVOKE CREATE ON SCHEMA public FROM PUBLIC"),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schemas, group),
         QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA %1 TO %2").arg(schemas, group),
         QStringLiteral("REVOKE ALL ON korva.papel FROM %1").arg(group),
@@ -176,10 +188,32 @@ void ensureRole(db::Session &admin, const QString &name, const QStringList &crea
 
 } // namespace
 
+QString postgresGroupRole(db::Session &session)
+{
+    // Roles are the cluster's; the group is named after the database, so that each database
+    // of one server has its own users. Past the server's 63 bytes a hash keeps names apart.
+    constexpr qsizetype kMaxBytes = 63;
+    QSqlQuery query(session.connection());
+    if (!query.exec(QStringLiteral("SELECT pg_catalog.current_database()")) || !query.next())
+        throw db::sqlErrorToException(query.lastError());
+    const QString database = query.value(0).toString();
+    const QString prefix = QStringLiteral("korva_usuario_");
+    QString name = prefix + database;
+    if (name.toUtf8().size() <= kMaxBytes)
+        return name;
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    QString kept = database;
+    while ((prefix + kept + QLatin1Char('_') + hash).toUtf8().size() > kMaxBytes)
+        kept.chop(1);
+    return prefix + kept + QLatin1Char('_') + hash;
+}
+
 void ensurePostgresGroupRole(db::Session &admin)
 {
-    const QString group = QLatin1String(kPostgresGroupRole);
-    ensureRole(admin, group, {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(group)}, [] { return QStringList(); });
+    const QString group = postgresGroupRole(admin);
+    ensureRole(admin, group, {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(db::quoteIdentifier(group))},
+               [] { return QStringList(); });
 }
 
 void ensurePostgresLoginRole(db::Session &admin, const QString &name, const QString &password)
@@ -189,12 +223,13 @@ void ensurePostgresLoginRole(db::Session &admin, const QString &name, const QStr
     // text: it gets the password's verifier, never the password.
     const QString verifier = admin.postgresPasswordVerifier(name, password);
     const QString secret = db::quoteLiteral(verifier.isEmpty() ? password : verifier);
-    const QString group = QLatin1String(kPostgresGroupRole);
+    const QString groupName = postgresGroupRole(admin);
+    const QString group = db::quoteIdentifier(groupName);
     ensureRole(admin, name,
                {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3").arg(role, secret, group)},
                [&] {
                    QStringList update{QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(role, secret)};
-                   if (!isMember(admin, name, group))
+                   if (!isMember(admin, name, groupName))
                        update << QStringLiteral("GRANT %1 TO %2").arg(group, role);
                    return update;
                });

@@ -16,8 +16,13 @@ namespace korva::standin {
 QStringList postgresFunctionStatements();
 
 // What the group role may do in this database: read every table but korva.papel (only
-// ora_set_role reads it, as its owner), write the session rows and the inconsistencies.
-QStringList postgresGrantStatements();
+// ora_set_role reads it, as its owner), write the session rows and the inconsistencies; and
+// nobody may create in public, where the stand-in's own functions are.
+QStringList postgresGrantStatements(const QString &groupRole);
+
+// The statement that every session on a stand-in runs first: pg_catalog, then the stand-in's
+// schemas, pg_temp last; nothing a user may create in.
+QString postgresSearchPath();
 
 // Roles belong to the whole cluster, so other databases (and other test programs running at
 // the same moment) may have created them already: both tolerate that.

@@ -82,7 +82,7 @@ void createObjects(Session &admin, Content content, qint64 rows)
     execAll(admin, Schema::sessionStatements(dialect));
     if (dialect == Dialect::PostgreSQL) {
         execAll(admin, postgresFunctionStatements());
-        execAll(admin, postgresGrantStatements());
+        execAll(admin, postgresGrantStatements(postgresGroupRole(admin)));
     }
     // The demo also has notes of the day it is made, which the window opens on.
     if (content == Content::Demo)
@@ -103,6 +103,8 @@ void install()
         db::Session::addConnectHook([](Session &session) {
             if (session.dialect() == Dialect::SQLite)
                 registerSqliteFunctions(session);
+            else if (session.dialect() == Dialect::PostgreSQL)
+                session.execNative(postgresSearchPath());
         });
     });
 }
@@ -137,8 +139,13 @@ CreateSummary create(Session &admin, Content content, qint64 rows)
             sqliteSettings->restore();
         throw;
     }
-    if (sqliteSettings)
+    if (sqliteSettings) {
         sqliteSettings->restore();
+        // The files are in WAL mode: the new data goes from the log into them now, rather than
+        // when the last connection closes, and the log is emptied.
+        for (const QString &schema : Schema::schemaNames())
+            admin.execNative(QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(schema));
+    }
     return summary;
 }
 

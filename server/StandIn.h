@@ -21,9 +21,10 @@ inline constexpr qint64 kDemoItemRows = 3000;
 // The database role that the module enables after a login of its own.
 inline constexpr const char *kModuleRole = "KORVA_USER";
 
-// The PostgreSQL group role that holds the grants the module needs; `createUser` makes its
-// login roles members of it.
-inline constexpr const char *kPostgresGroupRole = "korva_usuario";
+// The PostgreSQL group role that holds the grants the module needs in the database that
+// `session` is on: "korva_usuario_<database>", one per database of the server, so that a user
+// of one reads nothing of another. `createUser` makes its login roles members of it.
+QString postgresGroupRole(db::Session &session);
 
 struct CreateSummary {
     // False when the installation settings hold no role password: korva.papel stays empty
@@ -33,8 +34,10 @@ struct CreateSummary {
 
 // Makes every SQLite session that opens from now on a stand-in one: the database layer attaches
 // the files of the suite's schemas (korva, korva_mat, korva_fis, korva_fin) and the server
-// objects are registered on the connection (a connect hook). Idempotent; hosts and tests call
-// it once before opening sessions on a stand-in or creating its files.
+// objects are registered on the connection (a connect hook). Every PostgreSQL session first
+// sets its search path to pg_catalog and the stand-in's schemas (postgresSearchPath), so that no
+// object a user planted elsewhere is ever called. Idempotent; hosts and tests call it once
+// before opening sessions on a stand-in or creating its files.
 void install();
 
 // Creates the stand-in suite database on the server of `admin`: schemas, tables, server

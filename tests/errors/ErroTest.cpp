@@ -383,7 +383,7 @@ TEST_P(ErroPrivilegeTest, UnreadableListStillClearsTheRecordedRows)
     const QString password = qEnvironmentVariable("KORVA_TEST_PG_PASSWORD");
     standin::createUser(*session, QStringLiteral("MARIA"), password);
     session->execNative(QStringLiteral("REVOKE SELECT ON korva_fis.inconsistencia_contabilizacao FROM ") +
-                        QLatin1String(standin::kPostgresGroupRole));
+                        db::quoteIdentifier(standin::postgresGroupRole(*session)));
     pending(QStringLiteral("2024-03-15"), QStringLiteral("NFE"), QStringLiteral("200"));
     const auto maria = db::Session::open(server.address, QStringLiteral("MARIA"), password);
     database->setHandle(maria.get());

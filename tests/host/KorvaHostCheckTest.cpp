@@ -1,6 +1,9 @@
 #include "support/HostSessionTest.h"
 #include "tests/host/HostRun.h"
 
+#include "platform/db/ServerAddress.h"
+#include "platform/db/SqlText.h"
+
 #include <QRegularExpression>
 #include <QSet>
 #include <functional>
@@ -88,7 +91,7 @@ TEST_P(KorvaHostCheckTest, AMissingColumnFunctionOrGrantIsNamedInItsLine)
         {"a function", false, "DROP FUNCTION korva.permissao_empresa(numeric)", "object KORVA.PERMISSAO_EMPRESA",
          "function korva.permissao_empresa"},
         {"the same function in a statement", false, nullptr, "statement Q_Empresa", "function korva.permissao_empresa"},
-        {"a table's grant", false, "REVOKE SELECT ON korva_fis.inconsistencia_contabilizacao FROM korva_usuario",
+        {"a table's grant", false, "REVOKE SELECT ON korva_fis.inconsistencia_contabilizacao FROM {group}",
          "statement Q_Inconsistencia", "permission denied for table inconsistencia_contabilizacao"},
         {"a function's grant", false, "REVOKE EXECUTE ON FUNCTION korva.pkg_erro__mensagem_erro(text) FROM PUBLIC",
          "object KORVA.PKG_ERRO.MENSAGEM_ERRO", "permission denied for function pkg_erro__mensagem_erro"},
@@ -102,7 +105,9 @@ TEST_P(KorvaHostCheckTest, AMissingColumnFunctionOrGrantIsNamedInItsLine)
         const QString subject = QLatin1String(c.subject);
         if (c.sql) {
             EXPECT_EQ(lineOf(check(), subject), subject + QStringLiteral(": ok"));
-            admin->execNative(QLatin1String(c.sql));
+            // {group}: the stand-in's group role of this database.
+            admin->execNative(QString::fromLatin1(c.sql).replace(
+                QStringLiteral("{group}"), isSqlite() ? QString() : db::quoteIdentifier(standin::postgresGroupRole(*admin))));
         }
         const HostRun run = check();
         EXPECT_EQ(run.exitCode, 1);
@@ -127,7 +132,9 @@ TEST_P(KorvaHostCheckTest, ARefusedLoginAUserWithoutTheRoleOrAMissingDriverIsOne
                        .arg(server.address, userPassword())
                        .toUtf8());
     }
-    const QString refusedServer = isSqlite() ? QStringLiteral("sqlite:/nonexistent/korva-check") : server.address;
+    // The address without the administrator's login, so that the settings' user is the one refused.
+    const QString refusedServer =
+        isSqlite() ? QStringLiteral("sqlite:/nonexistent/korva-check") : db::ServerAddress::split(server.address).address;
     const struct {
         const char *what;
         QStringList arguments;

@@ -20,7 +20,8 @@ Result standin(const QStringList &args)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KORVA_SETTINGS", QDir::temp().filePath("korva-standin-test-no-such-settings.ini"));
+    // None beside the program either: the build has no korva.ini there.
+    env.remove("KORVA_SETTINGS");
     process.setProcessEnvironment(env);
     process.start(KORVA_STANDIN_BIN, args);
     if (!process.waitForFinished(300000))

@@ -6,7 +6,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QSet>
-#include <QSettings>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace korva;
@@ -21,10 +21,12 @@ public:
     explicit SettingsFile(const QString &rolePassword)
     {
         m_path = m_dir.filePath("korva.ini");
-        if (!rolePassword.isEmpty()) {
-            QSettings ini(m_path, QSettings::IniFormat);
-            ini.setValue("database/role_password", rolePassword);
-        }
+        QFile file(m_path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[database]\n");
+        if (!rolePassword.isEmpty())
+            file.write("role_password=" + rolePassword.toUtf8() + "\n");
+        file.close();
         qputenv("KORVA_SETTINGS", m_path.toLocal8Bit());
     }
     ~SettingsFile() { qunsetenv("KORVA_SETTINGS"); }

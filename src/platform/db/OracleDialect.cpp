@@ -332,7 +332,7 @@ QString OracleDialect::adaptSetRole(int set)
     if (i < n || (kind(role) == SqlTokenKind::QuotedIdentifier && !m_tokens[std::size_t(role)].terminated))
         unsupported(refused);
     const QString function =
-        m_dialect == Dialect::SQLite ? QStringLiteral("ORA_SET_ROLE") : QStringLiteral("ora_set_role");
+        m_dialect == Dialect::SQLite ? QStringLiteral("ORA_SET_ROLE") : QStringLiteral("public.ora_set_role");
     m_values = {{QStringLiteral("role"), nameKey(role)}, {QStringLiteral("password"), password}};
     return QStringLiteral("SELECT ") + function + QStringLiteral("(:role, :password)");
 }
@@ -487,7 +487,7 @@ int OracleDialect::emitWord(int i, int end, QString &out)
     }
     if (!call && !dotted) {
         if (isWord(i, QLatin1StringView("USER"))) {
-            out += sqlite ? QStringLiteral("ORA_USER()") : QStringLiteral("ora_user()");
+            out += sqlite ? QStringLiteral("ORA_USER()") : QStringLiteral("public.ora_user()");
             return nameEnd;
         }
         if (isWord(i, QLatin1StringView("SYSDATE"))) {
@@ -496,7 +496,7 @@ int OracleDialect::emitWord(int i, int end, QString &out)
             const auto arithmetic = [this](int k) { return isOp(k, u'+') || isOp(k, u'-'); };
             if (sqlite && ((before >= 0 && arithmetic(before)) || (next < end && arithmetic(next))))
                 unsupported(QStringLiteral("date arithmetic with SYSDATE"));
-            out += sqlite ? QStringLiteral("ORA_SYSDATE()") : QStringLiteral("ora_sysdate()");
+            out += sqlite ? QStringLiteral("ORA_SYSDATE()") : QStringLiteral("public.ora_sysdate()");
             return nameEnd;
         }
     }

@@ -89,7 +89,7 @@ TEST(OracleDialect, ModuleStatements)
     {"Database1AfterConnect, role",
      lines({"SET ROLE KORVA_USER IDENTIFIED BY TESTPASSWORD00000000000000001"}),
      {"SELECT ORA_SET_ROLE(:role, :password)"},
-     {"SELECT ora_set_role(:role, :password)"}},
+     {"SELECT public.ora_set_role(:role, :password)"}},
     {"NomeEmpresa",
      lines({"select RAZAO_SOCIAL NOME from KORVA_FIS.EMPRESA WHERE Codigo_Empresa=:empresa"}),
      {lines({"SELECT RAZAO_SOCIAL NOME FROM KORVA_FIS.EMPRESA WHERE CODIGO_EMPRESA=:empresa"})},
@@ -144,7 +144,7 @@ TEST(OracleDialect, ModuleStatements)
     {"DataHoraServidor",
      lines({"SELECT SYSDATE \"Data\" FROM DUAL"}),
      {lines({"SELECT ORA_SYSDATE() \"Data\""})},
-     {lines({"SELECT ora_sysdate() \"Data\""})}},
+     {lines({"SELECT public.ora_sysdate() \"Data\""})}},
     {"qryCifras",
      lines({
          "SELECT C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CODIGO_PAIS_EMPRESA,",
@@ -315,7 +315,7 @@ TEST(OracleDialect, ModuleStatements)
      })},
      {lines({
          "select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario ",
-         " where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = ora_user() ",
+         " where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = public.ora_user() ",
      })}},
     {"F_PesquisaGlobal5 search",
      lines({
@@ -494,7 +494,7 @@ TEST(OracleDialect, ExpressionRewrites)
         // USER and SYSDATE only when bare.
         {"select user, t.user, user.x, \"T\".sysdate, sysdate d, nvl(x, sysdate) from t",
          "SELECT ORA_USER(), T.USER, USER.X, \"T\".SYSDATE, ORA_SYSDATE() D, COALESCE(X, ORA_SYSDATE()) FROM T",
-         "select ora_user(), t.user, user.x, \"T\".sysdate, ora_sysdate() d, COALESCE(x, ora_sysdate()) from t"},
+         "select public.ora_user(), t.user, user.x, \"T\".sysdate, public.ora_sysdate() d, COALESCE(x, public.ora_sysdate()) from t"},
         // Package members with and without arguments, schema functions, plain column names.
         {"select s.p.m, s.p.m(1, s.f(2)), t.c from t",
          "SELECT S__P__M(), S__P__M(1, S__F(2)), T.C FROM T",
@@ -572,7 +572,7 @@ TEST(OracleDialect, BlocksBecomeOneStatementPerStep)
                            "SELECT S__F()", "SELECT S__G('a;b')"}));
     EXPECT_EQ(adaptToDialect(block, Dialect::PostgreSQL).statements,
               (QStringList{"SELECT x.p__q(1, CASE WHEN (:a) IS NOT DISTINCT FROM (0) THEN (1) ELSE (:a) END)",
-                           "UPDATE t SET a = COALESCE(:b, 0) WHERE k = 1", "INSERT INTO t (a) VALUES (ora_sysdate())",
+                           "UPDATE t SET a = COALESCE(:b, 0) WHERE k = 1", "INSERT INTO t (a) VALUES (public.ora_sysdate())",
                            "SELECT s.f()", "SELECT s.g('a;b')"}));
     EXPECT_EQ(adaptToDialect(block, Dialect::Oracle).statements, QStringList{block});
 }
@@ -593,7 +593,7 @@ TEST(OracleDialect, SetRoleBindsRoleAndPassword)
     };
     for (const auto &c : cases) {
         for (const auto &[dialect, text] : {std::pair{Dialect::SQLite, "SELECT ORA_SET_ROLE(:role, :password)"},
-                                            std::pair{Dialect::PostgreSQL, "SELECT ora_set_role(:role, :password)"}}) {
+                                            std::pair{Dialect::PostgreSQL, "SELECT public.ora_set_role(:role, :password)"}}) {
             const AdaptedSql adapted = adaptToDialect(QString::fromUtf8(c.oracle), dialect);
             EXPECT_EQ(adapted.statements, QStringList{QString::fromUtf8(text)}) << c.oracle;
             const QList<QPair<QString, QString>> values{{"role", QString::fromUtf8(c.role)},
