@@ -234,11 +234,13 @@ TEST_F(PageGeneratorTest, AWholeTextTakesTheBlankRoomBeforeItThenShrinksButIsNev
         EXPECT_GE(f.points, 5);
         EXPECT_NEAR(f.text->x + f.text->width, edge, 1e-3);
         const Page *page = doc.page(0);
+        const Page::Text *neighbour = nullptr;
         for (const Page::Text &t : page->texts)
-            if (page->text(t) == u"1.234,50" && &t != f.text) {
-                EXPECT_GT(f.text->x, t.x + t.width) << "the two stay apart";
-                EXPECT_NEAR(find(doc, u"Parafuso").baseline, f.baseline, 1e-3);
-            }
+            if (page->text(t) == u"1.234,50" && &t != f.text)
+                neighbour = &t;
+        ASSERT_TRUE(neighbour) << "the neighbour's text was not printed";
+        EXPECT_GT(f.text->x, neighbour->x + neighbour->width) << "the two stay apart";
+        EXPECT_NEAR(find(doc, u"Parafuso").baseline, f.baseline, 1e-3);
     }
 }
 
