@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iostream>
 
 namespace korva::test {
@@ -52,6 +53,23 @@ CheckResult checkGrammar(const std::vector<OracleText> &texts)
 TEST(OracleGrammar, EveryStatementOfTheModuleParses)
 {
     const std::vector<OracleText> texts = moduleOracleTexts();
+    // The list holds the statements that matter most, as the module sends them.
+    const struct {
+        const char *name;
+        const char *holds;
+    } named[] = {
+        {"QSQL-order0", "m.codigo_familia = g.codigo_familia"},
+        {"QSQL-order3", "m.codigo_familia = g.codigo_familia"},
+        {"LerParametrosSessao", "from korva.korva_session"},
+        {"ApagarParametrosSessao", "delete korva.korva_session"},
+        {"setRole", "SET ROLE KORVA_USER IDENTIFIED BY SENHA1"},
+    };
+    for (const auto &n : named) {
+        const auto found = std::find_if(texts.begin(), texts.end(),
+                                        [&](const OracleText &t) { return t.name == QLatin1String(n.name); });
+        ASSERT_NE(found, texts.end()) << n.name;
+        EXPECT_TRUE(found->text.contains(QLatin1String(n.holds))) << n.name << ": " << found->text.toStdString();
+    }
     const CheckResult result = checkGrammar(texts);
     EXPECT_EQ(result.exitCode, 0) << result.output.toStdString();
     EXPECT_EQ(result.output, QString());
