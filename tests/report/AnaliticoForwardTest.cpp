@@ -130,18 +130,22 @@ TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
 {
     filtros.quebra = AnaliticoLayouts::Fornecedor;
     qsizetype mostHeld = 0;
+    qsizetype mostOnAPage = 0; // a page's first row is the first held while it is laid out
+    qsizetype pageStart = 0;
     int pagesSeen = 0;
     run.progressoPdf = [&](const reporting::PdfProgress &) {
         const db::Query &q = run.Q_Relatorio();
         mostHeld = std::max(mostHeld, q.heldRowCount() - q.firstHeldRow());
+        mostOnAPage = std::max(mostOnAPage, q.firstHeldRow() - pageStart);
+        pageStart = q.firstHeldRow();
         ++pagesSeen;
     };
     pdf(QStringLiteral("r.pdf"));
     ASSERT_GT(pagesSeen, 400);
     const qsizetype listed = run.Q_Relatorio().recordCount();
     ASSERT_GT(listed, kItens * 3 / 4);
-    // A page's rows and a run read ahead, not a share of the report.
-    EXPECT_LT(mostHeld, listed / 2);
+    // The rows of the page laid out, the one that ends it, and a run read beyond.
+    EXPECT_LE(mostHeld, mostOnAPage + 1 + db::Query::kRunRows);
 
     // The screen pages back: it keeps every row, however far it has laid out.
     run.progressoPdf = {};

@@ -21,7 +21,6 @@ namespace korva::db {
 namespace {
 // Enough rows for a screen or a printed page at once; later rows come as they are reached.
 constexpr qsizetype kFirstRows = 256;
-constexpr qsizetype kMoreRows = 4096;
 
 // QString's case-insensitive comparison, with the ASCII names of columns told apart without
 // its folding tables, which cost a lookup per character.
@@ -251,7 +250,7 @@ void Query::startReadingAhead()
         return;
     std::unique_ptr<ReadAhead> ahead;
     try {
-        ahead = std::make_unique<ReadAhead>(session, m_source, m_rows.columns());
+        ahead = std::make_unique<ReadAhead>(session, m_source, m_rows.columns(), kRunRows);
     } catch (const std::system_error &) {
         return; // no thread to be had: the rows are read here
     }
@@ -290,7 +289,7 @@ void Query::readTo(qsizetype row) const
         return;
     }
     // Each call has its cost: past the first rows, read a run beyond the row wanted.
-    const qsizetype until = m_rows.rowCount() == 0 ? row + 1 : std::max(row + 1, m_rows.rowCount() + kMoreRows);
+    const qsizetype until = m_rows.rowCount() == 0 ? row + 1 : std::max(row + 1, m_rows.rowCount() + kRunRows);
     bool more;
     try {
         more = m_source->read(m_rows, until - m_rows.rowCount());

@@ -37,6 +37,10 @@ class Session;
 // keeps navigation, the rows held and the cached edits.
 class Query {
 public:
+    // Rows read at a time past the first ones, here or on the reading thread: a reader that
+    // releases the rows behind it holds those it still needs and at most one run beyond.
+    static constexpr qsizetype kRunRows = 4096;
+
     explicit Query(const QString &databaseName = QStringLiteral("Data_Base"));
     ~Query();
     Query(const Query &) = delete;
