@@ -3,11 +3,12 @@
 #include "platform/core/Error.h"
 
 #include "platform/db/SqlText.h"
+#include "support/ServerLog.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QFile>
 #include <functional>
+#include <optional>
 
 using namespace korva;
 using korva::standin::Content;
@@ -293,15 +294,16 @@ INSTANTIATE_TEST_SUITE_P(Engines, SessionPrivacyTest, ::testing::Values(korva::t
 TEST_P(ServerObjectsTest, AUserWhosePasswordCouldNotBeSetLeavesNoPasswordInTheServerLog)
 {
     if (!admin->libpqConnection())
-        return; // SQLite has no logins; an administrator through ODBC sends the password as it is
+        GTEST_SKIP() << "SQLite has no logins; an administrator through ODBC sends the password as it is";
     const QString password = "Senha" + QString::number(QDateTime::currentMSecsSinceEpoch()) + "x";
+    test::ServerLog log;
     admin->execNative("SET default_transaction_read_only = on");
     EXPECT_THROW(standin::createUser(*admin, "joana", password), DatabaseError);
     admin->execNative("SET default_transaction_read_only = off");
-    QFile log(qEnvironmentVariable("KORVA_TEST_PG_LOG"));
-    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "KORVA_TEST_PG_LOG names no readable server log";
-    const QString text = QString::fromUtf8(log.readAll());
-    EXPECT_TRUE(text.contains("STATEMENT:  CREATE ROLE \"JOANA\" LOGIN PASSWORD")) << "the failure was not logged";
+    const QString text = log.written();
+    EXPECT_TRUE(text.contains(test::ServerLog::line(adminValue("SELECT pg_backend_pid()").toLongLong(),
+                                                    "STATEMENT:  CREATE ROLE \"JOANA\" LOGIN PASSWORD")))
+        << "the failure was not logged";
     EXPECT_FALSE(text.contains(password));
     // What the role gets in its place is the password all the same.
     standin::createUser(*admin, "joana", password);
@@ -311,6 +313,9 @@ TEST_P(ServerObjectsTest, AUserWhosePasswordCouldNotBeSetLeavesNoPasswordInTheSe
 TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
 {
     const QString password = "S3GR3D0" + QString::number(QDateTime::currentMSecsSinceEpoch());
+    std::optional<test::ServerLog> log;
+    if (!isSqlite())
+        log.emplace();
     standin::setRolePassword(*admin, password);
     db::Session &maria = connect("maria", "MARIA");
     EXPECT_NO_THROW(maria.exec("SET ROLE KORVA_USER IDENTIFIED BY " + password));
@@ -345,10 +350,10 @@ TEST_P(ServerObjectsTest, EnablingTheRoleChecksItsPassword)
         EXPECT_THROW(value("maria", {"select nome from korva.papel"}), DatabaseError);
         // The server logs a failing statement under its default settings: the role and the
         // password went bound, so the log shows "$2" where the password was.
-        QFile log(qEnvironmentVariable("KORVA_TEST_PG_LOG"));
-        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << "KORVA_TEST_PG_LOG names no readable server log";
-        const QString text = QString::fromUtf8(log.readAll());
-        EXPECT_TRUE(text.contains("STATEMENT:  SELECT ora_set_role($1, $2)")) << "the failure was not logged";
+        const QString text = log->written();
+        const qint64 pid = value("maria", {"select pg_backend_pid() p from dual"}).toLongLong();
+        EXPECT_TRUE(text.contains(test::ServerLog::line(pid, "STATEMENT:  SELECT public.ora_set_role($1, $2)")))
+            << "the failure was not logged";
         EXPECT_FALSE(text.contains(password)) << "the role password is in the server log";
     }
 }
