@@ -221,9 +221,11 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             db.setPassword(resolvedPassword);
         } else if (server.startsWith(QLatin1String("odbc:"))) {
             driver = Driver::Odbc;
+            // QODBC would append the login unquoted, where a ";" in it adds a key. A login that
+            // cannot travel is refused before any connection is made.
+            const QString text = odbc::connectionText(server.mid(5), resolvedUser, resolvedPassword);
             db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QODBC")), connectionName);
-            // QODBC would append the login unquoted, where a ";" in it adds a key.
-            db.setDatabaseName(odbc::connectionText(server.mid(5), resolvedUser, resolvedPassword));
+            db.setDatabaseName(text);
         } else {
             throw DatabaseError(QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
         }

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSqlDatabase>
 #include <QUrl>
 #include <functional>
 #include <gtest/gtest.h>
@@ -150,9 +151,15 @@ TEST_F(OdbcSessionTest, FailuresCarryTheServersTextAsTheNativeDriverGivesIt)
 TEST_F(OdbcSessionTest, InterruptingCancelsTheRunningStatementAndEveryLaterOne)
 {
     const QString reason = QStringLiteral("the report took longer than 1 s");
+    Query backend(QStringLiteral("Odbc"));
+    backend.setSql({"select pg_backend_pid() from dual"});
+    backend.open();
+    const int pid = backend.field(0).asInteger();
+    backend.close();
     Query slow(QStringLiteral("Odbc"));
     slow.setSql({"select pg_sleep(:segundos) from dual"});
-    slow.paramByName("segundos").setInteger(120);
+    // Longer than the test may run: only the cancel ends it in time.
+    slow.paramByName("segundos").setInteger(3600);
     try {
         const Watchdog watchdog(std::chrono::milliseconds(500), [&] { odbc->interrupt(reason); });
         slow.open();
@@ -170,8 +177,8 @@ TEST_F(OdbcSessionTest, InterruptingCancelsTheRunningStatementAndEveryLaterOne)
     }
     // The server has no statement of that session left running.
     Query running(QStringLiteral("Nativo"));
-    running.setSql({"select count(*) from pg_stat_activity where query like '%pg_sleep%' and state = 'active'"
-                    " and pid <> pg_backend_pid()"});
+    running.setSql({"select count(*) from pg_stat_activity where pid = :pid and state = 'active'"});
+    running.paramByName("pid").setInteger(pid);
     running.open();
     EXPECT_EQ(running.field(0).asInteger(), 0);
 }
@@ -193,11 +200,25 @@ TEST_F(OdbcSessionTest, APasswordWithSeparatorsLogsInAndOneThatCannotTravelIsRef
         EXPECT_EQ(q.fieldByName("u").asString(), role);
         EXPECT_EQ(q.fieldByName("d").asString(), QUrl(server.address).path().mid(1)) << "the password added no key";
     }
-    try {
-        Session::open(test::odbcAddress(server), role, QStringLiteral("a}b"));
-        FAIL() << "opened";
-    } catch (const DatabaseError &e) {
-        EXPECT_FALSE(e.message().contains(QStringLiteral("a}b")));
+    // The role's password now holds a "}": right, yet it cannot travel. The refusal comes before
+    // any connection is tried, so a data source that does not exist gives it too.
+    const QString unsent = QStringLiteral("x}y");
+    native->execNative(QStringLiteral("ALTER ROLE %1 PASSWORD '%2'").arg(role, unsent));
+    const auto connectionNames = [] {
+        QStringList names = QSqlDatabase::connectionNames();
+        names.sort();
+        return names;
+    };
+    const QStringList connections = connectionNames();
+    for (const QString &address : {test::odbcAddress(server), QStringLiteral("odbc:DSN=korva_no_such_source")}) {
+        SCOPED_TRACE(address.toStdString());
+        try {
+            Session::open(address, role, unsent);
+            ADD_FAILURE() << "opened";
+        } catch (const DatabaseError &e) {
+            EXPECT_EQ(e.message().toStdString(), "An ODBC password cannot hold the character \"}\"");
+        }
+        EXPECT_EQ(connectionNames(), connections) << "a connection was made for the refused login";
     }
     native->execNative(QStringLiteral("DROP ROLE %1").arg(role));
 }
