@@ -42,6 +42,7 @@ void ReportViewer::setReport(Report *report)
     m_report = report;
     replaceDocument(false);
     m_current = -1;
+    setAccessibleDescription(QString());
     updateScrollBars();
     updateStatus();
     viewport()->update();
@@ -175,6 +176,9 @@ void ReportViewer::display(int index)
     if (moved)
         verticalScrollBar()->setValue(0);
     viewport()->update();
+    // What a screen reader, or a host driving the preview, reads of the page shown.
+    const Page *page = shownPage();
+    setAccessibleDescription(page ? page->lines().join(u'\n') : QString());
     updateStatus();
     if (moved)
         emit pageChanged(currentPage());

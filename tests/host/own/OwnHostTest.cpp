@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
-#include <QImage>
 #include <QLabel>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -89,38 +88,65 @@ protected:
     }
     void TearDown() override { qunsetenv("KORVA_SETTINGS"); }
 
-    // A new stand-in with the demo data made by korva-standin; the address a host opens.
+    // A new stand-in with the demo data made by korva-standin, and an ordinary user of it (a
+    // PostgreSQL superuser would pass over grants and row-level security) who may see every
+    // company; the address a host opens. Every supplier is called kSupplier.
     QString demoServer()
     {
         QString address;
+        QString adminUser = QStringLiteral("ADMIN");
+        QString adminPassword;
         QStringList extra;
+        user = QStringLiteral("OWN_HOST_%1").arg(QRandomGenerator::global()->generate());
         if (GetParam() == Engine::SQLite) {
             address = QStringLiteral("sqlite:") + dir.filePath(QStringLiteral("demo"));
-            user = QStringLiteral("ADMIN");
         } else {
             // A fresh database on the test server, made through the host API itself.
             const QString server = qEnvironmentVariable("KORVA_TEST_PG");
             EXPECT_FALSE(server.isEmpty()) << "KORVA_TEST_PG names the test server";
             QUrl url(server);
-            user = url.userName();
-            password = qEnvironmentVariable("KORVA_TEST_PG_PASSWORD");
-            KorvaSession *admin = api->open(server.toUtf8().constData(), user.toUtf8().constData(),
-                                            password.toUtf8().constData(), "admin");
-            EXPECT_TRUE(admin) << api->lastError();
+            adminUser = url.userName();
+            adminPassword = qEnvironmentVariable("KORVA_TEST_PG_PASSWORD");
             const QString name = QStringLiteral("own_host_%1").arg(QRandomGenerator::global()->generate());
-            EXPECT_EQ(api->exec(admin, ("CREATE DATABASE " + name).toUtf8().constData()), 0) << api->lastError();
-            api->close(admin);
+            adminExec(server, adminUser, adminPassword, {"CREATE DATABASE " + name});
             url.setPath(QLatin1Char('/') + name);
             address = url.toString();
-            extra = {QStringLiteral("--password"), password};
+            extra = {QStringLiteral("--password"), adminPassword};
         }
         QProcess standin;
         standin.start(QStringLiteral(KORVA_STANDIN_BIN),
                       QStringList({QStringLiteral("create"), address, QStringLiteral("--demo")}) + extra);
         EXPECT_TRUE(standin.waitForFinished(300000));
         EXPECT_EQ(standin.exitCode(), 0) << standin.readAllStandardError().toStdString();
+
+        QStringList setUp;
+        if (GetParam() == Engine::PostgreSQL) {
+            for (int i = 0; i < 24; ++i)
+                password += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
+            // A member of the stand-in's group role of this database.
+            setUp << QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2' IN ROLE korva_usuario_%3")
+                         .arg(user, password, QUrl(address).path().mid(1));
+        }
+        setUp << QStringLiteral("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) SELECT '%1', codigo_empresa"
+                                " FROM korva_fis.empresa").arg(user)
+              << QStringLiteral("UPDATE korva_mat.fornecedor SET razao_social = '%1'").arg(QLatin1String(kSupplier));
+        adminExec(address, adminUser, adminPassword, setUp);
         return address;
     }
+
+    // Statements on a session of the stand-in's administrator.
+    void adminExec(const QString &address, const QString &adminUser, const QString &adminPassword,
+                   const QStringList &statements)
+    {
+        KorvaSession *admin = api->open(address.toUtf8().constData(), adminUser.toUtf8().constData(),
+                                        adminPassword.toUtf8().constData(), "admin");
+        ASSERT_TRUE(admin) << api->lastError();
+        for (const QString &sql : statements)
+            EXPECT_EQ(api->exec(admin, sql.toUtf8().constData()), 0) << sql.toStdString() << ": " << api->lastError();
+        api->close(admin);
+    }
+
+    static constexpr const char *kSupplier = "Casa Conhecida";
 
     QTemporaryDir dir;
     QString settings;
@@ -156,9 +182,6 @@ TEST_P(OwnHostTest, OpensTheWindowShowsAReportAndLeaves)
         "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*LANGUAGE', '1', 1)",
         "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*DEFAULT COMPANY', '1', 2)",
         "INSERT INTO korva.korva_session (name, c_value, n_value) VALUES ('*BDE*USER NAME', USER, 3)",
-        "INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) SELECT USER, e.codigo_empresa "
-        "FROM korva_fis.empresa e WHERE NOT EXISTS (SELECT 1 FROM korva.usuario_empresa u "
-        "WHERE u.usuario = USER AND u.codigo_empresa = e.codigo_empresa)",
         "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;",
     };
     for (const char *sql : rows)
@@ -182,7 +205,7 @@ TEST_P(OwnHostTest, OpensTheWindowShowsAReportAndLeaves)
         child<QDateEdit>(form, "AdrockDateTimeEdit2")->setDate(QDate(2025, 12, 31));
 
         std::optional<QString> status;
-        int inked = 0;
+        QString shown;
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             QWidget *preview = QApplication::activeModalWidget();
@@ -193,18 +216,16 @@ TEST_P(OwnHostTest, OpensTheWindowShowsAReportAndLeaves)
             // "Página 1 de N" once page 1 is drawn.
             EXPECT_TRUE(QTest::qWaitFor([&] { return label && label->text().startsWith(QStringLiteral("Página 1")); }, 30000));
             status = label ? label->text() : QString();
-            // The page is drawn: some of the viewer is ink.
-            const QImage shown = child<QWidget>(preview, "ppViewer1")->grab().toImage();
-            for (int y = 0; y < shown.height(); y += 2)
-                for (int x = 0; x < shown.width(); x += 2)
-                    inked += qGray(shown.pixel(x, y)) < 100;
+            // The page's text, as a screen reader gets it.
+            if (auto *viewer = child<QWidget>(preview, "ppViewer1"))
+                shown = viewer->accessibleDescription();
             preview->close();
         });
         watch.start(20);
         QTest::mouseClick(child<QToolButton>(form, "B_Visualiza"), Qt::LeftButton);
         ASSERT_TRUE(status.has_value()) << "no preview";
         EXPECT_TRUE(status->startsWith(QStringLiteral("Página 1"))) << status->toStdString();
-        EXPECT_GT(inked, 100) << "an empty page";
+        EXPECT_TRUE(shown.contains(QLatin1String(kSupplier))) << "no rows on the page: " << shown.toStdString();
 
         form->close();
         EXPECT_EQ(libExit(), 0) << lastError();

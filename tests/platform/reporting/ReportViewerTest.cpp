@@ -117,7 +117,8 @@ TEST_F(ReportViewerTest, NavigatesPagesAndAnnouncesEveryChange)
 
     QSignalSpy changes(&viewer, &ReportViewer::pageChanged);
     viewer.generate();
-    const int pages = int(expectedPages().size());
+    const std::vector<QStringList> expected = expectedPages();
+    const int pages = int(expected.size());
     ASSERT_GE(pages, 10);
     struct Step {
         const char *what;
@@ -143,6 +144,8 @@ TEST_F(ReportViewerTest, NavigatesPagesAndAnnouncesEveryChange)
         step.act();
         EXPECT_EQ(viewer.currentPage(), step.page) << step.what;
         EXPECT_EQ(viewer.shownPage()->number, step.page) << step.what;
+        // Read out as its text.
+        EXPECT_EQ(viewer.accessibleDescription(), expected[size_t(step.page - 1)].join(u'\n')) << step.what;
         if (announced.isEmpty() || announced.last() != step.page)
             announced << step.page;
     }
