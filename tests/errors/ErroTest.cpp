@@ -4,6 +4,7 @@
 #include "tests/errors/ModalWatcher.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
+#include "platform/db/SqlText.h"
 #include "platform/ui/ModuleApplication.h"
 #include "server/StandIn.h"
 #include "support/EngineTest.h"

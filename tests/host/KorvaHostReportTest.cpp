@@ -1,6 +1,9 @@
 #include "support/FileSizeLimit.h"
 #include "support/HostSessionTest.h"
 
+#include "platform/db/ServerAddress.h"
+#include "platform/db/SqlText.h"
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -9,9 +12,11 @@
 #include <QProcessEnvironment>
 #include <QThread>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <pty.h>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -21,9 +26,9 @@ namespace korva::test {
 namespace {
 
 const QByteArray kOldReport = "%PDF-1.4\n% last month's report\n";
-// Past the stand-in's own files, which the run writes to (under 48 KB), and short of the demo
-// report (over 96 KB since its fonts are subsets).
-constexpr rlim_t kFullDisk = 64 * 1024;
+// Past what the run writes to the stand-in's files (its log on SQLite, about 90 KB from empty),
+// and short of the demo's whole report (over 300 KB).
+constexpr rlim_t kFullDisk = 160 * 1024;
 // Rows that keep a run writing pages for several seconds.
 constexpr qint64 kLongRows = 100000;
 
@@ -52,6 +57,10 @@ protected:
         env.insert(QStringLiteral("KORVA_SETTINGS"), settingsDir.filePath(QStringLiteral("korva.ini")));
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR")); // as a scheduler runs it
+        env.remove(QStringLiteral("KORVA_USER"));
+        env.remove(QStringLiteral("KORVA_PASSWORD"));
+        for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+            env.insert(it.key(), it.value());
         process.setProcessEnvironment(env);
         process.setChildProcessModifier([fileSizeLimit, inChild] {
             if (fileSizeLimit > 0)
@@ -61,9 +70,10 @@ protected:
         });
         process.start(program, arguments);
     }
-    int finish(QProcess &process)
+    // `withinMs`: the run must have ended by then (a limit it was given, a signal it was sent).
+    int finish(QProcess &process, int withinMs = 300000)
     {
-        EXPECT_TRUE(process.waitForFinished(300000)) << "korva-host did not finish";
+        EXPECT_TRUE(process.waitForFinished(withinMs)) << "korva-host did not finish";
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "korva-host crashed";
         err = QString::fromUtf8(process.readAllStandardError());
         return process.exitCode();
@@ -100,6 +110,21 @@ protected:
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(kOldReport);
     }
+    // The backend of MARIA's run once the server computes its report query (the cursor's
+    // DECLARE); invalid when the run ended first.
+    QVariant reportQueryBackend(const QProcess &process) const
+    {
+        QVariant pid;
+        for (int i = 0; i < 600 && !pid.isValid() && process.state() != QProcess::NotRunning; ++i) {
+            QThread::msleep(100);
+            pid = value(*admin, kReportQuery);
+        }
+        return pid;
+    }
+    static constexpr const char *kReportQuery =
+        "SELECT pid FROM pg_catalog.pg_stat_activity WHERE usename = 'MARIA'"
+        " AND datname = pg_catalog.current_database() AND query LIKE 'DECLARE%'";
+
     static QByteArray contents(const QString &pdf)
     {
         QFile file(pdf);
@@ -108,6 +133,8 @@ protected:
 
     QString err;
     QTemporaryDir out;
+    // Set for the runs of korva-host besides the settings.
+    QHash<QString, QString> environment;
 };
 
 TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
@@ -172,7 +199,13 @@ TEST_P(KorvaHostReportTest, AFailedRunLeavesTheOldFileByteForByteAndACompletedOn
     };
     for (const auto &c : failures) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(runHost(report2024(pdf) + c.filter, c.fileSizeLimit), 1);
+        // SQLite's log grows while this test's own connection keeps the files open: empty it, so
+        // that the limit falls on the PDF.
+        if (isSqlite()) {
+            for (const char *schema : {"korva", "korva_mat", "korva_fis", "korva_fin"})
+                admin->execNative(QStringLiteral("PRAGMA %1.wal_checkpoint(TRUNCATE)").arg(QLatin1String(schema)));
+        }
+        EXPECT_EQ(runHost(longReport(pdf) + c.filter, c.fileSizeLimit), 1);
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.says))) << err.toStdString();
         EXPECT_EQ(contents(pdf), kOldReport);
         EXPECT_EQ(outputs(), QStringList{QStringLiteral("anterior.pdf")});
@@ -225,7 +258,8 @@ void slowSuppliers(db::Session &admin, bool sqlite)
     }
     admin.execNative(QStringLiteral("CREATE VIEW korva_mat.fornecedor AS SELECT f.* FROM korva_mat.fornecedor_dados f"
                                     " CROSS JOIN pg_catalog.pg_sleep(600) s"));
-    admin.execNative(QStringLiteral("GRANT SELECT ON korva_mat.fornecedor TO korva_usuario"));
+    admin.execNative(QStringLiteral("GRANT SELECT ON korva_mat.fornecedor TO ")
+                     + db::quoteIdentifier(standin::postgresGroupRole(admin)));
 }
 
 void normalSuppliers(db::Session &admin)
@@ -280,18 +314,18 @@ TEST_P(KorvaHostReportTest, ASignalWhileTheServerComputesTheQueryStopsTheRunTher
              ++i)
             QThread::msleep(50);
         ASSERT_TRUE(catches(process.processId(), signal)) << "the run never began";
+        // On PostgreSQL the signal comes while the server is seen computing the query.
+        if (!isSqlite())
+            ASSERT_TRUE(reportQueryBackend(process).isValid()) << "the run never waited for its rows";
         ::kill(pid_t(process.processId()), signal);
         EXPECT_EQ(finish(process), 128 + signal) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("%1 was not written").arg(pdf))) << err.toStdString();
         EXPECT_EQ(outputs(), QStringList());
         if (!isSqlite()) {
             // The server stopped the statement rather than sleeping on for the client that left.
-            const QString running =
-                QStringLiteral("SELECT count(*) FROM pg_catalog.pg_stat_activity WHERE usename = 'MARIA'"
-                               " AND datname = pg_catalog.current_database() AND query LIKE 'DECLARE%'");
-            for (int i = 0; i < 100 && value(*admin, running).toInt() > 0; ++i)
+            for (int i = 0; i < 100 && value(*admin, kReportQuery).isValid(); ++i)
                 QThread::msleep(100);
-            EXPECT_EQ(value(*admin, running).toInt(), 0);
+            EXPECT_FALSE(value(*admin, kReportQuery).isValid());
         }
     }
 }
@@ -308,13 +342,7 @@ TEST_P(KorvaHostServerLossTest, AServerLostMidRunSaysSoAndTheNextRunWorks)
     const QStringList report = report2024(pdf);
     QProcess process;
     start(process, report);
-    const QString waiting = QStringLiteral("SELECT pid FROM pg_catalog.pg_stat_activity WHERE usename = 'MARIA'"
-                                           " AND datname = pg_catalog.current_database() AND query LIKE 'DECLARE%'");
-    QVariant pid;
-    for (int i = 0; i < 600 && !pid.isValid() && process.state() != QProcess::NotRunning; ++i) {
-        QThread::msleep(100);
-        pid = value(*admin, waiting);
-    }
+    const QVariant pid = reportQueryBackend(process);
     ASSERT_TRUE(pid.isValid()) << "the run never waited for its rows";
     exec(*admin, QStringLiteral("SELECT pg_catalog.pg_terminate_backend(?)"), {pid});
     EXPECT_EQ(finish(process), 1);
@@ -330,8 +358,243 @@ TEST_P(KorvaHostServerLossTest, AServerLostMidRunSaysSoAndTheNextRunWorks)
     EXPECT_TRUE(QFileInfo(pdf).size() > 0);
 }
 
+// Another user of the machine (nobody), for files and links that are not the run's.
+constexpr uid_t kOtherUser = 65534;
+
+// The creation call of the temporary file, as strace saw it: no other user may open the file at
+// any instant, so its mode is the owner's alone from the start.
+TEST_P(KorvaHostReportTest, ThePdfIsTheOwnersAloneFromItsCreationAndRootGivesItBackToItsOwner)
+{
+    const QString pdf = output(QStringLiteral("anterior.pdf"));
+    writeOldReport(pdf);
+    ASSERT_EQ(::chmod(QFile::encodeName(pdf).constData(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(QFile::encodeName(pdf).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const QString trace = settingsDir.filePath(QStringLiteral("strace.log"));
+    QProcess process;
+    start(process, QStringList{"-f", "-qq", "-e", "trace=open,openat,creat", "-o", trace, KORVA_HOST_BIN} + report2024(pdf),
+          0, QStringLiteral("strace"));
+    ASSERT_EQ(finish(process), 0) << err.toStdString();
+    QFile log(trace);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList creations = QString::fromUtf8(log.readAll())
+                                      .split(QLatin1Char('\n'))
+                                      .filter(QRegularExpression(QStringLiteral("/\\.anterior\\.pdf\\.\\w+\\.tmp\"")));
+    ASSERT_EQ(creations.size(), 1) << creations.join('\n').toStdString();
+    EXPECT_TRUE(creations.first().contains(QRegularExpression(QStringLiteral("O_CREAT.*, 0600\\) = \\d+$"))))
+        << creations.first().toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(pdf).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(info.st_uid, root ? kOtherUser : ::geteuid());
+    EXPECT_EQ(info.st_gid, root ? kOtherUser : ::getegid());
+    EXPECT_TRUE(pdfText(pdf).contains(QStringLiteral("Relatório Analítico de Entradas")));
+}
+
+// A run never writes over what it reads, nor through a link another user planted in a folder
+// open to everyone; "-" is standard output.
+TEST_P(KorvaHostReportTest, AnOutputTheRunReadsOrALinkOfAnotherUserIsRefusedAndDashIsStandardOutput)
+{
+    struct Case {
+        QString target;
+        QString reason;
+        QString kept; // the file whose bytes must stay
+    };
+    const QString settings = settingsDir.filePath(QStringLiteral("korva.ini"));
+    const QString module = QStringLiteral(KORVA_MODULE_LIB);
+    std::vector<Case> cases = {
+        {settings, QStringLiteral("it is %1, which the program reads").arg(settings), settings},
+        {module, QStringLiteral("it is %1, which the program reads").arg(module), module},
+        {QStringLiteral("/dev/stdout"), QStringLiteral("it leads into /proc, to a file the program has open"), {}},
+    };
+    if (isSqlite()) {
+        const QString database = QDir(server.address.mid(7)).filePath(QStringLiteral("korva_mat.db"));
+        cases.push_back({database, QStringLiteral("it is %1, which the program reads").arg(database), database});
+    }
+    if (::geteuid() == 0) {
+        const QString shared = output(QStringLiteral("tmp"));
+        const QString important = output(QStringLiteral("importante.txt"));
+        writeOldReport(important);
+        ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("tmp")));
+        ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+        const QString planted = shared + QStringLiteral("/report.pdf");
+        ASSERT_TRUE(QFile::link(important, planted));
+        ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), kOtherUser, kOtherUser), 0);
+        cases.push_back({planted, QStringLiteral("it is a link that another user made in a folder open to everyone"),
+                         important});
+    }
+    // The same file, and the same kind of file: a database goes on changing as its log is
+    // written back, but it is no PDF.
+    const auto identity = [](const QString &file) {
+        struct stat info {};
+        ::stat(QFile::encodeName(file).constData(), &info);
+        return std::pair{info.st_ino, contents(file).left(16)};
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const auto before = identity(c.kept);
+        EXPECT_EQ(runHost(report2024(c.target)), 1);
+        EXPECT_TRUE(err.startsWith(QStringLiteral("korva-host: Cannot write the file %1: %2").arg(c.target, c.reason)))
+            << err.toStdString();
+        if (!c.kept.isEmpty()) {
+            EXPECT_EQ(identity(c.kept), before);
+        }
+    }
+
+    QProcess process;
+    start(process, report2024(QStringLiteral("-")));
+    ASSERT_EQ(finish(process), 0) << err.toStdString();
+    const QString streamed = output(QStringLiteral("saida.pdf"));
+    {
+        QFile file(streamed);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(process.readAllStandardOutput());
+    }
+    EXPECT_TRUE(pdfText(streamed).contains(QStringLiteral("Relatório Analítico de Entradas")));
+}
+
+// User names come from --user, the address, KORVA_USER, the settings (MARIA here), first to
+// last; the user decides which companies the run may report on (JOAO only sees company 1).
+TEST_P(KorvaHostReportTest, TheUserComesFromTheFirstPlaceThatNamesItAndTwoThatDisagreeAreRefused)
+{
+    standin::createUser(*admin, QStringLiteral("JOAO"), userPassword());
+    const QString bare = db::ServerAddress::split(server.address).address;
+    const auto withUser = [&](const char *user) {
+        return QString(bare).replace(QStringLiteral("://"), QStringLiteral("://%1@").arg(QLatin1String(user)));
+    };
+    const QString notSeen = QStringLiteral("--empresa 2: there is no such company, or the user may not see it");
+    struct Case {
+        const char *what;
+        QStringList arguments;
+        QString korvaUser;
+        int status;
+        QString says;
+    };
+    std::vector<Case> cases = {
+        {"the settings' user", {}, {}, 0, {}},
+        {"--user over the settings", {"--user", "JOAO"}, {}, 1, notSeen},
+        {"KORVA_USER over the settings", {}, QStringLiteral("JOAO"), 1, notSeen},
+        {"two places that disagree", {"--user", "JOAO"}, QStringLiteral("MARIA"), 2,
+         QStringLiteral("the user is \"JOAO\" in --user but \"MARIA\" in KORVA_USER")},
+    };
+    if (!isSqlite()) {
+        cases.push_back({"the address over the settings", {"--server", withUser("JOAO")}, {}, 1, notSeen});
+        cases.push_back({"the address against --user", {"--server", withUser("JOAO"), "--user", "MARIA"}, {}, 2,
+                         QStringLiteral("the user is \"MARIA\" in --user but \"JOAO\" in the server address")});
+    }
+    // The settings' password is MARIA's; JOAO's (the same here) comes from the environment.
+    if (!isSqlite())
+        environment.insert(QStringLiteral("KORVA_PASSWORD"), userPassword());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        environment.insert(QStringLiteral("KORVA_USER"), c.korvaUser);
+        const QString pdf = output(QStringLiteral("empresa2.pdf"));
+        EXPECT_EQ(runHost(report2024(pdf).replaceInStrings(QRegularExpression(QStringLiteral("^1$")), QStringLiteral("2"))
+                          + c.arguments),
+                  c.status)
+            << err.toStdString();
+        if (!c.says.isEmpty()) {
+            EXPECT_TRUE(err.contains(QStringLiteral("korva-host: ") + c.says)) << err.toStdString();
+        }
+        QFile::remove(pdf);
+    }
+}
+
 KORVA_HOST_SESSION_ENGINES(KorvaHostReportTest);
 INSTANTIATE_TEST_SUITE_P(Engines, KorvaHostServerLossTest, ::testing::Values(Engine::PostgreSQL),
+                         [](const auto &info) { return engineName(info.param); });
+
+// Scheduled runs that overlap on SQLite: another connection reading all along (a long report of
+// its own) holds the files no run may wait for beyond its busy wait, and all three succeed.
+class KorvaHostOverlapTest : public KorvaHostReportTest {};
+
+TEST_P(KorvaHostOverlapTest, OverlappingRunsWhileAnotherReadsAllSucceedWithTheirPages)
+{
+    const std::unique_ptr<db::Session> reader = openHostSession(QStringLiteral("reader"));
+    QSqlQuery reading(reader->connection());
+    reading.setForwardOnly(true);
+    // Every file of the stand-in, as a report does (its companies and permissions are in korva).
+    ASSERT_TRUE(reading.exec(QStringLiteral("SELECT * FROM korva.usuario_empresa, korva_fis.empresa, korva_fin.indice,"
+                                            " korva_mat.item_entrada")));
+    ASSERT_TRUE(reading.next()) << "the reader's transaction is open while it has rows to read";
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 3; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        start(*runs.back(), report2024(output(QStringLiteral("r%1.pdf").arg(i))));
+    }
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(finish(*runs[std::size_t(i)]), 0) << err.toStdString();
+        EXPECT_TRUE(pdfText(output(QStringLiteral("r%1.pdf").arg(i))).contains(QStringLiteral("TOTAL")));
+    }
+    EXPECT_TRUE(reading.next()) << "the reader read on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KorvaHostOverlapTest, ::testing::Values(Engine::SQLite),
+                         [](const auto &info) { return engineName(info.param); });
+
+// A run blocked on a lock that another member of the group took: its limit and signals still end
+// it, soon, wherever it waits.
+class KorvaHostLockTest : public KorvaHostReportTest {
+protected:
+    // A session of the administrator holds `table` in ACCESS EXCLUSIVE mode until unlock(); a
+    // session of its own, since pg_stat_activity stays as it was within a transaction.
+    void lock(const char *table)
+    {
+        locker = db::Session::open(server.address, server.adminUser, server.adminPassword, QStringLiteral("locker"));
+        locker->execNative(QStringLiteral("BEGIN"));
+        locker->execNative(QStringLiteral("LOCK TABLE %1 IN ACCESS EXCLUSIVE MODE").arg(QLatin1String(table)));
+    }
+    void unlock() { locker.reset(); }
+    // Whether MARIA's run is seen waiting for a lock.
+    bool waitsForALock(const QProcess &process) const
+    {
+        for (int i = 0; i < 300 && process.state() != QProcess::NotRunning; ++i) {
+            if (value(*admin, QStringLiteral("SELECT pid FROM pg_catalog.pg_stat_activity WHERE usename = 'MARIA'"
+                                             " AND datname = pg_catalog.current_database()"
+                                             " AND wait_event_type = 'Lock'"))
+                    .isValid())
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+
+    std::unique_ptr<db::Session> locker;
+};
+
+TEST_P(KorvaHostLockTest, TheLimitBoundsARunBlockedOnTheSessionTable)
+{
+    lock("korva.korva_session");
+    const QString pdf = output(QStringLiteral("bloqueado.pdf"));
+    QProcess process;
+    start(process, report2024(pdf) << "--timeout" << "3");
+    // Well before the lock goes; without a limit the run would wait for it.
+    EXPECT_EQ(finish(process, 20000), 1) << err.toStdString();
+    unlock();
+    EXPECT_EQ(err.toStdString(), "korva-host: the report took longer than 3 s\n");
+    EXPECT_EQ(outputs(), QStringList());
+}
+
+TEST_P(KorvaHostLockTest, ASignalEndsARunBlockedOnALockAtOnce)
+{
+    // The company list, which the run reads once it takes signals for itself.
+    lock("korva_fis.empresa");
+    const QString pdf = output(QStringLiteral("bloqueado.pdf"));
+    QProcess process;
+    start(process, report2024(pdf));
+    ASSERT_TRUE(waitsForALock(process)) << "the run never waited for the lock";
+    ::kill(pid_t(process.processId()), SIGTERM);
+    EXPECT_EQ(finish(process, 10000), 128 + SIGTERM) << err.toStdString();
+    unlock();
+    EXPECT_TRUE(err.contains(QStringLiteral("korva-host: Interrupted by SIGTERM: %1 was not written").arg(pdf)))
+        << err.toStdString();
+    EXPECT_EQ(outputs(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, KorvaHostLockTest, ::testing::Values(Engine::PostgreSQL),
                          [](const auto &info) { return engineName(info.param); });
 
 // The same report on a stand-in large enough that the run is still writing when it is stopped.
@@ -447,7 +710,10 @@ TEST_P(KorvaHostLongReportTest, OnATerminalTheRunTellsHowFarItHasComeOnOneLineUn
     EXPECT_GT(rows, pages);
 
     const QByteArray quiet = terminalErrors([&](QProcess &process, const std::function<void()> &inChild) {
-        start(process, longReport(output(QStringLiteral("quieto.pdf"))) << "--fim" << "31/01/2024" << "--quiet", 0,
+        start(process,
+              {"--report-pdf", output(QStringLiteral("quieto.pdf")), "--inicio", "01/01/2024", "--fim", "31/01/2024",
+               "--quiet"},
+              0,
               QStringLiteral(KORVA_HOST_BIN), inChild);
     });
     EXPECT_EQ(quiet.toStdString(), "");
