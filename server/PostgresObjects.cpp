@@ -119,8 +119,12 @@ QString postgresSearchPath()
 {
     // pg_catalog first, and no schema that a user may create in (public, a schema of their own):
     // an operator or function planted there with a closer argument type would be chosen over
-    // pg_catalog's wherever the path reaches it. pg_temp last, for tables only.
-    return QStringLiteral("SET search_path = pg_catalog, %1, pg_temp").arg(Schema::schemaNames().join(QStringLiteral(", ")));
+    // pg_catalog's wherever the path reaches it. pg_temp last, for tables only. Only where the
+    // stand-in is: a database of other programs keeps its own path.
+    const QString path = QStringLiteral("pg_catalog, %1, pg_temp").arg(Schema::schemaNames().join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT pg_catalog.set_config('search_path', %1, false) WHERE EXISTS"
+                          " (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = %2)")
+        .arg(db::quoteLiteral(path), db::quoteLiteral(Schema::schemaNames().constFirst()));
 }
 
 QStringList postgresGrantStatements(const QString &groupRole)

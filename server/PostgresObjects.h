@@ -20,8 +20,9 @@ QStringList postgresFunctionStatements();
 // nobody may create in public, where the stand-in's own functions are.
 QStringList postgresGrantStatements(const QString &groupRole);
 
-// The statement that every session on a stand-in runs first: pg_catalog, then the stand-in's
-// schemas, pg_temp last; nothing a user may create in.
+// The statement that every PostgreSQL session runs first: on a database that holds the
+// stand-in, its search path becomes pg_catalog, then the stand-in's schemas, pg_temp last;
+// nothing a user may create in.
 QString postgresSearchPath();
 
 // Roles belong to the whole cluster, so other databases (and other test programs running at

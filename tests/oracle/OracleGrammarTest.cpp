@@ -81,26 +81,35 @@ TEST(OracleGrammar, PlantedFaultsAreFound)
 {
     const QString report = QStringList(report::sql::relatorio() << report::sql::ordenacao(0)).join(u'\n');
     ASSERT_EQ(checkGrammar({{QStringLiteral("report"), report}}).exitCode, 0);
+    // `line`: where the fault is, which the report names; 0 where the grammar, failing inside a
+    // nested query, backs out and reports the enclosing query's FROM instead.
     const struct {
         const char *name;
         QString from;
         QString to;
-        const char *place;
+        int line;
     } faults[] = {
         {"doubled-equals", QStringLiteral("m.codigo_familia = g.codigo_familia"),
-         QStringLiteral("m.codigo_familia = = g.codigo_familia"), "doubled-equals.sql:"},
-        {"missing-paren", QStringLiteral("ceu.USUARIO = USER)))"), QStringLiteral("ceu.USUARIO = USER))"),
-         "missing-paren.sql:"},
+         QStringLiteral("m.codigo_familia = = g.codigo_familia"), 0},
+        {"missing-paren", QStringLiteral("ceu.USUARIO = USER)))"), QStringLiteral("ceu.USUARIO = USER))"), 0},
+        {"missing-by", QStringLiteral("over (partition by X.codigo_material)"),
+         QStringLiteral("over (partition X.codigo_material)"), 2},
+        {"trailing-comma", QStringLiteral("v_moeda_estrangeira2\n"), QStringLiteral("v_moeda_estrangeira2,\n"), 7},
     };
     for (const auto &fault : faults) {
         SCOPED_TRACE(fault.name);
         ASSERT_EQ(report.count(fault.from), 1);
         QString planted = report;
         planted.replace(fault.from, fault.to);
+        if (fault.line > 0) {
+            ASSERT_EQ(planted.left(planted.indexOf(fault.to)).count(u'\n') + 1, fault.line);
+        }
         const CheckResult result = checkGrammar({{QLatin1String(fault.name), planted}});
         std::cout << result.output.toStdString();
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_TRUE(result.output.startsWith(QLatin1String(fault.place))) << result.output.toStdString();
+        const QString place = QStringLiteral("%1.sql:").arg(QLatin1String(fault.name));
+        EXPECT_TRUE(result.output.startsWith(fault.line > 0 ? place + QString::number(fault.line) + u':' : place))
+            << result.output.toStdString();
         EXPECT_TRUE(result.output.contains(QRegularExpression(QStringLiteral("^[^:]+:\\d+:\\d+: \\S"))))
             << result.output.toStdString();
     }

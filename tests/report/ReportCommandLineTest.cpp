@@ -85,7 +85,9 @@ TEST_P(ReportCommandLineTest, RefusedInputsGiveTheWindowsMessage)
          "Data inicial não pode ser maior que a final!"},
         {{"--report-pdf", file, "--inicio", "01/01/2025", "--fim", "01/01/2025"}, 1, "Não há dados!"},
         {period + QStringList{"--agrupar", "cliente"}, 2, "--agrupar takes one of: fornecedor|material|familia|nenhum"},
-        {period + QStringList{"--inicio", "31/02/2024"}, 2, "--inicio takes a date dd/mm/yyyy"},
+        {{"--report-pdf", file, "--inicio", "31/02/2024", "--fim", "31/03/2024"}, 2, "--inicio takes a date dd/mm/yyyy"},
+        {period + QStringList{"--inicio", "02/03/2024"}, 2,
+         "--inicio is given twice, as \"01/03/2024\" and as \"02/03/2024\""},
         {{"--inicio", "01/03/2024"}, 2, "--report-pdf FILE is required"},
     };
     for (const Case &c : cases) {

@@ -266,6 +266,9 @@ TEST_P(SessionPrivacyTest, AnOrdinaryUserReachesNoRowOfAnotherSessionEvenByShado
 
     // pg_temp.text as an enum of the victim's process id and start time (and the empty text
     // that a coalesce falls back on), with casts that turn this backend's own values into them.
+    // The module's sessions search pg_temp last, where no type shadows pg_catalog's; the server's
+    // default path searches it first, and the functions must hold on that path too.
+    intruder.execNative(QStringLiteral("SET search_path TO DEFAULT"));
     const QString pid = victim.section('@', 0, 0);
     const QString start = victim.section('@', 1);
     for (const QString &sql : {

@@ -108,9 +108,13 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
         }
         for (const char *suffix : {"", "-wal", "-shm", "-journal"})
             InputFiles::add(QFileInfo(file).absoluteFilePath() + QLatin1String(suffix));
-        // In WAL mode a reader never blocks a writer: a long report and the session rows of
-        // another run go side by side. The mode stays with the file; a file that cannot be
-        // switched now (another connection has it, the folder is read-only) keeps its mode.
+    }
+    // In WAL mode a reader never blocks a writer: a long report and the session rows of another
+    // run go side by side. Once every file is there, so that a folder that fails to open is left
+    // as it was. The mode stays with the file; a file that cannot be switched now (another
+    // connection has it, the folder is read-only) keeps its mode.
+    for (const QString &schema : schemas()) {
+        const QString file = QDir(folder).filePath(schema + QStringLiteral(".db"));
         if (q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(quoteIdentifier(schema))) && q.next()
             && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && mayUseWal(file))
             q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(quoteIdentifier(schema)));

@@ -7,6 +7,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
 #include "platform/db/Watchdog.h"
+#include "support/ServerLog.h"
 #include "support/TestServers.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 using namespace korva;
 using namespace korva::db;
 using korva::test::Engine;
+using korva::test::ServerLog;
 
 namespace {
 
@@ -158,8 +160,10 @@ TEST_F(OdbcSessionTest, InterruptingCancelsTheRunningStatementAndEveryLaterOne)
     backend.close();
     Query slow(QStringLiteral("Odbc"));
     slow.setSql({"select pg_sleep(:segundos) from dual"});
-    // Longer than the test may run: only the cancel ends it in time.
+    // Longer than the session's own limit: the server says which of the two ended it.
     slow.paramByName("segundos").setInteger(3600);
+    odbc->execNative(QStringLiteral("SET statement_timeout = 20000"));
+    ServerLog log;
     try {
         const Watchdog watchdog(std::chrono::milliseconds(500), [&] { odbc->interrupt(reason); });
         slow.open();
@@ -181,6 +185,10 @@ TEST_F(OdbcSessionTest, InterruptingCancelsTheRunningStatementAndEveryLaterOne)
     running.paramByName("pid").setInteger(pid);
     running.open();
     EXPECT_EQ(running.field(0).asInteger(), 0);
+    const QString written = log.written();
+    EXPECT_TRUE(written.contains(ServerLog::line(pid, QStringLiteral("ERROR:  canceling statement due to user request"))))
+        << "the cancel did not stop the statement";
+    EXPECT_FALSE(written.contains(ServerLog::line(pid, QStringLiteral("ERROR:  canceling statement due to statement timeout"))));
 }
 
 // QODBC would write the login into the connection text as it stands, where a ";" starts a key.
