@@ -14,8 +14,9 @@ const QStringList kHostValued = {"--server",   "--user",    "--password", "--lan
                                  "--company",  "--timeout", "--module"};
 const QStringList kHostFlags = {"--non-modal", "--check", "--help"};
 // Options of the headless run, passed on to the module as they are.
-const QStringList kReportValued = {"--report-pdf", "--inicio",  "--fim",      "--empresa", "--fornecedor", "--familia",
-                                   "--grupo",      "--material", "--categoria", "--moeda",  "--compras",    "--agrupar"};
+const QStringList kReportValued = {"--report-pdf", "--report-csv", "--inicio",    "--fim",   "--empresa",
+                                   "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
+                                   "--moeda",      "--compras",    "--agrupar"};
 const QStringList kReportFlags = {"--nao-suprimir", "--quiet"};
 
 // The first line of standard input, for "--password -".
@@ -61,7 +62,8 @@ const char *HostOptions::usage()
 {
     return "Usage: korva-host [--server ADDR] [--user U] [--password -] [--language N] [--company N]\n"
            "                  [--non-modal] [--module PATH]\n"
-           "       korva-host [connection options] --report-pdf FILE|- [--inicio dd/mm/yyyy] [--fim dd/mm/yyyy]\n"
+           "       korva-host [connection options] --report-pdf FILE|- | --report-csv FILE|-\n"
+           "                  [--inicio dd/mm/yyyy] [--fim dd/mm/yyyy]\n"
            "                  [--empresa N] [--fornecedor N] [--familia N] [--grupo N] [--material N]\n"
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
@@ -77,7 +79,8 @@ const char *HostOptions::usage()
            "  the address of --server, the environment variable KORVA_PASSWORD, the installation settings\n"
            "  (only for the settings' own user). --password VALUE works too, but other users of the machine see\n"
            "  VALUE in the process list.\n"
-           "  --report-pdf - writes the PDF to standard output. FILE is replaced only when complete; a\n"
+           "  --report-csv writes the layout's item rows as CSV (RFC 4180, UTF-8, no totals) instead of the PDF.\n"
+           "  FILE - is standard output. FILE is replaced only when complete; a\n"
            "  link to it is followed, except a link made by another user in a folder open to everyone\n"
            "  (such as /tmp), and /dev/stdout or /proc/self/fd/N are refused (give -).\n"
            "  --timeout SECONDS (a whole number) bounds the whole run: connecting, every statement and\n"
@@ -125,7 +128,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
         options.timeoutSeconds = *n;
     }
 
-    const bool report = given->contains(QStringLiteral("--report-pdf"));
+    const bool report = given->contains(QStringLiteral("--report-pdf")) || given->contains(QStringLiteral("--report-csv"));
     if (!options.reportArguments.isEmpty() && !report) {
         error = QStringLiteral("the report filters go with --report-pdf FILE");
         return std::nullopt;

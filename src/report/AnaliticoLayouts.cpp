@@ -28,40 +28,43 @@ enum Col {
     Cifra, TotalItem, Ipi, IcmsSt, Frete, DespAc, Desconto, Total
 };
 
-struct Coluna {
+using Tipo = AnaliticoLayouts::Coluna::Tipo;
+
+struct ColunaImpressa {
     const char *title;
     const char *field;
     const char *format;
     Qt::Alignment alignment;
     double width; // relative; a layout's columns share the printable width in these proportions
     bool whole;   // amounts, quantities, codes and dates: never cut, whatever their size
+    Tipo tipo;    // what a table of the report's figures makes of it
 };
 
-const std::map<Col, Coluna> &colunas()
+const std::map<Col, ColunaImpressa> &colunasImpressas()
 {
-    static const std::map<Col, Coluna> table = {
-        {Mod, {"Mod.", "MODELO_DOCUMENTO", "", Qt::AlignRight, 7, true}},
-        {Esp, {"Esp.", "ESPECIE", "", Qt::AlignRight, 7, true}},
-        {Serie, {"Série", "SERIE", "", Qt::AlignRight, 7, true}},
-        {Nota, {"N°. Nota", "NUMERO_NOTA", "", Qt::AlignRight, 12, true}},
-        {Forn, {"Fornecedor", "RAZAO_SOCIAL", "", Qt::AlignLeft, 28, false}},
-        {Entrada, {"Entrada", "DATA_ENTRADA", "dd/mm/yyyy", Qt::AlignRight, 15, true}},
-        {Emissao, {"Emissão", "DATA_EMISSAO", "dd/mm/yyyy", Qt::AlignRight, 15, true}},
-        {Usuario, {"Usuário", "USUARIO_NOTA", "", Qt::AlignRight, 13, false}},
-        {Conta, {"Conta", "", "", Qt::AlignLeft, 22, false}},
-        {Cfop, {"CFOP", "CFOP", "", Qt::AlignRight, 8, true}},
-        {Codigo, {"Código", "CODIGO_MATERIAL", "", Qt::AlignRight, 9, true}},
-        {Descricao, {"Descrição Material", "MATERIAL", "", Qt::AlignLeft, 27, false}},
-        {Qtde, {"Qtde", "QUANTIDADE", "#,0.000;-#,0.000", Qt::AlignRight, 13, true}},
-        {Und, {"Und", "UNIDADE_ENTRADA", "", Qt::AlignLeft, 7, true}},
-        {Cifra, {"", "CIFRA", "", Qt::AlignRight, 8, true}},
-        {TotalItem, {"Total Item", "VALOR_MERCADORIA", "#,0.00;-#,0.00", Qt::AlignRight, 15, true}},
-        {Ipi, {"IPI", "VALOR_IPI", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
-        {IcmsSt, {"ICMS ST", "VALOR_ICMS_ST", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
-        {Frete, {"Frete", "VALOR_FRETE", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
-        {DespAc, {"Desp. Ac.", "DESPESAS_ACESSORIAS", "#,0.00;-#,0.00", Qt::AlignRight, 12, true}},
-        {Desconto, {"Desconto", "DESCONTO", "#,0.00;-#,0.00", Qt::AlignRight, 13, true}},
-        {Total, {"Total", "TOTAL", "#,0.00;-#,0.00", Qt::AlignRight, 16, true}},
+    static const std::map<Col, ColunaImpressa> table = {
+        {Mod, {"Mod.", "MODELO_DOCUMENTO", "", Qt::AlignRight, 7, true, Tipo::Codigo}},
+        {Esp, {"Esp.", "ESPECIE", "", Qt::AlignRight, 7, true, Tipo::Texto}},
+        {Serie, {"Série", "SERIE", "", Qt::AlignRight, 7, true, Tipo::Texto}},
+        {Nota, {"N°. Nota", "NUMERO_NOTA", "", Qt::AlignRight, 12, true, Tipo::Codigo}},
+        {Forn, {"Fornecedor", "RAZAO_SOCIAL", "", Qt::AlignLeft, 28, false, Tipo::Texto}},
+        {Entrada, {"Entrada", "DATA_ENTRADA", "dd/mm/yyyy", Qt::AlignRight, 15, true, Tipo::Data}},
+        {Emissao, {"Emissão", "DATA_EMISSAO", "dd/mm/yyyy", Qt::AlignRight, 15, true, Tipo::Data}},
+        {Usuario, {"Usuário", "USUARIO_NOTA", "", Qt::AlignRight, 13, false, Tipo::Texto}},
+        {Conta, {"Conta", "", "", Qt::AlignLeft, 22, false, Tipo::Contas}},
+        {Cfop, {"CFOP", "CFOP", "", Qt::AlignRight, 8, true, Tipo::Codigo}},
+        {Codigo, {"Código", "CODIGO_MATERIAL", "", Qt::AlignRight, 9, true, Tipo::Codigo}},
+        {Descricao, {"Descrição Material", "MATERIAL", "", Qt::AlignLeft, 27, false, Tipo::Texto}},
+        {Qtde, {"Qtde", "QUANTIDADE", "#,0.000;-#,0.000", Qt::AlignRight, 13, true, Tipo::Quantidade}},
+        {Und, {"Und", "UNIDADE_ENTRADA", "", Qt::AlignLeft, 7, true, Tipo::Texto}},
+        {Cifra, {"", "CIFRA", "", Qt::AlignRight, 8, true, Tipo::Cifra}},
+        {TotalItem, {"Total Item", "VALOR_MERCADORIA", "#,0.00;-#,0.00", Qt::AlignRight, 15, true, Tipo::Valor}},
+        {Ipi, {"IPI", "VALOR_IPI", "#,0.00;-#,0.00", Qt::AlignRight, 12, true, Tipo::Valor}},
+        {IcmsSt, {"ICMS ST", "VALOR_ICMS_ST", "#,0.00;-#,0.00", Qt::AlignRight, 12, true, Tipo::Valor}},
+        {Frete, {"Frete", "VALOR_FRETE", "#,0.00;-#,0.00", Qt::AlignRight, 12, true, Tipo::Valor}},
+        {DespAc, {"Desp. Ac.", "DESPESAS_ACESSORIAS", "#,0.00;-#,0.00", Qt::AlignRight, 12, true, Tipo::Valor}},
+        {Desconto, {"Desconto", "DESCONTO", "#,0.00;-#,0.00", Qt::AlignRight, 13, true, Tipo::Valor}},
+        {Total, {"Total", "TOTAL", "#,0.00;-#,0.00", Qt::AlignRight, 16, true, Tipo::Valor}},
     };
     return table;
 }
@@ -133,11 +136,11 @@ std::map<Col, std::pair<double, double>> posicoes(const std::vector<Col> &column
 {
     double total = 0;
     for (Col c : columns)
-        total += colunas().at(c).width;
+        total += colunasImpressas().at(c).width;
     std::map<Col, std::pair<double, double>> result;
     double x = 0;
     for (Col c : columns) {
-        const double w = colunas().at(c).width * width / total;
+        const double w = colunasImpressas().at(c).width * width / total;
         result[c] = {x, w};
         x += w;
     }
@@ -190,6 +193,26 @@ const AnaliticoLayouts::Cabecalho &AnaliticoLayouts::cabecalho(int quebra)
     }};
     return table.at(size_t(quebra));
 }
+
+QList<AnaliticoLayouts::Coluna> AnaliticoLayouts::colunas(int quebra)
+{
+    static const std::array<QList<Coluna>, 4> grupos = {{
+        {{QStringLiteral("Fornecedor"), QStringLiteral("RAZAO_SOCIAL"), Tipo::Texto}},
+        {{QStringLiteral("Material"), QStringLiteral("MATERIAL"), Tipo::Texto}},
+        {{QStringLiteral("Família"), QStringLiteral("FAMILIA"), Tipo::Texto},
+         {QStringLiteral("Grupo"), QStringLiteral("GRUPO"), Tipo::Texto}},
+        {},
+    }};
+    QList<Coluna> list = grupos.at(size_t(quebra));
+    for (Col c : definicoes().at(size_t(quebra)).columns) {
+        const ColunaImpressa &coluna = colunasImpressas().at(c);
+        list.append({coluna.tipo == Tipo::Cifra ? QStringLiteral("Moeda") : QString::fromUtf8(coluna.title),
+                     QString::fromUtf8(coluna.field), coluna.tipo});
+    }
+    return list;
+}
+
+QString AnaliticoLayouts::titulo(int quebra) { return QString::fromUtf8(definicoes().at(size_t(quebra)).title); }
 
 QStringList AnaliticoLayouts::camposNota(int quebra)
 {
@@ -298,7 +321,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     codigo.background = QColor(192, 192, 192);
     addRule(header, QStringLiteral("ppLineTitulosTopo"), QRectF(0, 36.5, width, 0.3));
     for (Col c : def.columns) {
-        const Coluna &col = colunas().at(c);
+        const ColunaImpressa &col = colunasImpressas().at(c);
         addLabel(header, QStringLiteral("ppTitulo_") + QString::fromUtf8(col.field[0] ? col.field : "CONTA"),
               QString::fromUtf8(col.title), column(c, 37, 3), reportFont(6, true), col.alignment);
     }
@@ -371,7 +394,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     Band &detail = report->detail;
     detail.height = kRow;
     for (Col c : def.columns) {
-        const Coluna &col = colunas().at(c);
+        const ColunaImpressa &col = colunasImpressas().at(c);
         if (c == Conta) {
             auto &memo = detail.add<Memo>(QString::fromUtf8(def.memo));
             memo.geometry = column(c, 0, kRow);

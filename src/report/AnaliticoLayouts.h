@@ -43,6 +43,19 @@ public:
         QStringList rules;
     };
 
+    // One column of a layout as a table gives it (a workbook, a CSV file): its title ("Moeda" for
+    // the currency symbol, which prints without one), the query's field (empty for the note's
+    // accounts) and what kind of value it holds. colunas() gives first the fields that head the
+    // layout's groups (the supplier, the material, the family and group: on paper in the group's
+    // header, in a table on every row, so that a row sorted or filtered still says whose it is),
+    // then the layout's columns in their order.
+    struct Coluna {
+        enum class Tipo { Texto, Codigo, Data, Quantidade, Valor, Cifra, Contas };
+        QString titulo;
+        QString campo;
+        Tipo tipo;
+    };
+
     // Names of the header's value labels and logo of one layout.
     struct Cabecalho {
         QString empresa, periodo, fornecedor, familia, grupo, material, categoria, compras, logo, titulo;
@@ -63,6 +76,8 @@ public:
     static const Cabecalho &cabecalho(int quebra);
     // The note fields under the repeated-value switch.
     static QStringList camposNota(int quebra);
+    static QList<Coluna> colunas(int quebra);
+    static QString titulo(int quebra);
 
     // Gives the switch to every field of the list in the layout.
     void suprimir_repetidos(int quebra, bool suprimir);

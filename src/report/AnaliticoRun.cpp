@@ -1,12 +1,15 @@
 #include "report/AnaliticoRun.h"
 
 #include "data/U_KORVA.h"
+#include "platform/core/InterruptionScope.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Report.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoSql.h"
+#include "report/RelatorioCsv.h"
 
+#include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
 
@@ -204,8 +207,32 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         report.showPrintDialog = false;
         report.pdfProgress = progressoPdf;
         return report.print();
+    case Destino::ArquivoCsv:
+        exportarCsv(quebra, arquivo);
+        return true;
     }
     return false;
+}
+
+void AnaliticoRun::exportarCsv(int quebra, const QString &arquivo)
+{
+    db::Query &q = *m_relatorio;
+    q.setReadAhead(lerAdiante);
+    const auto semLerAdiante = qScopeGuard([&q] { q.setReadAhead(false); });
+    RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(quebra));
+    qint64 linhas = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        csv.linha(q, listar_contas());
+        // listar_contas looks only at the rows after this one.
+        if (liberarLinhas)
+            q.releaseBefore(q.recNo());
+        InterruptionScope::check();
+        if (++linhas % kLinhasPorAviso == 0 && progressoLinhas)
+            progressoLinhas(linhas);
+    }
+    csv.concluir();
+    if (progressoLinhas)
+        progressoLinhas(linhas);
 }
 
 } // namespace korva::report

@@ -22,7 +22,7 @@ namespace korva::report {
 
 class AnaliticoLayouts;
 
-enum class Destino { Tela, Impressora, ArquivoPdf };
+enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv };
 
 // One run of the analytical report, without widgets: it binds the filters to the one ordered
 // report query, checks that rows come back, prepares the currency symbols, the purchase-kind
@@ -41,7 +41,8 @@ public:
     AnaliticoRun &operator=(const AnaliticoRun &) = delete;
 
     // Sends the layout of `filtros.quebra` to `destino` (the screen through `tela`, the printer
-    // through its dialog, or the PDF file `arquivo`). false when it stopped at one of its two
+    // through its dialog, the PDF file `arquivo`, or the layout's item rows to the CSV file
+    // `arquivo`, RelatorioCsv). false when it stopped at one of its two
     // refusals (told to `mensagens`) or the output was cancelled.
     bool executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo = {},
                   const Tela &tela = {});
@@ -81,6 +82,9 @@ public:
     qsizetype notasLembradasAgora() const { return m_contasNota.size(); }
     // Told after each page of a PDF file.
     reporting::PdfProgressFunction progressoPdf;
+    // Told the rows written to a CSV file so far, every kLinhasPorAviso rows.
+    static constexpr qint64 kLinhasPorAviso = 1024;
+    std::function<void(qint64 linhas)> progressoLinhas;
     // Where the report query's open waits for its first rows (db::Session::Waiting); the
     // window's lets Esc cancel it. None: the open waits here.
     db::Session::Wait espera;
@@ -88,6 +92,8 @@ public:
     int consultasContas() const { return m_consultasContas; }
 
 private:
+    // The item rows, one pass, to a CSV file.
+    void exportarCsv(int quebra, const QString &arquivo);
     void prepararMoedas(int quebra);
     void preencherCabecalho(const Filtros &filtros, int quebra);
     // listar_contas with remembering on: the note's remembered text, or the texts of it and of

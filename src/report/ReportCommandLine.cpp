@@ -32,8 +32,11 @@ struct OpcaoInvalida {
 };
 
 // The options of the run, as ReportCommandLine::opcoes names them.
-const QStringList comValor = {"--report-pdf", "--inicio",  "--fim",      "--empresa", "--fornecedor", "--familia",
-                              "--grupo",      "--material", "--categoria", "--moeda",  "--compras",    "--agrupar"};
+const QStringList comValor = {"--report-pdf", "--report-csv", "--inicio",    "--fim",   "--empresa",
+                              "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
+                              "--moeda",      "--compras",    "--agrupar"};
+// The outputs, one of which a run writes.
+const QStringList saidas = {"--report-pdf", "--report-csv"};
 const QStringList sozinhas = {"--nao-suprimir", "--quiet"};
 
 korva::CommandOptions lerOpcoes(const QStringList &arguments)
@@ -42,8 +45,13 @@ korva::CommandOptions lerOpcoes(const QStringList &arguments)
     std::optional<korva::CommandOptions> opcoes = korva::CommandOptions::read(arguments, comValor, sozinhas, erro);
     if (!opcoes)
         throw OpcaoInvalida{erro};
-    if (opcoes->value(QStringLiteral("--report-pdf")).isEmpty())
-        throw OpcaoInvalida{QStringLiteral("--report-pdf FILE is required")};
+    const QStringList dadas = opcoes->arguments(saidas);
+    if (dadas.isEmpty())
+        throw OpcaoInvalida{QStringLiteral("--report-pdf FILE or --report-csv FILE is required")};
+    if (dadas.size() > 2)
+        throw OpcaoInvalida{QStringLiteral("--report-pdf and --report-csv: give one of them")};
+    if (dadas.at(1).isEmpty())
+        throw OpcaoInvalida{QStringLiteral("%1 needs a file name").arg(dadas.at(0))};
     return *std::move(opcoes);
 }
 
@@ -91,15 +99,22 @@ bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
     QElapsedTimer decorrido;
     decorrido.start();
     if (!p.quieto && linha.active()) {
+        const auto segundos = [&decorrido] { return double(decorrido.elapsed()) / 1000.0; };
         run.progressoPdf = [&](const korva::reporting::PdfProgress &progresso) {
             linha.show(QStringLiteral("%1: %2 rows read, %3 pages written, %4 s")
                            .arg(QCoreApplication::applicationName())
                            .arg(progresso.rowsRead)
                            .arg(progresso.pagesWritten)
-                           .arg(double(decorrido.elapsed()) / 1000.0, 0, 'f', 1));
+                           .arg(segundos(), 0, 'f', 1));
+        };
+        run.progressoLinhas = [&](qint64 linhas) {
+            linha.show(QStringLiteral("%1: %2 rows written, %3 s")
+                           .arg(QCoreApplication::applicationName())
+                           .arg(linhas)
+                           .arg(segundos(), 0, 'f', 1));
         };
     }
-    return run.executar(p.filtros, korva::report::Destino::ArquivoPdf,
+    return run.executar(p.filtros, p.destino,
                         [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; }, p.arquivo);
 }
 
@@ -111,7 +126,10 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
     qint32 empresa = 0;
     try {
         const korva::CommandOptions opcoes = lerOpcoes(arguments);
-        pedido.arquivo = opcoes.value(QStringLiteral("--report-pdf"));
+        const QStringList saida = opcoes.arguments(saidas);
+        pedido.destino = saida.at(0) == QLatin1String("--report-csv") ? korva::report::Destino::ArquivoCsv
+                                                                      : korva::report::Destino::ArquivoPdf;
+        pedido.arquivo = saida.at(1);
         pedido.quieto = opcoes.contains(QStringLiteral("--quiet"));
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
                                   {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);

@@ -1,14 +1,16 @@
 #pragma once
 
+#include "report/AnaliticoRun.h"
 #include "report/Filtros.h"
 
 #include <QStringList>
 
 // The report run for scheduled use: korva-host's report options become the window's filters
 // (each code checked by the window's own checker, the company among those the window offers),
-// and the chosen layout goes to a PDF file without any window.
+// and the chosen layout goes to a PDF file, or its item rows to a CSV file, without any window.
 //
-//   --report-pdf FILE --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
+//   --report-pdf FILE | --report-csv FILE
+//   --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
 //   --familia N --grupo N --material N --categoria N --moeda N
 //   --compras estoque|aplicacao|ambas --agrupar fornecedor|material|familia|nenhum
 //   --nao-suprimir --quiet
@@ -31,6 +33,7 @@ public:
     // What the options ask for: the file and the filters, each code checked and named as the
     // window does. 0 when taken; otherwise the run's exit status, its message printed.
     struct Pedido {
+        korva::report::Destino destino = korva::report::Destino::ArquivoPdf;
         QString arquivo;
         bool quieto = false; // no progress line
         korva::report::Filtros filtros;

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
@@ -84,10 +86,12 @@ protected:
         start(process, arguments, fileSizeLimit);
         return finish(process);
     }
-    static QString pdfText(const QString &path)
+    // `layout`: the page's lines as laid out, a row of a table on one line.
+    static QString pdfText(const QString &path, bool layout = false)
     {
         QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        layout ? QStringList{"-layout", path, "-"} : QStringList{path, QStringLiteral("-")});
         EXPECT_TRUE(pdftotext.waitForFinished(60000));
         return QString::fromUtf8(pdftotext.readAllStandardOutput());
     }
@@ -315,8 +319,9 @@ TEST_P(KorvaHostReportTest, ASignalWhileTheServerComputesTheQueryStopsTheRunTher
             QThread::msleep(50);
         ASSERT_TRUE(catches(process.processId(), signal)) << "the run never began";
         // On PostgreSQL the signal comes while the server is seen computing the query.
-        if (!isSqlite())
+        if (!isSqlite()) {
             ASSERT_TRUE(reportQueryBackend(process).isValid()) << "the run never waited for its rows";
+        }
         ::kill(pid_t(process.processId()), signal);
         EXPECT_EQ(finish(process), 128 + signal) << err.toStdString();
         EXPECT_TRUE(err.contains(QStringLiteral("%1 was not written").arg(pdf))) << err.toStdString();
@@ -453,6 +458,61 @@ TEST_P(KorvaHostReportTest, AnOutputTheRunReadsOrALinkOfAnotherUserIsRefusedAndD
         file.write(process.readAllStandardOutput());
     }
     EXPECT_TRUE(pdfText(streamed).contains(QStringLiteral("Relatório Analítico de Entradas")));
+}
+
+// The CSV of a layout, read by Python's csv module: the layout's titles (its group's first), one
+// line per item row, and per currency the sums the PDF prints in its summary.
+TEST_P(KorvaHostReportTest, TheCsvHasTheLayoutsColumnsAndThePdfsTotals)
+{
+    const QString csv = output(QStringLiteral("fornecedor.csv"));
+    const QString pdf = output(QStringLiteral("fornecedor.pdf"));
+    const QStringList filtros = {"--inicio", "01/01/2024", "--fim", "31/12/2025", "--agrupar", "fornecedor"};
+    ASSERT_EQ(runHost(QStringList{"--report-csv", csv} + filtros), 0) << err.toStdString();
+    ASSERT_EQ(runHost(QStringList{"--report-pdf", pdf} + filtros), 0) << err.toStdString();
+
+    QProcess python;
+    python.start(QStringLiteral("python3"),
+                 {"-c", "import csv, json, sys\n"
+                        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                        "sums = {}\n"
+                        "for r in rows[1:]:\n"
+                        "    assert len(r) == len(rows[0]), r\n"
+                        "    sums[r[14]] = round(sums.get(r[14], 0) + float(r[-1]), 2)\n"
+                        "print(json.dumps({'header': rows[0], 'rows': len(rows) - 1, 'sums': sums}))\n",
+                  csv});
+    ASSERT_TRUE(python.waitForFinished(60000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    EXPECT_EQ(read.value("header").toVariant().toStringList(),
+              QStringList({"Fornecedor", "Mod.", "Esp.", "Série", "N°. Nota", "Entrada", "Emissão", "Usuário", "Conta",
+                           "CFOP", "Código", "Descrição Material", "Qtde", "Und", "Moeda", "Total Item", "IPI",
+                           "ICMS ST", "Frete", "Desp. Ac.", "Desconto", "Total"}));
+    EXPECT_GT(read.value("rows").toInt(), 100);
+
+    // The summary's rows: "TOTAL", then per currency its symbol first and its total last.
+    const QStringList lines = pdfText(pdf, true).split(u'\n');
+    const qsizetype total = lines.indexOf(QRegularExpression(QStringLiteral("\\s*TOTAL\\s.*")));
+    ASSERT_GE(total, 0);
+    const QJsonObject sums = read.value("sums").toObject();
+    int currencies = 0;
+    for (qsizetype i = total; i < total + 3 && i < lines.size(); ++i) {
+        QStringList tokens = lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        tokens.removeAll(QStringLiteral("TOTAL"));
+        if (tokens.size() < 2)
+            continue;
+        ++currencies;
+        QString amount = tokens.last().remove(u'.').replace(u',', u'.');
+        const bool negative = amount.startsWith(u'(');
+        const double printed = amount.remove(u'(').remove(u')').toDouble() * (negative ? -1 : 1);
+        EXPECT_DOUBLE_EQ(sums.value(tokens.first()).toDouble(), printed) << lines[i].toStdString();
+    }
+    EXPECT_EQ(currencies, 3) << lines.mid(total, 3).join(u'\n').toStdString();
+
+    // Standard output takes the same bytes.
+    QProcess toStdout;
+    start(toStdout, QStringList{"--report-csv", "-"} + filtros);
+    ASSERT_EQ(finish(toStdout), 0) << err.toStdString();
+    EXPECT_EQ(toStdout.readAllStandardOutput(), contents(csv));
 }
 
 // User names come from --user, the address, KORVA_USER, the settings (MARIA here), first to
