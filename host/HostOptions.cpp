@@ -5,6 +5,7 @@
 #include "platform/db/ServerAddress.h"
 
 #include <QFile>
+#include <algorithm>
 
 namespace korva::host {
 
@@ -14,10 +15,11 @@ const QStringList kHostValued = {"--server",   "--user",    "--password", "--lan
                                  "--company",  "--timeout", "--module"};
 const QStringList kHostFlags = {"--non-modal", "--check", "--help"};
 // Options of the headless run, passed on to the module as they are.
-const QStringList kReportValued = {"--report-pdf", "--report-csv", "--inicio",    "--fim",   "--empresa",
+const QStringList kReportValued = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
                                    "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
                                    "--moeda",      "--compras",    "--agrupar"};
 const QStringList kReportFlags = {"--nao-suprimir", "--quiet"};
+const QStringList kOutputs = {"--report-pdf", "--report-csv", "--report-xlsx"};
 
 // The first line of standard input, for "--password -".
 QString passwordFromInput()
@@ -62,7 +64,7 @@ const char *HostOptions::usage()
 {
     return "Usage: korva-host [--server ADDR] [--user U] [--password -] [--language N] [--company N]\n"
            "                  [--non-modal] [--module PATH]\n"
-           "       korva-host [connection options] --report-pdf FILE|- | --report-csv FILE|-\n"
+           "       korva-host [connection options] --report-pdf FILE|- | --report-csv FILE|- | --report-xlsx FILE\n"
            "                  [--inicio dd/mm/yyyy] [--fim dd/mm/yyyy]\n"
            "                  [--empresa N] [--fornecedor N] [--familia N] [--grupo N] [--material N]\n"
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
@@ -79,7 +81,8 @@ const char *HostOptions::usage()
            "  the address of --server, the environment variable KORVA_PASSWORD, the installation settings\n"
            "  (only for the settings' own user). --password VALUE works too, but other users of the machine see\n"
            "  VALUE in the process list.\n"
-           "  --report-csv writes the layout's item rows as CSV (RFC 4180, UTF-8, no totals) instead of the PDF.\n"
+           "  --report-csv writes the layout's item rows as CSV (RFC 4180, UTF-8, no totals) instead of the PDF;\n"
+           "  --report-xlsx the report as a workbook, with its groups as outline levels and its totals.\n"
            "  FILE - is standard output. FILE is replaced only when complete; a\n"
            "  link to it is followed, except a link made by another user in a folder open to everyone\n"
            "  (such as /tmp), and /dev/stdout or /proc/self/fd/N are refused (give -).\n"
@@ -128,7 +131,7 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
         options.timeoutSeconds = *n;
     }
 
-    const bool report = given->contains(QStringLiteral("--report-pdf")) || given->contains(QStringLiteral("--report-csv"));
+    const bool report = std::any_of(kOutputs.begin(), kOutputs.end(), [&](const QString &o) { return given->contains(o); });
     if (!options.reportArguments.isEmpty() && !report) {
         error = QStringLiteral("the report filters go with --report-pdf FILE");
         return std::nullopt;

@@ -27,7 +27,9 @@ void XlsxWorkbook::Free::operator()(lxw_workbook *workbook) const
 XlsxWorkbook::XlsxWorkbook(const QString &fileName)
     : m_file(fileName)
 {
-    // The writer opens its file by name, when the workbook is closed.
+    // The writer opens its file by name, when the workbook is closed: it cannot stream.
+    if (m_file.temporaryName().isEmpty())
+        m_file.fail(QStringLiteral("a workbook is written to a file, not to standard output"));
     const QByteArray name = QFile::encodeName(m_file.temporaryName());
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -71,16 +73,81 @@ lxw_worksheet *XlsxWorkbook::sheet(int index) const
     return m_sheets[size_t(index)];
 }
 
-void XlsxWorkbook::writeText(int sheet, int row, int column, const QString &text)
+int XlsxWorkbook::addFormat(const Format &format)
+{
+    lxw_format *added = workbook_add_format(m_workbook.get());
+    if (!added)
+        check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_file.target());
+    if (!format.numberFormat.isEmpty())
+        format_set_num_format(added, format.numberFormat.toUtf8().constData());
+    if (format.bold)
+        format_set_bold(added);
+    if (format.fontSize > 0)
+        format_set_font_size(added, format.fontSize);
+    if (format.lineBelow)
+        format_set_bottom(added, LXW_BORDER_THIN);
+    m_formats.push_back(added);
+    return int(m_formats.size()) - 1;
+}
+
+lxw_format *XlsxWorkbook::format(int index) const
+{
+    return index < 0 || size_t(index) >= m_formats.size() ? nullptr : m_formats[size_t(index)];
+}
+
+void XlsxWorkbook::writeText(int sheet, int row, int column, const QString &text, int format)
 {
     const QByteArray utf8 = text.toUtf8();
-    check(worksheet_write_string(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(), nullptr),
+    check(worksheet_write_string(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                 this->format(format)),
           m_file.target());
 }
 
-void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value)
+void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value, int format)
 {
-    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), value, nullptr), m_file.target());
+    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), value, this->format(format)),
+          m_file.target());
+}
+
+void XlsxWorkbook::writeFormula(int sheet, int row, int column, const QString &formula, double value, int format)
+{
+    const QByteArray utf8 = formula.toUtf8();
+    check(worksheet_write_formula_num(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(),
+                                      this->format(format), value),
+          m_file.target());
+}
+
+void XlsxWorkbook::setRowLevel(int sheet, int row, int level)
+{
+    lxw_row_col_options options{};
+    options.level = uint8_t(level);
+    check(worksheet_set_row_opt(this->sheet(sheet), lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &options),
+          m_file.target());
+}
+
+void XlsxWorkbook::setColumnWidth(int sheet, int column, double characters)
+{
+    check(worksheet_set_column(this->sheet(sheet), lxw_col_t(column), lxw_col_t(column), characters, nullptr),
+          m_file.target());
+}
+
+void XlsxWorkbook::freezeRowsAbove(int sheet, int row) { worksheet_freeze_panes(this->sheet(sheet), lxw_row_t(row), 0); }
+
+void XlsxWorkbook::setAutoFilter(int sheet, int firstRow, int lastRow, int lastColumn)
+{
+    check(worksheet_autofilter(this->sheet(sheet), lxw_row_t(firstRow), 0, lxw_row_t(lastRow), lxw_col_t(lastColumn)),
+          m_file.target());
+}
+
+void XlsxWorkbook::setLandscapePrint(int sheet, int titles)
+{
+    constexpr uint8_t kA4 = 9;
+    lxw_worksheet *s = this->sheet(sheet);
+    worksheet_set_landscape(s);
+    worksheet_set_paper(s, kA4);
+    worksheet_fit_to_pages(s, 1, 0);
+    check(worksheet_repeat_rows(s, lxw_row_t(titles), lxw_row_t(titles)), m_file.target());
+    worksheet_outline_settings(s, LXW_TRUE, LXW_TRUE, LXW_FALSE, LXW_FALSE);
 }
 
 void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime &value)

@@ -33,9 +33,32 @@ public:
     // Returns its index.
     int addWorksheet(const QString &name = {});
 
-    // Cells by zero-based row and column.
-    void writeText(int sheet, int row, int column, const QString &text);
-    void writeNumber(int sheet, int row, int column, double value);
+    // A cell format: a number format in the file's own notation ("#,##0.00"), bold, a font
+    // size (0: the default), a thin line below. Returns its index for the writers below.
+    struct Format {
+        QString numberFormat;
+        bool bold = false;
+        double fontSize = 0;
+        bool lineBelow = false;
+    };
+    int addFormat(const Format &format);
+
+    // Cells by zero-based row and column; `format` -1 is the default.
+    void writeText(int sheet, int row, int column, const QString &text, int format = -1);
+    void writeNumber(int sheet, int row, int column, double value, int format = -1);
+    // A formula ("=SUBTOTAL(9,B2:B9)") with the value it gives, which readers that do not
+    // calculate show.
+    void writeFormula(int sheet, int row, int column, const QString &formula, double value, int format = -1);
+    // The row's outline level (0: none), set before its cells are written.
+    void setRowLevel(int sheet, int row, int level);
+    void setColumnWidth(int sheet, int column, double characters);
+    // Rows above `row` stay in view; the rows from `firstRow` to `lastRow` have a filter
+    // button on `firstRow` over columns 0 to `lastColumn`.
+    void freezeRowsAbove(int sheet, int row);
+    void setAutoFilter(int sheet, int firstRow, int lastRow, int lastColumn);
+    // Printed landscape on A4, the columns fitted to the page's width, the row `titles` on every
+    // page; outline buttons on the rows below each group.
+    void setLandscapePrint(int sheet, int titles);
     // With the built-in number format 14 (date alone), 20 (time alone) or 22 (both); an
     // invalid value is the date-time 0 with format 14.
     void writeDateTime(int sheet, int row, int column, const QDateTime &value);
@@ -52,6 +75,7 @@ private:
     };
 
     lxw_worksheet *sheet(int index) const;
+    lxw_format *format(int index) const;
     lxw_format *builtInFormat(int index);
 
     ReplacingFile m_file;
@@ -60,6 +84,7 @@ private:
     lxw_format *m_dateFormat = nullptr;
     lxw_format *m_timeFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
+    std::vector<lxw_format *> m_formats; // by addFormat's index
 };
 
 } // namespace korva::forms

@@ -7,6 +7,7 @@
 #include "platform/reporting/Report.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoSql.h"
+#include "report/PlanilhaRelatorio.h"
 #include "report/RelatorioCsv.h"
 
 #include <QScopeGuard>
@@ -108,6 +109,7 @@ void AnaliticoRun::prepararMoedas(int quebra)
     const QString nacional = cifra("CIFRA_NACIONAL");
     const QString estrangeira1 = cifra("CIFRA_ESTRANGEIRA1");
     const QString estrangeira2 = cifra("CIFRA_ESTRANGEIRA2");
+    m_cifras3 = {nacional, estrangeira1, estrangeira2};
     const bool visivel[] = {true, !estrangeira1.isEmpty(), !estrangeira2.isEmpty()};
     const QString simbolos[] = {nacional, estrangeira1, estrangeira2};
     for (int q = 0; q < 4; ++q) {
@@ -207,22 +209,56 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         report.showPrintDialog = false;
         report.pdfProgress = progressoPdf;
         return report.print();
-    case Destino::ArquivoCsv:
-        exportarCsv(quebra, arquivo);
+    case Destino::ArquivoCsv: {
+        RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(quebra));
+        percorrerLinhas([&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
+        csv.concluir();
         return true;
+    }
+    case Destino::ArquivoXlsx: {
+        static const char *const campos[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
+        QList<PlanilhaRelatorio::Moeda> moedas;
+        for (int m = 0; m < 3; ++m) {
+            if (m == 0 || !m_cifras3.value(m).isEmpty())
+                moedas.append({m_cifras3.value(m), QLatin1String(campos[m])});
+        }
+        PlanilhaRelatorio planilha(arquivo, quebra, linhasCabecalho(filtros, tipo), moedas);
+        percorrerLinhas([&planilha](db::Query &q, const QString &contas) { planilha.linha(q, contas); });
+        planilha.concluir();
+        return true;
+    }
     }
     return false;
 }
 
-void AnaliticoRun::exportarCsv(int quebra, const QString &arquivo)
+QStringList AnaliticoRun::linhasCabecalho(const Filtros &filtros, const QString &compras)
+{
+    // The database user, as the page footer prints it from the rows.
+    m_relatorio->first();
+    const QString usuario = m_relatorio->fieldByName(QStringLiteral("USUARIO")).asString();
+    return {
+        QStringLiteral("Empresa: ") + filtros.textoEmpresa,
+        QStringLiteral("Período: %1 a %2")
+            .arg(filtros.inicio.toString(QStringLiteral("dd/MM/yyyy")), filtros.fim.toString(QStringLiteral("dd/MM/yyyy"))),
+        QStringLiteral("Fornecedor: ") + filtros.textoFornecedor,
+        QStringLiteral("Material: ") + filtros.textoMaterial,
+        QStringLiteral("Família: ") + filtros.textoFamilia,
+        QStringLiteral("Categoria: ") + filtros.textoCategoria,
+        QStringLiteral("Grupo: ") + filtros.textoGrupo,
+        QStringLiteral("Compras: ") + compras,
+        QStringLiteral("Usuário: ") + usuario,
+        QStringLiteral("Emissão: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
+    };
+}
+
+void AnaliticoRun::percorrerLinhas(const std::function<void(db::Query &, const QString &)> &linha)
 {
     db::Query &q = *m_relatorio;
     q.setReadAhead(lerAdiante);
     const auto semLerAdiante = qScopeGuard([&q] { q.setReadAhead(false); });
-    RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(quebra));
     qint64 linhas = 0;
     for (q.first(); !q.eof(); q.next()) {
-        csv.linha(q, listar_contas());
+        linha(q, listar_contas());
         // listar_contas looks only at the rows after this one.
         if (liberarLinhas)
             q.releaseBefore(q.recNo());
@@ -230,7 +266,6 @@ void AnaliticoRun::exportarCsv(int quebra, const QString &arquivo)
         if (++linhas % kLinhasPorAviso == 0 && progressoLinhas)
             progressoLinhas(linhas);
     }
-    csv.concluir();
     if (progressoLinhas)
         progressoLinhas(linhas);
 }

@@ -22,7 +22,7 @@ namespace korva::report {
 
 class AnaliticoLayouts;
 
-enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv };
+enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv, ArquivoXlsx };
 
 // One run of the analytical report, without widgets: it binds the filters to the one ordered
 // report query, checks that rows come back, prepares the currency symbols, the purchase-kind
@@ -41,8 +41,8 @@ public:
     AnaliticoRun &operator=(const AnaliticoRun &) = delete;
 
     // Sends the layout of `filtros.quebra` to `destino` (the screen through `tela`, the printer
-    // through its dialog, the PDF file `arquivo`, or the layout's item rows to the CSV file
-    // `arquivo`, RelatorioCsv). false when it stopped at one of its two
+    // through its dialog, the PDF file `arquivo`, the layout's item rows to the CSV file
+    // `arquivo` (RelatorioCsv), or the report to the workbook `arquivo` (PlanilhaRelatorio)). false when it stopped at one of its two
     // refusals (told to `mensagens`) or the output was cancelled.
     bool executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo = {},
                   const Tela &tela = {});
@@ -82,7 +82,7 @@ public:
     qsizetype notasLembradasAgora() const { return m_contasNota.size(); }
     // Told after each page of a PDF file.
     reporting::PdfProgressFunction progressoPdf;
-    // Told the rows written to a CSV file so far, every kLinhasPorAviso rows.
+    // Told the rows written to a CSV file or a workbook so far, every kLinhasPorAviso rows.
     static constexpr qint64 kLinhasPorAviso = 1024;
     std::function<void(qint64 linhas)> progressoLinhas;
     // Where the report query's open waits for its first rows (db::Session::Waiting); the
@@ -92,8 +92,11 @@ public:
     int consultasContas() const { return m_consultasContas; }
 
 private:
-    // The item rows, one pass, to a CSV file.
-    void exportarCsv(int quebra, const QString &arquivo);
+    // Each row of the report query once, with its note's accounts, to `linha`; the rows are read
+    // ahead and released behind as the printer's and PDF's are.
+    void percorrerLinhas(const std::function<void(db::Query &, const QString &contas)> &linha);
+    // What the page header of the layout says, a line each, for a workbook.
+    QStringList linhasCabecalho(const Filtros &filtros, const QString &compras);
     void prepararMoedas(int quebra);
     void preencherCabecalho(const Filtros &filtros, int quebra);
     // listar_contas with remembering on: the note's remembered text, or the texts of it and of
@@ -101,6 +104,7 @@ private:
     QString contasLembradas(qint64 nota);
 
     QStringList m_qsql;
+    QStringList m_cifras3; // the national and the two foreign currencies' symbols of the run
     std::unique_ptr<db::Query> m_relatorio;
     std::unique_ptr<db::Query> m_cifras;
     std::unique_ptr<db::Query> m_contas;

@@ -32,11 +32,11 @@ struct OpcaoInvalida {
 };
 
 // The options of the run, as ReportCommandLine::opcoes names them.
-const QStringList comValor = {"--report-pdf", "--report-csv", "--inicio",    "--fim",   "--empresa",
+const QStringList comValor = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
                               "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
                               "--moeda",      "--compras",    "--agrupar"};
 // The outputs, one of which a run writes.
-const QStringList saidas = {"--report-pdf", "--report-csv"};
+const QStringList saidas = {"--report-pdf", "--report-csv", "--report-xlsx"};
 const QStringList sozinhas = {"--nao-suprimir", "--quiet"};
 
 korva::CommandOptions lerOpcoes(const QStringList &arguments)
@@ -47,9 +47,9 @@ korva::CommandOptions lerOpcoes(const QStringList &arguments)
         throw OpcaoInvalida{erro};
     const QStringList dadas = opcoes->arguments(saidas);
     if (dadas.isEmpty())
-        throw OpcaoInvalida{QStringLiteral("--report-pdf FILE or --report-csv FILE is required")};
+        throw OpcaoInvalida{QStringLiteral("--report-pdf FILE, --report-csv FILE or --report-xlsx FILE is required")};
     if (dadas.size() > 2)
-        throw OpcaoInvalida{QStringLiteral("--report-pdf and --report-csv: give one of them")};
+        throw OpcaoInvalida{QStringLiteral("%1 and %2: give one of them").arg(dadas.at(0), dadas.at(2))};
     if (dadas.at(1).isEmpty())
         throw OpcaoInvalida{QStringLiteral("%1 needs a file name").arg(dadas.at(0))};
     return *std::move(opcoes);
@@ -127,8 +127,9 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
     try {
         const korva::CommandOptions opcoes = lerOpcoes(arguments);
         const QStringList saida = opcoes.arguments(saidas);
-        pedido.destino = saida.at(0) == QLatin1String("--report-csv") ? korva::report::Destino::ArquivoCsv
-                                                                      : korva::report::Destino::ArquivoPdf;
+        pedido.destino = saida.at(0) == QLatin1String("--report-csv")    ? korva::report::Destino::ArquivoCsv
+                         : saida.at(0) == QLatin1String("--report-xlsx") ? korva::report::Destino::ArquivoXlsx
+                                                                         : korva::report::Destino::ArquivoPdf;
         pedido.arquivo = saida.at(1);
         pedido.quieto = opcoes.contains(QStringLiteral("--quiet"));
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),

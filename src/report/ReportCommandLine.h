@@ -7,9 +7,10 @@
 
 // The report run for scheduled use: korva-host's report options become the window's filters
 // (each code checked by the window's own checker, the company among those the window offers),
-// and the chosen layout goes to a PDF file, or its item rows to a CSV file, without any window.
+// and the chosen layout goes to a PDF file, its item rows to a CSV file, or the report to a
+// workbook, without any window.
 //
-//   --report-pdf FILE | --report-csv FILE
+//   --report-pdf FILE | --report-csv FILE | --report-xlsx FILE
 //   --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
 //   --familia N --grupo N --material N --categoria N --moeda N
 //   --compras estoque|aplicacao|ambas --agrupar fornecedor|material|familia|nenhum

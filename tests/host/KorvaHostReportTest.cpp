@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonDocument>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -102,6 +104,35 @@ protected:
         return {"--report-pdf", pdf, "--inicio", "01/01/2024", "--fim", "31/12/2024", "--empresa", "1"};
     }
     QString output(const QString &name) const { return out.filePath(name); }
+    // The totals of the PDF's summary by currency symbol: the line "TOTAL" and the two after
+    // it, each with its symbol first and its total last.
+    static QHash<QString, double> pdfTotals(const QString &pdf)
+    {
+        const QStringList lines = pdfText(pdf, true).split(u'\n');
+        const qsizetype total = lines.indexOf(QRegularExpression(QStringLiteral("\\s*TOTAL\\s.*")));
+        EXPECT_GE(total, 0) << "no summary";
+        QHash<QString, double> totals;
+        for (qsizetype i = total; total >= 0 && i < total + 3 && i < lines.size(); ++i) {
+            QStringList tokens = lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            tokens.removeAll(QStringLiteral("TOTAL"));
+            if (tokens.size() < 2)
+                continue;
+            QString amount = tokens.last().remove(u'.').replace(u',', u'.');
+            const bool negative = amount.startsWith(u'(');
+            totals.insert(tokens.first(), amount.remove(u'(').remove(u')').toDouble() * (negative ? -1 : 1));
+        }
+        return totals;
+    }
+    // What tests/host/read_workbook.py, through openpyxl and LibreOffice, reads of a workbook.
+    QJsonObject workbookFacts(const QString &xlsx) const
+    {
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(KORVA_TEST_SOURCE_DIR "/read_workbook.py"), xlsx, settingsDir.path()});
+        EXPECT_TRUE(python.waitForFinished(180000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    }
     // Everything in the output folder, hidden files too.
     QStringList outputs() const
     {
@@ -471,7 +502,7 @@ TEST_P(KorvaHostReportTest, TheCsvHasTheLayoutsColumnsAndThePdfsTotals)
     ASSERT_EQ(runHost(QStringList{"--report-pdf", pdf} + filtros), 0) << err.toStdString();
 
     QProcess python;
-    python.start(QStringLiteral("python3"),
+    python.start(QStringLiteral("/usr/bin/python3"),
                  {"-c", "import csv, json, sys\n"
                         "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
                         "sums = {}\n"
@@ -489,30 +520,89 @@ TEST_P(KorvaHostReportTest, TheCsvHasTheLayoutsColumnsAndThePdfsTotals)
                            "ICMS ST", "Frete", "Desp. Ac.", "Desconto", "Total"}));
     EXPECT_GT(read.value("rows").toInt(), 100);
 
-    // The summary's rows: "TOTAL", then per currency its symbol first and its total last.
-    const QStringList lines = pdfText(pdf, true).split(u'\n');
-    const qsizetype total = lines.indexOf(QRegularExpression(QStringLiteral("\\s*TOTAL\\s.*")));
-    ASSERT_GE(total, 0);
     const QJsonObject sums = read.value("sums").toObject();
-    int currencies = 0;
-    for (qsizetype i = total; i < total + 3 && i < lines.size(); ++i) {
-        QStringList tokens = lines[i].split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        tokens.removeAll(QStringLiteral("TOTAL"));
-        if (tokens.size() < 2)
-            continue;
-        ++currencies;
-        QString amount = tokens.last().remove(u'.').replace(u',', u'.');
-        const bool negative = amount.startsWith(u'(');
-        const double printed = amount.remove(u'(').remove(u')').toDouble() * (negative ? -1 : 1);
-        EXPECT_DOUBLE_EQ(sums.value(tokens.first()).toDouble(), printed) << lines[i].toStdString();
-    }
-    EXPECT_EQ(currencies, 3) << lines.mid(total, 3).join(u'\n').toStdString();
+    const QHash<QString, double> printed = pdfTotals(pdf);
+    EXPECT_EQ(printed.size(), 3);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        EXPECT_DOUBLE_EQ(sums.value(it.key()).toDouble(), it.value()) << it.key().toStdString();
 
     // Standard output takes the same bytes.
     QProcess toStdout;
     start(toStdout, QStringList{"--report-csv", "-"} + filtros);
     ASSERT_EQ(finish(toStdout), 0) << err.toStdString();
     EXPECT_EQ(toStdout.readAllStandardOutput(), contents(csv));
+}
+
+// The report as a workbook, read by openpyxl and calculated again by LibreOffice: the header, the
+// layout's columns with the group's first and one per currency, cells of their kinds, each group an
+// outline level closed by SUBTOTALs whose values LibreOffice finds again, and the PDF's totals.
+TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCalculatesAgain)
+{
+    const QString xlsx = output(QStringLiteral("fornecedor.xlsx"));
+    const QString csv = output(QStringLiteral("fornecedor.csv"));
+    const QString pdf = output(QStringLiteral("fornecedor.pdf"));
+    const QStringList filtros = {"--inicio", "01/01/2024", "--fim", "31/12/2025", "--agrupar", "fornecedor"};
+    ASSERT_EQ(runHost(QStringList{"--report-xlsx", xlsx} + filtros), 0) << err.toStdString();
+    ASSERT_EQ(runHost(QStringList{"--report-csv", csv} + filtros), 0) << err.toStdString();
+    ASSERT_EQ(runHost(QStringList{"--report-pdf", pdf} + filtros), 0) << err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(xlsx).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+    const QJsonObject facts = workbookFacts(xlsx);
+    EXPECT_EQ(facts.value("sheet").toString(), QStringLiteral("Fornecedor"));
+    const QStringList header = facts.value("header").toVariant().toStringList();
+    ASSERT_GE(header.size(), 11);
+    EXPECT_EQ(header.mid(0, 4), QStringList({"Relatório Analítico de Entradas (Fornecedor)", "Empresa: <Todas>",
+                                             "Período: 01/01/2024 a 31/12/2025", "Fornecedor: < Todos >"}));
+    EXPECT_TRUE(header.contains(QStringLiteral("Compras: Estoque e Aplicação Direta")));
+    EXPECT_TRUE(header.last().startsWith(QStringLiteral("Emissão: "))) << header.last().toStdString();
+    const QStringList titles = facts.value("titles").toVariant().toStringList();
+    EXPECT_EQ(titles, QStringList({"Fornecedor", "Mod.", "Esp.", "Série", "N°. Nota", "Entrada", "Emissão", "Usuário",
+                                   "Conta", "CFOP", "Código", "Descrição Material", "Qtde", "Und", "Moeda", "Total Item",
+                                   "IPI", "ICMS ST", "Frete", "Desp. Ac.", "Desconto", "Total", "Total R$",
+                                   "Total US$", "Total €"}));
+    const int titlesRow = int(header.size()) + 2;
+    EXPECT_EQ(facts.value("freeze").toString(), QStringLiteral("A%1").arg(titlesRow + 1));
+    EXPECT_TRUE(facts.value("filter").toString().startsWith(QStringLiteral("A%1:").arg(titlesRow)));
+    EXPECT_EQ(facts.value("printTitles").toString(), QStringLiteral("$%1:$%1").arg(titlesRow));
+    EXPECT_TRUE(facts.value("landscape").toBool());
+    EXPECT_TRUE(facts.value("fitToPage").toBool());
+
+    // Every item row, in an outline level; a header row per note block.
+    EXPECT_EQ(facts.value("items").toInt(), contents(csv).count("\r\n") - 1);
+    EXPECT_GT(facts.value("groups").toInt(), 10);
+    const QJsonArray kinds = facts.value("kinds").toArray();
+    const QJsonArray formats = facts.value("formats").toArray();
+    const auto kindOf = [&](const char *title) { return kinds.at(titles.indexOf(QString::fromUtf8(title))).toVariant().toStringList(); };
+    const auto formatOf = [&](const char *title) {
+        return formats.at(titles.indexOf(QString::fromUtf8(title))).toVariant().toStringList();
+    };
+    EXPECT_EQ(kindOf("Entrada"), QStringList{"datetime"});
+    EXPECT_EQ(formatOf("Entrada"), QStringList{"dd/mm/yyyy"});
+    EXPECT_EQ(kindOf("N°. Nota"), QStringList{"int"});
+    EXPECT_EQ(kindOf("Moeda"), QStringList{"str"});
+    EXPECT_EQ(formatOf("Total"), QStringList{"#,##0.00;-#,##0.00"});
+    EXPECT_EQ(formatOf("Qtde"), QStringList{"#,##0.000;-#,##0.000"});
+    for (const char *amount : {"Total", "IPI", "Qtde"}) {
+        for (const QString &kind : kindOf(amount))
+            EXPECT_TRUE(kind == QLatin1String("int") || kind == QLatin1String("float")) << amount << " " << kind.toStdString();
+    }
+
+    // Every total a formula whose carried value LibreOffice finds again, and the summary the PDF's.
+    EXPECT_GT(facts.value("formulas").toInt(), facts.value("groups").toInt());
+    EXPECT_EQ(facts.value("mismatches").toArray().size(), 0)
+        << QJsonDocument(facts.value("mismatches").toArray()).toJson().left(2000).toStdString();
+    const QJsonObject summary = facts.value("summary").toObject();
+    const QHash<QString, double> printed = pdfTotals(pdf);
+    EXPECT_EQ(printed.size(), 3);
+    EXPECT_EQ(summary.size(), 3);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        EXPECT_NEAR(summary.value(it.key()).toDouble(), it.value(), 0.005) << it.key().toStdString();
+
+    // A workbook cannot be streamed.
+    EXPECT_EQ(runHost(QStringList{"--report-xlsx", "-"} + filtros), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("a workbook is written to a file, not to standard output"))) << err.toStdString();
 }
 
 // User names come from --user, the address, KORVA_USER, the settings (MARIA here), first to

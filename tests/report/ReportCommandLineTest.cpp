@@ -88,7 +88,7 @@ TEST_P(ReportCommandLineTest, RefusedInputsGiveTheWindowsMessage)
         {{"--report-pdf", file, "--inicio", "31/02/2024", "--fim", "31/03/2024"}, 2, "--inicio takes a date dd/mm/yyyy"},
         {period + QStringList{"--inicio", "02/03/2024"}, 2,
          "--inicio is given twice, as \"01/03/2024\" and as \"02/03/2024\""},
-        {{"--inicio", "01/03/2024"}, 2, "--report-pdf FILE or --report-csv FILE is required"},
+        {{"--inicio", "01/03/2024"}, 2, "--report-pdf FILE, --report-csv FILE or --report-xlsx FILE is required"},
         {period + QStringList{"--report-csv", file}, 2, "--report-pdf and --report-csv: give one of them"},
     };
     for (const Case &c : cases) {

@@ -1,0 +1,240 @@
+#include "report/PlanilhaRelatorio.h"
+
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+#include <algorithm>
+#include <cmath>
+
+namespace korva::report {
+
+namespace {
+
+constexpr qsizetype kLarguraMaxima = 60;
+constexpr int kUltimaLinha = 1'048'575; // the last row a sheet has
+
+// The fields whose change starts a group with a header and totals, and the header's text.
+struct Agrupamento {
+    QStringList chave;
+    QString (*cabecalho)(db::Query &);
+};
+
+QString campo(db::Query &q, const char *nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+
+const Agrupamento &agrupamento(int quebra)
+{
+    static const Agrupamento agrupamentos[] = {
+        {{"CODIGO_FORNECEDOR", "NUMERO_NOTA"},
+         [](db::Query &q) { return QStringLiteral("Fornecedor: ") + campo(q, "RAZAO_SOCIAL"); }},
+        {{"MATERIAL"}, [](db::Query &q) { return QStringLiteral("Material: ") + campo(q, "MATERIAL"); }},
+        {{"FAMILIA"},
+         [](db::Query &q) {
+             return QStringLiteral("Família: %1 %2   Grupo: %3 %4")
+                 .arg(campo(q, "CODIGO_FAMILIA"), campo(q, "FAMILIA"), campo(q, "CODIGO_GRUPO"), campo(q, "GRUPO"));
+         }},
+        {{}, nullptr},
+    };
+    return agrupamentos[quebra];
+}
+
+// A code held as a whole number; nullopt for one held as text that is no such number.
+std::optional<double> codigo(const db::Field &field)
+{
+    bool ok = false;
+    const double value = field.asString().toDouble(&ok);
+    return ok && value == std::floor(value) && std::abs(value) < 1e15 ? std::optional<double>(value) : std::nullopt;
+}
+
+QString letras(int coluna)
+{
+    QString nome;
+    for (int n = coluna + 1; n > 0; n = (n - 1) / 26)
+        nome.prepend(QChar(u'A' + (n - 1) % 26));
+    return nome;
+}
+
+} // namespace
+
+QString PlanilhaRelatorio::nomeDaFolha(int quebra)
+{
+    const QString titulo = AnaliticoLayouts::titulo(quebra);
+    const qsizetype abre = titulo.lastIndexOf(u'(');
+    return titulo.mid(abre + 1, titulo.size() - abre - 2).replace(u'/', u'-');
+}
+
+PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const QStringList &cabecalho,
+                                     QList<Moeda> moedas)
+    : m_livro(arquivo), m_quebra(quebra), m_colunas(AnaliticoLayouts::colunas(quebra)), m_moedas(std::move(moedas)),
+      m_chaveCampos(agrupamento(quebra).chave)
+{
+    m_primeiraMoeda = int(m_colunas.size());
+    for (const Moeda &moeda : std::as_const(m_moedas))
+        m_colunas.append({QStringLiteral("Total %1").arg(moeda.simbolo).trimmed(), moeda.campo, Tipo::Valor});
+    m_somasGrupo.assign(size_t(m_colunas.size()), 0);
+    m_somasTotal.assign(size_t(m_colunas.size()), 0);
+    m_larguras.assign(size_t(m_colunas.size()), 0);
+
+    using F = forms::XlsxWorkbook::Format;
+    const QString valor = QStringLiteral("#,##0.00;-#,##0.00");
+    m_f.titulo = m_livro.addFormat(F{{}, true, 14, false});
+    m_f.titulos = m_livro.addFormat(F{{}, true, 0, true});
+    m_f.grupo = m_livro.addFormat(F{{}, true, 0, false});
+    m_f.total = m_livro.addFormat(F{QStringLiteral("#,##0.00;(#,##0.00)"), true, 0, false});
+    m_f.totalRotulo = m_livro.addFormat(F{{}, true, 0, false});
+    m_f.valor = m_livro.addFormat(F{valor, false, 0, false});
+    m_f.quantidade = m_livro.addFormat(F{QStringLiteral("#,##0.000;-#,##0.000"), false, 0, false});
+    m_f.data = m_livro.addFormat(F{QStringLiteral("dd/mm/yyyy"), false, 0, false});
+    m_f.codigo = m_livro.addFormat(F{QStringLiteral("0"), false, 0, false});
+
+    m_folha = m_livro.addWorksheet(nomeDaFolha(quebra));
+    m_livro.writeText(m_folha, m_linha++, 0, AnaliticoLayouts::titulo(quebra), m_f.titulo);
+    for (const QString &linha : cabecalho)
+        m_livro.writeText(m_folha, m_linha++, 0, linha);
+    ++m_linha;
+    m_titulos = m_linha++;
+    for (int c = 0; c < int(m_colunas.size()); ++c) {
+        const AnaliticoLayouts::Coluna &coluna = m_colunas[c];
+        m_livro.writeText(m_folha, m_titulos, c, coluna.titulo, m_f.titulos);
+        largura(c, coluna.titulo.size());
+        if (coluna.tipo == Tipo::Cifra)
+            m_colunaCifra = c;
+        if (coluna.campo == QLatin1String("TOTAL"))
+            m_colunaTotal = c;
+        static const QStringList somados = {"VALOR_IPI", "VALOR_ICMS_ST", "VALOR_FRETE", "DESPESAS_ACESSORIAS",
+                                            "DESCONTO"};
+        if (somados.contains(coluna.campo) || c >= m_primeiraMoeda)
+            m_somadas.push_back(c);
+    }
+    // Rows go out as they are written: whatever names the titles' row is set while it is the
+    // last one. The filter reaches every row the sheet may have below.
+    m_livro.freezeRowsAbove(m_folha, m_titulos + 1);
+    m_livro.setAutoFilter(m_folha, m_titulos, kUltimaLinha, int(m_colunas.size()) - 1);
+    m_livro.setLandscapePrint(m_folha, m_titulos);
+}
+
+void PlanilhaRelatorio::largura(int coluna, qsizetype caracteres)
+{
+    qsizetype &atual = m_larguras[size_t(coluna)];
+    atual = std::max(atual, std::min(caracteres, kLarguraMaxima));
+}
+
+QString PlanilhaRelatorio::celula(int coluna, int linha) const
+{
+    return letras(coluna) + QString::number(linha + 1);
+}
+
+void PlanilhaRelatorio::abrirGrupo(db::Query &relatorio)
+{
+    const QString texto = agrupamento(m_quebra).cabecalho(relatorio);
+    m_livro.writeText(m_folha, m_linha++, 0, texto, m_f.grupo);
+    m_inicioGrupo = m_linha;
+    m_grupoAberto = true;
+    std::fill(m_somasGrupo.begin(), m_somasGrupo.end(), 0.0);
+}
+
+void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
+{
+    if (m_indices.empty()) {
+        for (const AnaliticoLayouts::Coluna &coluna : std::as_const(m_colunas))
+            m_indices.push_back(coluna.tipo == Tipo::Contas ? -1 : relatorio.fieldByName(coluna.campo).index());
+    }
+    if (!m_chaveCampos.isEmpty()) {
+        QStringList chave;
+        for (const QString &nome : std::as_const(m_chaveCampos))
+            chave << relatorio.fieldByName(nome).asString();
+        if (!m_grupoAberto || chave != m_chave) {
+            if (m_grupoAberto)
+                totais(m_inicioGrupo, m_somasGrupo, QString(), true);
+            abrirGrupo(relatorio);
+            m_chave = chave;
+        }
+        m_livro.setRowLevel(m_folha, m_linha, 1);
+    }
+    for (int c = 0; c < int(m_colunas.size()); ++c) {
+        const Tipo tipo = m_colunas[c].tipo;
+        if (tipo == Tipo::Contas) {
+            m_livro.writeText(m_folha, m_linha, c, contas);
+            largura(c, contas.size());
+            continue;
+        }
+        const db::Field field = relatorio.field(m_indices[size_t(c)]);
+        if (field.isNull())
+            continue;
+        switch (tipo) {
+        case Tipo::Data:
+            m_livro.writeNumber(m_folha, m_linha, c, forms::XlsxWorkbook::serial(QDateTime(field.asDateTime().date(), {})),
+                                m_f.data);
+            largura(c, 10);
+            break;
+        case Tipo::Quantidade:
+        case Tipo::Valor: {
+            const double value = field.asFloat();
+            m_livro.writeNumber(m_folha, m_linha, c, value, tipo == Tipo::Valor ? m_f.valor : m_f.quantidade);
+            m_somasGrupo[size_t(c)] += value;
+            m_somasTotal[size_t(c)] += value;
+            // The printed digits with their thousands separators.
+            const qsizetype digitos = QString::number(std::abs(value), 'f', 0).size();
+            largura(c, digitos + (digitos - 1) / 3 + 5);
+            break;
+        }
+        case Tipo::Codigo:
+            if (const std::optional<double> numero = codigo(field)) {
+                m_livro.writeNumber(m_folha, m_linha, c, *numero, m_f.codigo);
+                largura(c, QString::number(qint64(*numero)).size());
+                break;
+            }
+            [[fallthrough]];
+        default: {
+            const QString texto = field.asString();
+            m_livro.writeText(m_folha, m_linha, c, texto);
+            largura(c, texto.size());
+        }
+        }
+    }
+    ++m_linha;
+}
+
+void PlanilhaRelatorio::totais(int primeira, const std::vector<double> &somas, const QString &rotulo,
+                               bool estrangeirasZeradas)
+{
+    const int ultima = m_linha - 1;
+    const auto subtotal = [&](int linha, int coluna, int origem, int formato) {
+        m_livro.writeFormula(m_folha, linha, coluna,
+                             QStringLiteral("=SUBTOTAL(9,%1:%2)").arg(celula(origem, primeira), celula(origem, ultima)),
+                             somas[size_t(origem)], formato);
+    };
+    for (int m = 0; m < int(m_moedas.size()); ++m) {
+        const int origem = m_primeiraMoeda + m;
+        // A foreign total that is not above zero leaves its line out, as on paper.
+        if (m > 0 && estrangeirasZeradas && !(somas[size_t(origem)] > 0))
+            continue;
+        const int linha = m_linha++;
+        if (m == 0 && !rotulo.isEmpty())
+            m_livro.writeText(m_folha, linha, 0, rotulo, m_f.totalRotulo);
+        if (m_colunaCifra >= 0)
+            m_livro.writeText(m_folha, linha, m_colunaCifra, m_moedas[m].simbolo, m_f.totalRotulo);
+        if (m == 0) {
+            for (int c : m_somadas) {
+                if (c < m_primeiraMoeda)
+                    subtotal(linha, c, c, m_f.total);
+            }
+        }
+        subtotal(linha, m_colunaTotal, origem, m_f.total);
+    }
+}
+
+void PlanilhaRelatorio::concluir()
+{
+    const int primeira = m_titulos + 1;
+    if (m_grupoAberto)
+        totais(m_inicioGrupo, m_somasGrupo, QString(), true);
+    ++m_linha;
+    // The general layout shows every configured currency in its summary; the grouped ones,
+    // as in their groups, only those above zero.
+    totais(primeira, m_somasTotal, QStringLiteral("TOTAL"), !m_chaveCampos.isEmpty());
+    for (int c = 0; c < int(m_colunas.size()); ++c)
+        m_livro.setColumnWidth(m_folha, c, double(m_larguras[size_t(c)]) + 2);
+    m_livro.save();
+}
+
+} // namespace korva::report
