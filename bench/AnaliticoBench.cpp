@@ -15,6 +15,8 @@
 //   pdf-read-here the same as pdf, the rows read on the thread that lays out
 //   pdf-notes the same, one note per account query
 //   pdf-rows  the same, one account query per row
+//   xlsx      the whole report as a workbook to FILE (its groups, totals as formulas)
+//   csv       the item rows as CSV to FILE
 //   last      the preview: page 1 shown, then the last page asked for, as its button does
 //   cancel    the same, with Esc pressed --after MS milliseconds from the start, while the query
 //             opens or pages are laid out: prints how long the run took to stop after the key,
@@ -50,8 +52,9 @@ int main(int argc, char **argv)
     parser.addOptions({{"server", "stand-in address", "ADDR"},
                        {"user", "login", "U", "ADMIN"},
                        {"password", "password", "P"},
-                       {"case", "db, first, pdf, pdf-held, pdf-in-turn, pdf-read-here, pdf-notes, pdf-rows, last or cancel", "CASE"},
-                       {"out", "PDF file", "FILE", "/tmp/korva-analitico-bench.pdf"},
+                       {"case", "db, first, pdf, pdf-held, pdf-in-turn, pdf-read-here, pdf-notes, pdf-rows, xlsx, csv, last or cancel",
+                        "CASE"},
+                       {"out", "output file", "FILE", "/tmp/korva-analitico-bench.pdf"},
                        {"after", "cancel after", "MS", "2000"}});
     parser.process(app);
     korva::standin::install();
@@ -154,7 +157,10 @@ int main(int argc, char **argv)
         run.lerAdiante = which != QLatin1String("pdf-read-here");
         if (which == QLatin1String("pdf-notes"))
             run.notasPorConsulta = 1;
-        if (!run.executar(filtros, korva::report::Destino::ArquivoPdf, mensagens, parser.value("out")))
+        const korva::report::Destino destino = which == QLatin1String("xlsx")  ? korva::report::Destino::ArquivoXlsx
+                                               : which == QLatin1String("csv") ? korva::report::Destino::ArquivoCsv
+                                                                               : korva::report::Destino::ArquivoPdf;
+        if (!run.executar(filtros, destino, mensagens, parser.value("out")))
             return 1;
         rows = run.Q_Relatorio().recordCount();
         heldBytes = run.Q_Relatorio().memoryUsage();

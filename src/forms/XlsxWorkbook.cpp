@@ -166,6 +166,8 @@ void XlsxWorkbook::save()
     m_file.commit();
 }
 
+double XlsxWorkbook::serial(QDate value) { return value.isValid() ? double(kEpoch.daysTo(value)) : 0; }
+
 double XlsxWorkbook::serial(const QDateTime &value)
 {
     if (!value.isValid())

@@ -68,6 +68,7 @@ public:
 
     // The serial number of a date-time: days since 30/12/1899, the time as the fraction.
     static double serial(const QDateTime &value);
+    static double serial(QDate value);
 
 private:
     struct Free {

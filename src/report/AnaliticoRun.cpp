@@ -223,6 +223,7 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
                 moedas.append({m_cifras3.value(m), QLatin1String(campos[m])});
         }
         PlanilhaRelatorio planilha(arquivo, quebra, linhasCabecalho(filtros, tipo), moedas);
+        planilha.linhasPorFolha = linhasPorFolha;
         percorrerLinhas([&planilha](db::Query &q, const QString &contas) { planilha.linha(q, contas); });
         planilha.concluir();
         return true;

@@ -82,6 +82,8 @@ public:
     qsizetype notasLembradasAgora() const { return m_contasNota.size(); }
     // Told after each page of a PDF file.
     reporting::PdfProgressFunction progressoPdf;
+    // Rows a workbook's sheet takes before the report goes on in another (PlanilhaRelatorio).
+    int linhasPorFolha = 1'048'576;
     // Told the rows written to a CSV file or a workbook so far, every kLinhasPorAviso rows.
     static constexpr qint64 kLinhasPorAviso = 1024;
     std::function<void(qint64 linhas)> progressoLinhas;

@@ -55,17 +55,18 @@ QString letras(int coluna)
 
 } // namespace
 
-QString PlanilhaRelatorio::nomeDaFolha(int quebra)
+QString PlanilhaRelatorio::nomeDaFolha(int quebra, int numero)
 {
     const QString titulo = AnaliticoLayouts::titulo(quebra);
     const qsizetype abre = titulo.lastIndexOf(u'(');
-    return titulo.mid(abre + 1, titulo.size() - abre - 2).replace(u'/', u'-');
+    const QString nome = titulo.mid(abre + 1, titulo.size() - abre - 2).replace(u'/', u'-');
+    return numero == 1 ? nome : QStringLiteral("%1 (%2)").arg(nome).arg(numero);
 }
 
 PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const QStringList &cabecalho,
                                      QList<Moeda> moedas)
-    : m_livro(arquivo), m_quebra(quebra), m_colunas(AnaliticoLayouts::colunas(quebra)), m_moedas(std::move(moedas)),
-      m_chaveCampos(agrupamento(quebra).chave)
+    : m_livro(arquivo), m_cabecalho(cabecalho), m_quebra(quebra), m_colunas(AnaliticoLayouts::colunas(quebra)),
+      m_moedas(std::move(moedas)), m_chaveCampos(agrupamento(quebra).chave)
 {
     m_primeiraMoeda = int(m_colunas.size());
     for (const Moeda &moeda : std::as_const(m_moedas))
@@ -73,28 +74,8 @@ PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const Q
     m_somasGrupo.assign(size_t(m_colunas.size()), 0);
     m_somasTotal.assign(size_t(m_colunas.size()), 0);
     m_larguras.assign(size_t(m_colunas.size()), 0);
-
-    using F = forms::XlsxWorkbook::Format;
-    const QString valor = QStringLiteral("#,##0.00;-#,##0.00");
-    m_f.titulo = m_livro.addFormat(F{{}, true, 14, false});
-    m_f.titulos = m_livro.addFormat(F{{}, true, 0, true});
-    m_f.grupo = m_livro.addFormat(F{{}, true, 0, false});
-    m_f.total = m_livro.addFormat(F{QStringLiteral("#,##0.00;(#,##0.00)"), true, 0, false});
-    m_f.totalRotulo = m_livro.addFormat(F{{}, true, 0, false});
-    m_f.valor = m_livro.addFormat(F{valor, false, 0, false});
-    m_f.quantidade = m_livro.addFormat(F{QStringLiteral("#,##0.000;-#,##0.000"), false, 0, false});
-    m_f.data = m_livro.addFormat(F{QStringLiteral("dd/mm/yyyy"), false, 0, false});
-    m_f.codigo = m_livro.addFormat(F{QStringLiteral("0"), false, 0, false});
-
-    m_folha = m_livro.addWorksheet(nomeDaFolha(quebra));
-    m_livro.writeText(m_folha, m_linha++, 0, AnaliticoLayouts::titulo(quebra), m_f.titulo);
-    for (const QString &linha : cabecalho)
-        m_livro.writeText(m_folha, m_linha++, 0, linha);
-    ++m_linha;
-    m_titulos = m_linha++;
     for (int c = 0; c < int(m_colunas.size()); ++c) {
         const AnaliticoLayouts::Coluna &coluna = m_colunas[c];
-        m_livro.writeText(m_folha, m_titulos, c, coluna.titulo, m_f.titulos);
         largura(c, coluna.titulo.size());
         if (coluna.tipo == Tipo::Cifra)
             m_colunaCifra = c;
@@ -105,11 +86,62 @@ PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const Q
         if (somados.contains(coluna.campo) || c >= m_primeiraMoeda)
             m_somadas.push_back(c);
     }
+
+    using F = forms::XlsxWorkbook::Format;
+    m_f.titulo = m_livro.addFormat(F{{}, true, 14, false});
+    m_f.titulos = m_livro.addFormat(F{{}, true, 0, true});
+    m_f.grupo = m_livro.addFormat(F{{}, true, 0, false});
+    m_f.total = m_livro.addFormat(F{QStringLiteral("#,##0.00;(#,##0.00)"), true, 0, false});
+    m_f.totalRotulo = m_livro.addFormat(F{{}, true, 0, false});
+    m_f.valor = m_livro.addFormat(F{QStringLiteral("#,##0.00;-#,##0.00"), false, 0, false});
+    m_f.quantidade = m_livro.addFormat(F{QStringLiteral("#,##0.000;-#,##0.000"), false, 0, false});
+    m_f.data = m_livro.addFormat(F{QStringLiteral("dd/mm/yyyy"), false, 0, false});
+    m_f.codigo = m_livro.addFormat(F{QStringLiteral("0"), false, 0, false});
+    novaFolha();
+}
+
+void PlanilhaRelatorio::novaFolha()
+{
+    m_nomes.push_back(nomeDaFolha(m_quebra, int(m_folhas.size()) + 1));
+    m_folha = m_livro.addWorksheet(m_nomes.back());
+    m_folhas.push_back(m_folha);
+    m_linha = 0;
+    m_livro.writeText(m_folha, m_linha++, 0, AnaliticoLayouts::titulo(m_quebra), m_f.titulo);
+    for (const QString &linha : std::as_const(m_cabecalho))
+        m_livro.writeText(m_folha, m_linha++, 0, linha);
+    ++m_linha;
+    m_titulos = m_linha++;
+    for (int c = 0; c < int(m_colunas.size()); ++c)
+        m_livro.writeText(m_folha, m_titulos, c, m_colunas[c].titulo, m_f.titulos);
+    m_ultimaEscrita = m_titulos;
     // Rows go out as they are written: whatever names the titles' row is set while it is the
     // last one. The filter reaches every row the sheet may have below.
     m_livro.freezeRowsAbove(m_folha, m_titulos + 1);
     m_livro.setAutoFilter(m_folha, m_titulos, kUltimaLinha, int(m_colunas.size()) - 1);
     m_livro.setLandscapePrint(m_folha, m_titulos);
+    m_trechosTotal.push_back({m_folha, m_linha, -1});
+}
+
+int PlanilhaRelatorio::proximaLinha()
+{
+    if (m_linha >= linhasPorFolha) {
+        // The ranges open now go on in the new sheet.
+        const bool grupo = m_grupoAberto;
+        if (grupo)
+            fecharTrecho(m_trechosGrupo);
+        fecharTrecho(m_trechosTotal);
+        novaFolha();
+        if (grupo)
+            m_trechosGrupo.push_back({m_folha, m_linha, -1});
+    }
+    m_ultimaEscrita = m_linha;
+    return m_linha++;
+}
+
+void PlanilhaRelatorio::fecharTrecho(std::vector<Trecho> &trechos) const
+{
+    if (!trechos.empty() && trechos.back().ultima < 0)
+        trechos.back().ultima = m_ultimaEscrita;
 }
 
 void PlanilhaRelatorio::largura(int coluna, qsizetype caracteres)
@@ -118,16 +150,28 @@ void PlanilhaRelatorio::largura(int coluna, qsizetype caracteres)
     atual = std::max(atual, std::min(caracteres, kLarguraMaxima));
 }
 
-QString PlanilhaRelatorio::celula(int coluna, int linha) const
+QString PlanilhaRelatorio::intervalos(int coluna, const std::vector<Trecho> &trechos) const
 {
-    return letras(coluna) + QString::number(linha + 1);
+    QStringList partes;
+    for (const Trecho &t : trechos) {
+        if (t.ultima < t.primeira)
+            continue;
+        QString folha;
+        if (t.folha != m_folha) {
+            const QString nome = m_nomes[size_t(std::find(m_folhas.begin(), m_folhas.end(), t.folha) - m_folhas.begin())];
+            folha = QLatin1Char('\'') + QString(nome).replace(u'\'', QLatin1String("''")) + QLatin1String("'!");
+        }
+        partes << folha + letras(coluna) + QString::number(t.primeira + 1) + QLatin1Char(':') + letras(coluna)
+                      + QString::number(t.ultima + 1);
+    }
+    return partes.join(u',');
 }
 
 void PlanilhaRelatorio::abrirGrupo(db::Query &relatorio)
 {
     const QString texto = agrupamento(m_quebra).cabecalho(relatorio);
-    m_livro.writeText(m_folha, m_linha++, 0, texto, m_f.grupo);
-    m_inicioGrupo = m_linha;
+    m_livro.writeText(m_folha, proximaLinha(), 0, texto, m_f.grupo);
+    m_trechosGrupo = {{m_folha, m_linha, -1}};
     m_grupoAberto = true;
     std::fill(m_somasGrupo.begin(), m_somasGrupo.end(), 0.0);
 }
@@ -143,17 +187,21 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
         for (const QString &nome : std::as_const(m_chaveCampos))
             chave << relatorio.fieldByName(nome).asString();
         if (!m_grupoAberto || chave != m_chave) {
-            if (m_grupoAberto)
-                totais(m_inicioGrupo, m_somasGrupo, QString(), true);
+            if (m_grupoAberto) {
+                fecharTrecho(m_trechosGrupo);
+                totais(m_trechosGrupo, m_somasGrupo, QString(), true);
+            }
             abrirGrupo(relatorio);
             m_chave = chave;
         }
-        m_livro.setRowLevel(m_folha, m_linha, 1);
     }
+    const int row = proximaLinha();
+    if (!m_chaveCampos.isEmpty())
+        m_livro.setRowLevel(m_folha, row, 1);
     for (int c = 0; c < int(m_colunas.size()); ++c) {
         const Tipo tipo = m_colunas[c].tipo;
         if (tipo == Tipo::Contas) {
-            m_livro.writeText(m_folha, m_linha, c, contas);
+            m_livro.writeText(m_folha, row, c, contas);
             largura(c, contas.size());
             continue;
         }
@@ -162,14 +210,16 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
             continue;
         switch (tipo) {
         case Tipo::Data:
-            m_livro.writeNumber(m_folha, m_linha, c, forms::XlsxWorkbook::serial(QDateTime(field.asDateTime().date(), {})),
-                                m_f.data);
+            m_livro.writeNumber(m_folha, row, c, forms::XlsxWorkbook::serial(field.asDateTime().date()), m_f.data);
             largura(c, 10);
             break;
         case Tipo::Quantidade:
         case Tipo::Valor: {
             const double value = field.asFloat();
-            m_livro.writeNumber(m_folha, m_linha, c, value, tipo == Tipo::Valor ? m_f.valor : m_f.quantidade);
+            // A currency's own total is in its column; the others' stay empty.
+            if (c >= m_primeiraMoeda && value == 0)
+                break;
+            m_livro.writeNumber(m_folha, row, c, value, tipo == Tipo::Valor ? m_f.valor : m_f.quantidade);
             m_somasGrupo[size_t(c)] += value;
             m_somasTotal[size_t(c)] += value;
             // The printed digits with their thousands separators.
@@ -179,28 +229,25 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
         }
         case Tipo::Codigo:
             if (const std::optional<double> numero = codigo(field)) {
-                m_livro.writeNumber(m_folha, m_linha, c, *numero, m_f.codigo);
+                m_livro.writeNumber(m_folha, row, c, *numero, m_f.codigo);
                 largura(c, QString::number(qint64(*numero)).size());
                 break;
             }
             [[fallthrough]];
         default: {
             const QString texto = field.asString();
-            m_livro.writeText(m_folha, m_linha, c, texto);
+            m_livro.writeText(m_folha, row, c, texto);
             largura(c, texto.size());
         }
         }
     }
-    ++m_linha;
 }
 
-void PlanilhaRelatorio::totais(int primeira, const std::vector<double> &somas, const QString &rotulo,
-                               bool estrangeirasZeradas)
+void PlanilhaRelatorio::totais(const std::vector<Trecho> &trechos, const std::vector<double> &somas,
+                               const QString &rotulo, bool estrangeirasZeradas)
 {
-    const int ultima = m_linha - 1;
     const auto subtotal = [&](int linha, int coluna, int origem, int formato) {
-        m_livro.writeFormula(m_folha, linha, coluna,
-                             QStringLiteral("=SUBTOTAL(9,%1:%2)").arg(celula(origem, primeira), celula(origem, ultima)),
+        m_livro.writeFormula(m_folha, linha, coluna, QStringLiteral("=SUBTOTAL(9,%1)").arg(intervalos(origem, trechos)),
                              somas[size_t(origem)], formato);
     };
     for (int m = 0; m < int(m_moedas.size()); ++m) {
@@ -208,7 +255,7 @@ void PlanilhaRelatorio::totais(int primeira, const std::vector<double> &somas, c
         // A foreign total that is not above zero leaves its line out, as on paper.
         if (m > 0 && estrangeirasZeradas && !(somas[size_t(origem)] > 0))
             continue;
-        const int linha = m_linha++;
+        const int linha = proximaLinha();
         if (m == 0 && !rotulo.isEmpty())
             m_livro.writeText(m_folha, linha, 0, rotulo, m_f.totalRotulo);
         if (m_colunaCifra >= 0)
@@ -225,15 +272,19 @@ void PlanilhaRelatorio::totais(int primeira, const std::vector<double> &somas, c
 
 void PlanilhaRelatorio::concluir()
 {
-    const int primeira = m_titulos + 1;
-    if (m_grupoAberto)
-        totais(m_inicioGrupo, m_somasGrupo, QString(), true);
-    ++m_linha;
+    if (m_grupoAberto) {
+        fecharTrecho(m_trechosGrupo);
+        totais(m_trechosGrupo, m_somasGrupo, QString(), true);
+    }
+    fecharTrecho(m_trechosTotal);
+    proximaLinha(); // a blank line before the summary
     // The general layout shows every configured currency in its summary; the grouped ones,
     // as in their groups, only those above zero.
-    totais(primeira, m_somasTotal, QStringLiteral("TOTAL"), !m_chaveCampos.isEmpty());
-    for (int c = 0; c < int(m_colunas.size()); ++c)
-        m_livro.setColumnWidth(m_folha, c, double(m_larguras[size_t(c)]) + 2);
+    totais(m_trechosTotal, m_somasTotal, QStringLiteral("TOTAL"), !m_chaveCampos.isEmpty());
+    for (int folha : m_folhas) {
+        for (int c = 0; c < int(m_colunas.size()); ++c)
+            m_livro.setColumnWidth(folha, c, double(m_larguras[size_t(c)]) + 2);
+    }
     m_livro.save();
 }
 

@@ -42,20 +42,42 @@ public:
     // Closes the last group, writes the summary and puts the file in place.
     void concluir();
 
-    // The sheet's name: the layout's, as its title gives it ("Fornecedor", "Família-Grupo").
-    static QString nomeDaFolha(int quebra);
+    // The sheet's name: the layout's, as its title gives it ("Fornecedor", "Família-Grupo");
+    // the sheets that follow a full one take its name and their number ("Fornecedor (2)").
+    static QString nomeDaFolha(int quebra, int numero = 1);
+
+    // Rows a sheet takes (a workbook's sheet has 1,048,576); past them the report goes on in a
+    // new sheet with the same header and titles, and the totals reach over both.
+    static constexpr int kLinhasPorFolha = 1'048'576;
+    int linhasPorFolha = kLinhasPorFolha;
 
 private:
     using Tipo = AnaliticoLayouts::Coluna::Tipo;
 
+    // Rows of one sheet, a block of the totals' ranges.
+    struct Trecho {
+        int folha;
+        int primeira;
+        int ultima;
+    };
+
+    // The row to write next, in a new sheet when the one in use is full.
+    int proximaLinha();
+    void novaFolha();
     void abrirGrupo(db::Query &relatorio);
-    // The totals of the rows from `primeira` to the last written, with their values `somas`;
-    // `rotulo` in the first column of the first line (the summary's "TOTAL").
-    void totais(int primeira, const std::vector<double> &somas, const QString &rotulo, bool estrangeirasZeradas);
+    // The totals of the rows of `trechos`, with their values `somas`; `rotulo` in the first
+    // column of the first line (the summary's "TOTAL").
+    void totais(const std::vector<Trecho> &trechos, const std::vector<double> &somas, const QString &rotulo,
+                bool estrangeirasZeradas);
+    // `trechos` ended at the row written last.
+    void fecharTrecho(std::vector<Trecho> &trechos) const;
     void largura(int coluna, qsizetype caracteres);
-    QString celula(int coluna, int linha) const;
+    QString intervalos(int coluna, const std::vector<Trecho> &trechos) const;
 
     forms::XlsxWorkbook m_livro;
+    QStringList m_cabecalho;
+    std::vector<int> m_folhas;      // the workbook's sheets, in order
+    std::vector<QString> m_nomes;   // and their names
     int m_folha = 0;
     int m_quebra;
     QList<AnaliticoLayouts::Coluna> m_colunas;
@@ -68,9 +90,11 @@ private:
     QStringList m_chaveCampos;      // the fields whose change starts a group
     QStringList m_chave;            // their values in the group open now
     bool m_grupoAberto = false;
-    int m_linha = 0;                // the next row to write
+    int m_linha = 0;                // the next row to write in the sheet in use
     int m_titulos = 0;              // the row of the column titles
-    int m_inicioGrupo = 0;
+    int m_ultimaEscrita = -1;       // the row written last in the sheet in use
+    std::vector<Trecho> m_trechosGrupo;
+    std::vector<Trecho> m_trechosTotal;
     std::vector<double> m_somasGrupo;
     std::vector<double> m_somasTotal;
     std::vector<qsizetype> m_larguras;

@@ -1,0 +1,100 @@
+// The report as a workbook on the hand-worked fixture: several currencies, a negative total, an
+// index without a currency, in every layout, and a report that fills more than one sheet.
+#include "AnaliticoFixture.h"
+
+#include "platform/db/Session.h"
+#include "report/AnaliticoLayouts.h"
+#include "report/AnaliticoRun.h"
+#include "report/PlanilhaRelatorio.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace korva::test {
+namespace {
+
+class PlanilhaRelatorioTest : public AnaliticoTest {
+protected:
+    // The workbook of `quebra`, as tests/host/read_workbook.py reads it through openpyxl and
+    // LibreOffice.
+    QJsonObject planilha(int quebra, int linhasPorFolha = report::PlanilhaRelatorio::kLinhasPorFolha)
+    {
+        report::Filtros filtros = filtrosMarco();
+        filtros.quebra = quebra;
+        report::AnaliticoRun run;
+        run.linhasPorFolha = linhasPorFolha;
+        const QString file = dir.filePath(QStringLiteral("r%1.xlsx").arg(quebra));
+        EXPECT_TRUE(run.executar(filtros, report::Destino::ArquivoXlsx,
+                                 [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); },
+                                 file));
+        QProcess python;
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral(KORVA_TEST_SOURCE_DIR "/../host/read_workbook.py"), file, dir.path()});
+        EXPECT_TRUE(python.waitForFinished(180000));
+        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+    }
+    static void expectTotals(const QJsonObject &facts)
+    {
+        EXPECT_EQ(facts.value("mismatches").toArray().size(), 0)
+            << QJsonDocument(facts.value("mismatches").toArray()).toJson().toStdString();
+        // R$: items 1 and 2; US$: 3 and 4; EUR: 5 and 6, whose -20 counts; index 99 in none.
+        const QJsonObject summary = facts.value("summary").toObject();
+        EXPECT_EQ(summary.toVariantMap(), (QVariantMap{{"R$", 48.0}, {"US$", 123.0}, {"EUR", 27.0}}));
+        EXPECT_EQ(facts.value("items").toInt(), 7);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_P(PlanilhaRelatorioTest, EveryLayoutHasItsRowsGroupsAndTotals)
+{
+    const struct {
+        int quebra;
+        const char *sheet;
+        int groups; // header rows: note blocks, materials, families; none without grouping
+    } layouts[] = {
+        // Notes 1 and 3 share supplier and number: one block, as on paper.
+        {report::AnaliticoLayouts::Fornecedor, "Fornecedor", 4},
+        {report::AnaliticoLayouts::Material, "Material", 3},
+        {report::AnaliticoLayouts::FamiliaGrupo, "Família-Grupo", -1},
+        {report::AnaliticoLayouts::Nenhum, "Geral", 0},
+    };
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.sheet);
+        const QJsonObject facts = planilha(l.quebra);
+        if (l.quebra == report::AnaliticoLayouts::Fornecedor) {
+            // A national line for each of the 4 blocks; a foreign line only where its total is
+            // above zero: not for CHARLIE's -20 in EUR.
+            EXPECT_EQ(facts.value("footers").toObject().toVariantMap(),
+                      (QVariantMap{{"R$", 4}, {"US$", 1}, {"EUR", 1}}));
+        }
+        EXPECT_EQ(facts.value("sheets").toVariant().toStringList(), QStringList{QString::fromUtf8(l.sheet)});
+        if (l.groups >= 0) {
+            EXPECT_EQ(facts.value("groups").toInt(), l.groups);
+        } else {
+            EXPECT_GT(facts.value("groups").toInt(), 0);
+        }
+        expectTotals(facts);
+    }
+}
+
+// A sheet that is full goes on in the next, under the same header and titles, and the totals of
+// a group cut by the sheet's end and of the whole report reach over both.
+TEST_P(PlanilhaRelatorioTest, AReportLongerThanASheetGoesOnInTheNextWithTheTotalsOverBoth)
+{
+    const QJsonObject facts = planilha(report::AnaliticoLayouts::Fornecedor, 20);
+    const QStringList sheets = facts.value("sheets").toVariant().toStringList();
+    ASSERT_GE(sheets.size(), 3);
+    EXPECT_EQ(sheets.mid(0, 3), QStringList({"Fornecedor", "Fornecedor (2)", "Fornecedor (3)"}));
+    EXPECT_EQ(facts.value("groups").toInt(), 4);
+    expectTotals(facts);
+}
+
+KORVA_INSTANTIATE_ENGINES(PlanilhaRelatorioTest);
+
+} // namespace
+} // namespace korva::test
