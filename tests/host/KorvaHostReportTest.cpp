@@ -1,5 +1,6 @@
 #include "support/FileSizeLimit.h"
 #include "support/HostSessionTest.h"
+#include "support/WorkbookFacts.h"
 
 #include "platform/db/ServerAddress.h"
 #include "platform/db/SqlText.h"
@@ -122,16 +123,6 @@ protected:
             totals.insert(tokens.first(), amount.remove(u'(').remove(u')').toDouble() * (negative ? -1 : 1));
         }
         return totals;
-    }
-    // What tests/host/read_workbook.py, through openpyxl and LibreOffice, reads of a workbook.
-    QJsonObject workbookFacts(const QString &xlsx) const
-    {
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(KORVA_TEST_SOURCE_DIR "/read_workbook.py"), xlsx, settingsDir.path()});
-        EXPECT_TRUE(python.waitForFinished(180000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     }
     // Everything in the output folder, hidden files too.
     QStringList outputs() const
@@ -549,7 +540,7 @@ TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCal
     ASSERT_EQ(::stat(QFile::encodeName(xlsx).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 
-    const QJsonObject facts = workbookFacts(xlsx);
+    const QJsonObject facts = workbookFacts(xlsx, settingsDir.path());
     EXPECT_EQ(facts.value("sheet").toString(), QStringLiteral("Fornecedor"));
     const QStringList header = facts.value("header").toVariant().toStringList();
     ASSERT_GE(header.size(), 11);

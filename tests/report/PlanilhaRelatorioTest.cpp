@@ -6,11 +6,11 @@
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoRun.h"
 #include "report/PlanilhaRelatorio.h"
+#include "support/WorkbookFacts.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace korva::test {
@@ -18,8 +18,7 @@ namespace {
 
 class PlanilhaRelatorioTest : public AnaliticoTest {
 protected:
-    // The workbook of `quebra`, as tests/host/read_workbook.py reads it through openpyxl and
-    // LibreOffice.
+    // The workbook of `quebra`, as an outside reader reads it (workbookFacts).
     QJsonObject planilha(int quebra, int linhasPorFolha = report::PlanilhaRelatorio::kLinhasPorFolha)
     {
         report::Filtros filtros = filtrosMarco();
@@ -30,12 +29,7 @@ protected:
         EXPECT_TRUE(run.executar(filtros, report::Destino::ArquivoXlsx,
                                  [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); },
                                  file));
-        QProcess python;
-        python.start(QStringLiteral("/usr/bin/python3"),
-                     {QStringLiteral(KORVA_TEST_SOURCE_DIR "/../host/read_workbook.py"), file, dir.path()});
-        EXPECT_TRUE(python.waitForFinished(180000));
-        EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
-        return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
+        return workbookFacts(file, dir.path());
     }
     static void expectTotals(const QJsonObject &facts)
     {
