@@ -1,6 +1,7 @@
 #include "report/PlanilhaRelatorio.h"
 
 #include "platform/db/Query.h"
+#include "report/RelatorioCsv.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -35,14 +36,6 @@ const Agrupamento &agrupamento(int quebra)
         {{}, nullptr},
     };
     return agrupamentos[quebra];
-}
-
-// A code held as a whole number; nullopt for one held as text that is no such number.
-std::optional<double> codigo(const db::Field &field)
-{
-    bool ok = false;
-    const double value = field.asString().toDouble(&ok);
-    return ok && value == std::floor(value) && std::abs(value) < 1e15 ? std::optional<double>(value) : std::nullopt;
 }
 
 QString letras(int coluna)
@@ -181,11 +174,13 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
     if (m_indices.empty()) {
         for (const AnaliticoLayouts::Coluna &coluna : std::as_const(m_colunas))
             m_indices.push_back(coluna.tipo == Tipo::Contas ? -1 : relatorio.fieldByName(coluna.campo).index());
+        for (const QString &nome : std::as_const(m_chaveCampos))
+            m_indicesChave.push_back(relatorio.fieldByName(nome).index());
     }
     if (!m_chaveCampos.isEmpty()) {
         QStringList chave;
-        for (const QString &nome : std::as_const(m_chaveCampos))
-            chave << relatorio.fieldByName(nome).asString();
+        for (int indice : m_indicesChave)
+            chave << relatorio.field(indice).asString();
         if (!m_grupoAberto || chave != m_chave) {
             if (m_grupoAberto) {
                 fecharTrecho(m_trechosGrupo);
@@ -228,9 +223,9 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
             break;
         }
         case Tipo::Codigo:
-            if (const std::optional<double> numero = codigo(field)) {
-                m_livro.writeNumber(m_folha, row, c, *numero, m_f.codigo);
-                largura(c, QString::number(qint64(*numero)).size());
+            if (const std::optional<qint64> numero = RelatorioCsv::codigo(field)) {
+                m_livro.writeNumber(m_folha, row, c, double(*numero), m_f.codigo);
+                largura(c, QString::number(*numero).size());
                 break;
             }
             [[fallthrough]];

@@ -88,6 +88,7 @@ private:
     int m_colunaTotal = -1;
     int m_primeiraMoeda = -1;       // the first per-currency column
     QStringList m_chaveCampos;      // the fields whose change starts a group
+    std::vector<int> m_indicesChave; // and their places in the query
     QStringList m_chave;            // their values in the group open now
     bool m_grupoAberto = false;
     int m_linha = 0;                // the next row to write in the sheet in use

@@ -51,15 +51,20 @@ QString RelatorioCsv::texto(const AnaliticoLayouts::Coluna &coluna, db::Query &r
     case Tipo::Valor:
         return numero(field.asFloat(), 2);
     case Tipo::Codigo: {
-        // A code held as a number is written as a whole number; one held as text as it stands.
-        const QString text = field.asString();
-        bool ok = false;
-        const double value = text.toDouble(&ok);
-        return ok && value == std::floor(value) && std::abs(value) < 1e15 ? QString::number(qint64(value)) : text;
+        const std::optional<qint64> numero = codigo(field);
+        return numero ? QString::number(*numero) : field.asString();
     }
     default:
         return field.asString();
     }
+}
+
+std::optional<qint64> RelatorioCsv::codigo(const db::Field &field)
+{
+    bool ok = false;
+    const double value = field.asString().toDouble(&ok);
+    return ok && value == std::floor(value) && std::abs(value) < 1e15 ? std::optional<qint64>(qint64(value))
+                                                                     : std::nullopt;
 }
 
 void RelatorioCsv::linha(db::Query &relatorio, const QString &contas)

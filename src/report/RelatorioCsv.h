@@ -6,8 +6,10 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace korva::db {
+class Field;
 class Query;
 }
 
@@ -28,6 +30,10 @@ public:
     void linha(db::Query &relatorio, const QString &contas);
     // Writes what is left and puts the file in place.
     void concluir();
+
+    // A code held as a whole number (digits, in a number or a text); nullopt for one held as
+    // text that is no such number. The workbook reads codes the same way.
+    static std::optional<qint64> codigo(const db::Field &field);
 
     // One value as a field of the file.
     static QString texto(const AnaliticoLayouts::Coluna &coluna, db::Query &relatorio, int indice,
