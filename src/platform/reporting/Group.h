@@ -3,6 +3,7 @@
 #include "platform/reporting/Band.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace korva::reporting {
 
@@ -17,6 +18,10 @@ public:
 
     const QString &name() const { return m_name; }
     QString breakField;
+    // The fields whose values, " - " between them, title the group's entry in the document's
+    // outline, where each run of the group is found; none keeps the group out of it. Entries
+    // of groups inside another with entries nest under its entry.
+    QStringList outlineFields;
     Band header{Band::Kind::GroupHeader};
     Band footer{Band::Kind::GroupFooter};
 

@@ -34,6 +34,15 @@ public:
         QRectF rect;
         QImage image;
     };
+    // A run of a group that starts on the page (Group::outlineFields): its entry in the
+    // document's outline, at `y`, the top of its first band that prints. `level` counts the
+    // groups with entries around it; it is never more than one past the level of the entry
+    // before it in the document.
+    struct OutlineEntry {
+        int level;
+        float y;
+        QString title;
+    };
 
     int number = 0;
     QSizeF size;
@@ -41,6 +50,7 @@ public:
     std::vector<Image> images;
     std::vector<Rule> rules;
     std::vector<Text> texts;
+    std::vector<OutlineEntry> outline;
 
     QStringView text(const Text &t) const { return QStringView(m_chars).mid(t.offset, t.length); }
     void addText(float x, float y, float width, quint16 font, QStringView text)

@@ -91,6 +91,9 @@ void PageGenerator::start()
             }
         }
     m_sumValues.assign(m_sums.size(), 0.0);
+    int outlined = 0;
+    for (const auto &group : m_report.groups())
+        m_outlineLevels.push_back(group->outlineFields.isEmpty() ? -1 : outlined++);
     if (m_report.beforePrint)
         m_report.beforePrint(m_report);
     m_dataset = m_report.dataset();
@@ -190,7 +193,7 @@ void PageGenerator::queueMore()
     };
     auto headers = [&](int from) {
         for (int i = from; i <= inner; ++i)
-            m_events.push_back({Step::Band, &groups[size_t(i)]->header});
+            m_events.push_back({Step::Band, &groups[size_t(i)]->header, 0, i});
     };
     auto row = [&](qsizetype r) {
         m_events.push_back({Step::Move, nullptr, r});
@@ -255,6 +258,29 @@ void PageGenerator::resetFrom(int level)
     for (const auto &[element, group] : m_resets)
         if (broken(group))
             m_elements[element].printAgain = true;
+}
+
+void PageGenerator::enterOutline(int group)
+{
+    const int level = m_outlineLevels[size_t(group)];
+    if (level < 0)
+        return;
+    QStringList parts;
+    for (const QString &field : m_report.groups()[size_t(group)]->outlineFields) {
+        const QString part = displayFormat(QString()).formatValue(m_dataset->value(fieldIndex(field)));
+        if (!part.isEmpty())
+            parts << part;
+    }
+    m_outlineWaiting.push_back({level, 0, parts.join(QStringLiteral(" - "))});
+}
+
+void PageGenerator::placeOutline(Page &page, double y)
+{
+    for (Page::OutlineEntry &entry : m_outlineWaiting) {
+        entry.y = float(y);
+        page.outline.push_back(std::move(entry));
+    }
+    m_outlineWaiting.clear();
 }
 
 const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
@@ -481,9 +507,12 @@ std::unique_ptr<Page> PageGenerator::next()
             m_finished = true;
         } else {
             const Placed &placed = layOut(*e.band, page->number);
+            if (placed.printed && placedAny && y + placed.height > bottom + kEpsilon)
+                break; // laid out again at the top of the next page
+            if (e.band->kind() == Band::Kind::GroupHeader)
+                enterOutline(e.level);
             if (placed.printed) {
-                if (placedAny && y + placed.height > bottom + kEpsilon)
-                    break; // laid out again at the top of the next page
+                placeOutline(*page, y);
                 put(*page, placed, y);
                 y += placed.height;
                 placedAny = true;
@@ -495,6 +524,8 @@ std::unique_ptr<Page> PageGenerator::next()
         }
         m_events.pop_front();
     }
+    if (m_finished)
+        placeOutline(*page, y); // runs that printed nothing at all
 
     // The footer reads the last row that this page shows.
     const qsizetype current = m_row;

@@ -36,6 +36,8 @@ class Sum;
 // behind, each page tells the dataset the first row it may still read: the row the page
 // starts on, since the queued events, a footer's move back to its group's last row and the
 // page footer's row all come after it (repeated-value suppression keeps texts, not rows).
+// Each run of a group with outline fields puts an entry on the page where its first band
+// that prints goes: its header's, or the next one's when the header is empty or hidden.
 class PageGenerator {
 public:
     // What the run does with the rows of pages laid out: an output that pages back (the
@@ -56,7 +58,7 @@ private:
         Step step;
         Band *band = nullptr;
         qsizetype row = 0; // Move
-        int level = 0;     // Reset: groups from this level inwards
+        int level = 0;     // Reset: groups from this level inwards; Band: a group header's group
     };
 
     // A field's text as an element printed it last, kept while the value repeats; with the
@@ -94,6 +96,10 @@ private:
     int breakLevel(qsizetype row);
     void accumulate();
     void resetFrom(int level);
+    // A group's header event done: the run it starts gets its outline entry, if the group asks.
+    void enterOutline(int group);
+    // The entries waiting go on the page, at `y`.
+    void placeOutline(Page &page, double y);
     const Placed &layOut(Band &band, int pageNumber);
     // Texts of the band that are wider than their cells and print whole.
     struct Overflowing {
@@ -128,6 +134,10 @@ private:
     std::vector<int> m_sumFields;                     // field of each sum, once the rows are read
     std::vector<std::pair<Element *, const Group *>> m_resets; // texts that print again after a group breaks
     std::vector<QVariant> m_breakValues;              // of the last row queued, per group
+    std::vector<int> m_outlineLevels;                 // per group; -1 for a group without entries
+    // Entries of runs started whose first band has not printed yet: they go on the page that
+    // takes it, which may be the next one.
+    std::vector<Page::OutlineEntry> m_outlineWaiting;
     std::unique_ptr<Placed> m_placed;                 // the band being laid out, its room reused
     std::unordered_map<const Element *, ElementState> m_elements;
     size_t m_textsPerPage = 0;

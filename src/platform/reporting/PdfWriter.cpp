@@ -49,6 +49,13 @@ struct PdfWriter::State {
         std::unique_ptr<PdfFontFile> file;
         int object = 0;
     };
+    // An outline entry and where it points: a page object and a height on it.
+    struct OutlineItem {
+        int level;
+        QString title;
+        int page;
+        qint64 top; // thousandths of a point from the bottom
+    };
 
     explicit State(const QString &fileName)
         : file(fileName)
@@ -68,6 +75,8 @@ struct PdfWriter::State {
     std::vector<Font> fonts; // by the document's font index
     // Image object numbers by QImage::cacheKey: an image that comes back is embedded once.
     std::unordered_map<qint64, int> images;
+    // One per run of a group that asks for one: few enough to keep until the end.
+    std::vector<OutlineItem> outline;
     PdfBuffer content;
     std::string deflated;
     // Deflates and writes the pages' objects while the next page is laid out (unless they are
@@ -88,6 +97,8 @@ struct PdfWriter::State {
     void prepareFonts(const std::vector<ReportFont> &reportFonts);
     int image(const QImage &image);
     void addText(const Font &f, QStringView text);
+    // The outline's objects; 0 when the document has no entries.
+    int writeOutline();
 };
 
 PdfWriter::PdfWriter(const QString &fileName, const QSizeF &pageSizeMm, const QString &title, FontEmbedding embedding,
@@ -279,6 +290,77 @@ void PdfWriter::State::writePage(const Page &page, const std::vector<ReportFont>
     file.writeStream(contents, " /Filter /FlateDecode", deflated);
     file.writeObject(pageObject, b.view());
     pages.push_back(pageObject);
+    for (const Page::OutlineEntry &entry : page.outline)
+        outline.push_back({entry.level, entry.title, pageObject, height - thousandthsOfPoint(entry.y)});
+}
+
+// Every entry open: a group's entries show beneath it, as in the preview's list.
+int PdfWriter::State::writeOutline()
+{
+    if (outline.empty())
+        return 0;
+    // Links between entries by index in `outline`; the last slot stands for the root.
+    struct Links {
+        int object = 0;
+        int parent = -1, previous = -1, next = -1, first = -1, last = -1;
+        qint64 count = 0; // entries beneath, all shown
+    };
+    const int root = int(outline.size());
+    std::vector<Links> links(outline.size() + 1);
+    links[size_t(root)].object = file.reserve();
+    std::vector<int> open{root}; // the last entry at each level, under the root
+    for (int i = 0; i < root; ++i) {
+        Links &entry = links[size_t(i)];
+        entry.object = file.reserve();
+        open.resize(std::min(size_t(std::max(outline[size_t(i)].level, 0)), open.size() - 1) + 1);
+        entry.parent = open.back();
+        Links &parent = links[size_t(entry.parent)];
+        if (parent.last >= 0) {
+            links[size_t(parent.last)].next = i;
+            entry.previous = parent.last;
+        } else {
+            parent.first = i;
+        }
+        parent.last = i;
+        for (int p = entry.parent; p >= 0; p = links[size_t(p)].parent)
+            ++links[size_t(p)].count;
+        open.push_back(i);
+    }
+    PdfBuffer b;
+    auto reference = [&](const char *key, int index) {
+        if (index < 0)
+            return;
+        b << key << ' ';
+        b.integer(links[size_t(index)].object) << " 0 R";
+    };
+    auto family = [&](const Links &l) {
+        reference(" /First", l.first);
+        reference(" /Last", l.last);
+        if (l.count > 0) {
+            b << " /Count ";
+            b.integer(l.count);
+        }
+    };
+    for (int i = 0; i < root; ++i) {
+        const Links &l = links[size_t(i)];
+        b.clear();
+        b << "<< /Title ";
+        b.utf16Text(outline[size_t(i)].title);
+        reference(" /Parent", l.parent);
+        reference(" /Prev", l.previous);
+        reference(" /Next", l.next);
+        family(l);
+        b << " /Dest [";
+        b.integer(outline[size_t(i)].page) << " 0 R /XYZ 0 ";
+        b.thousandths(outline[size_t(i)].top) << " null] >>\n";
+        file.writeObject(l.object, b.view());
+    }
+    b.clear();
+    b << "<< /Type /Outlines";
+    family(links[size_t(root)]);
+    b << " >>\n";
+    file.writeObject(links[size_t(root)].object, b.view());
+    return links[size_t(root)].object;
 }
 
 void PdfWriter::finish()
@@ -316,10 +398,16 @@ void PdfWriter::finish()
     b << "] >>\n";
     s.file.writeObject(s.pagesObject, b.view());
 
+    const int outline = s.writeOutline();
     const int catalog = s.file.reserve();
     b.clear();
     b << "<< /Type /Catalog /Pages ";
-    b.integer(s.pagesObject) << " 0 R >>\n";
+    b.integer(s.pagesObject) << " 0 R";
+    if (outline) {
+        b << " /Outlines ";
+        b.integer(outline) << " 0 R /PageMode /UseOutlines";
+    }
+    b << " >>\n";
     s.file.writeObject(catalog, b.view());
 
     const int info = s.file.reserve();

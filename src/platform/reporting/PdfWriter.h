@@ -18,7 +18,9 @@ namespace korva::reporting {
 // embedded once, at the end, as a subset of the glyphs the document used. Pages are turned into
 // PDF, deflated and written on a second thread while the caller lays out the next (the file's
 // bytes are the same as when written in turn); a failure to write, a font file's included,
-// reaches the caller at a later write() or finish().
+// reaches the caller at a later write() or finish(). The pages' outline entries become the
+// document's outline, written at the end, and the file opens with it shown; a document without
+// entries has no outline at all.
 class PdfWriter {
 public:
     // Throws korva::Error when the file cannot be written.

@@ -244,6 +244,65 @@ TEST_F(PageGeneratorTest, AWholeTextTakesTheBlankRoomBeforeItThenShrinksButIsNev
     }
 }
 
+// Each run of a group with outline fields has one entry, on the page where its first band that
+// prints goes, at that band's top: a supplier's header, and for the notes inside, whose header
+// is empty, their first row, pushed to the next page with it. Suppliers of every size from
+// under a page to over one put those bands at every place on a page, its top and bottom too.
+TEST_F(PageGeneratorTest, EachRunHasOneEntryWhereItsFirstBandPrints)
+{
+    report.groups()[0]->outlineFields = {"FORNECEDOR"};
+    report.addGroup("grupoNota", "NOTA").outlineFields = {"NOTA", "OBS"};
+    const QStringList suppliers{"ALFA", "BRAVO", "CHARLIE", "DELTA"};
+    const double left = report.pageSetup.printable().left();
+    const double top = report.pageSetup.printable().top() + report.pageHeader.height;
+    bool supplierOnTop = false, noteOnTop = false;
+    for (int first = 50; first <= 75; ++first) {
+        SCOPED_TRACE(testing::Message() << first << " items of the first supplier");
+        // Notes of 7 items, numbered on from supplier to supplier; every third has a remark,
+        // which its title carries.
+        items.rows.clear();
+        QHash<QString, QString> titles; // by the note's number as printed
+        qlonglong note = 100;
+        for (const QString &supplier : suppliers) {
+            const int count = supplier == suppliers.first() ? first : 30;
+            for (int i = 0; i < count; ++i) {
+                if (i % 7 == 0)
+                    ++note;
+                const QVariant remark = note % 3 == 0 ? QVariant(QStringLiteral("obs %1").arg(note)) : QVariant();
+                titles[QString::number(note)] = QString::number(note) + (remark.isNull() ? "" : " - " + remark.toString());
+                items.rows.push_back({supplier, note, QStringLiteral("Item %1").arg(i), 1.0, remark});
+            }
+        }
+
+        // Where each run's first band is, from the texts of the pages: the supplier's name in
+        // its header, the note's number in its first row.
+        Document doc(report);
+        ASSERT_TRUE(doc.generateAll());
+        ASSERT_GE(doc.pageCount(), 2);
+        QStringList expected, entries;
+        QSet<QString> seen;
+        for (int i = 0; i < doc.pageCount(); ++i) {
+            const Page &page = *doc.page(i);
+            for (const Page::Text &t : page.texts) {
+                const QString text = page.text(t).toString();
+                const bool supplier = suppliers.contains(text), row = titles.contains(text);
+                if (std::abs(t.x - left) > 1e-3 || !(supplier || row) || seen.contains(text))
+                    continue;
+                seen.insert(text);
+                expected << QStringLiteral("page %1, level %2, %3 at %4")
+                                .arg(i + 1).arg(supplier ? 0 : 1).arg(supplier ? text : titles[text]).arg(t.y);
+                if (std::abs(t.y - top) < 1e-3)
+                    (supplier ? supplierOnTop : noteOnTop) = true;
+            }
+            for (const Page::OutlineEntry &e : page.outline)
+                entries << QStringLiteral("page %1, level %2, %3 at %4").arg(i + 1).arg(e.level).arg(e.title).arg(e.y);
+        }
+        EXPECT_EQ(entries.join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    }
+    EXPECT_TRUE(supplierOnTop) << "some supplier's header went to the top of a page";
+    EXPECT_TRUE(noteOnTop) << "some note's first row went to the top of a page, its supplier on the page before";
+}
+
 TEST_F(PageGeneratorTest, EmptyDataGivesOnePageAndAMissingFieldAClearError)
 {
     items.rows.clear();

@@ -11,6 +11,8 @@
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
 #include "support/MemoryDataset.h"
+#include "support/PdfOutline.h"
+#include "support/PrintDialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,6 +20,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -365,6 +368,138 @@ TEST_F(PdfWriterTest, AFileCutShortIsAnErrorAndIsRemoved)
     std::signal(SIGXFSZ, previousHandler);
     EXPECT_TRUE(message.contains(report.textFileName)) << message.toStdString();
     EXPECT_FALSE(QFile::exists(report.textFileName));
+}
+
+// Families, each with its groups and their notes, over several pages: families and groups ask
+// for outline entries, titled with characters a PDF string must escape or UTF-16 must pair;
+// notes do not. The family's header prints "Família:" and its code; the groups have no header.
+class PdfOutlineTest : public ::testing::Test {
+protected:
+    struct Grupo {
+        const char *codigoFamilia;
+        const char *familia;
+        const char *grupo;
+    };
+    static constexpr Grupo kGrupos[] = {
+        {"F1", "Aço (inox) \\ ferro", "Parafusos (M6)"}, {"F1", "Aço (inox) \\ ferro", "Porcas \\ arruelas"},
+        {"F2", "Ωμέγα Привет", "Ελληνικά"}, {"F3", "Emoji \U0001F600 e 中文", "Grupo \U0001F600"},
+        {"F3", "Emoji \U0001F600 e 中文", "Último)"},
+    };
+    static constexpr int kRowsPerGroup = 30;
+
+    // The material of a group's row: its text tells the group by its place in kGrupos.
+    static QString item(size_t group, int row) { return QStringLiteral("Item %1.%2").arg(group + 1).arg(row); }
+
+    void SetUp() override
+    {
+        for (size_t g = 0; g < std::size(kGrupos); ++g)
+            for (int i = 1; i <= kRowsPerGroup; ++i)
+                items.rows.push_back({kGrupos[g].codigoFamilia, QString::fromUtf8(kGrupos[g].familia),
+                                      QString::fromUtf8(kGrupos[g].grupo), qlonglong(i / 4), item(g, i)});
+        report.setDataset(&items);
+        report.pageSetup = PageSetup::a4Portrait();
+        report.pageHeader.height = 10;
+        report.pageHeader.add<Label>("titulo", "Itens por família").geometry = QRectF(0, 0, 100, 5);
+        Group &familia = report.addGroup("grupoFamilia", "FAMILIA");
+        familia.outlineFields = {"CODIGO_FAMILIA", "FAMILIA"};
+        familia.header.height = 6;
+        familia.header.add<Label>("rotulo", "Família:").geometry = QRectF(0, 0, 20, 5);
+        familia.header.add<DataText>("codigo", "CODIGO_FAMILIA").geometry = QRectF(22, 0, 20, 5);
+        report.addGroup("grupoGrupo", "GRUPO").outlineFields = {"GRUPO"};
+        report.addGroup("grupoNota", "NOTA");
+        report.detail.height = 5;
+        report.detail.add<DataText>("material", "MATERIAL").geometry = QRectF(0, 0, 120, 4);
+        report.deviceType = QStringLiteral("PDFFile");
+        report.textFileName = dir.filePath("familias.pdf");
+    }
+
+    test::MemoryDataset items{{"CODIGO_FAMILIA", "FAMILIA", "GRUPO", "NOTA", "MATERIAL"}};
+    Report report{QStringLiteral("familias")};
+    QTemporaryDir dir;
+};
+
+// Every family once, its groups beneath it, each pointing at the top of the band that starts
+// it on the page whose text holds first the family's header or the group's first row.
+TEST_F(PdfOutlineTest, FamiliesAndTheirGroupsPointAtTheirFirstPage)
+{
+    ASSERT_TRUE(report.print());
+    expectQpdfFindsNothing(report.textFileName);
+    const QStringList pages = test::pdfPageTexts(report.textFileName);
+    ASSERT_GE(pages.size(), 3);
+    auto firstPage = [&](const QString &pattern) {
+        const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
+        for (qsizetype i = 0; i < pages.size(); ++i)
+            if (test::pdfPageText(report.textFileName, int(i + 1)).contains(line))
+                return int(i + 1);
+        return 0;
+    };
+    QStringList expected;
+    QSet<QString> families;
+    for (size_t i = 0; i < std::size(kGrupos); ++i) {
+        const Grupo &g = kGrupos[i];
+        const QString code = QString::fromLatin1(g.codigoFamilia), group = QString::fromUtf8(g.grupo);
+        if (!families.contains(code)) {
+            families.insert(code);
+            expected << QStringLiteral("0 %1 %2 - %3")
+                            .arg(firstPage(QStringLiteral("^Família:\\s+%1$").arg(code)))
+                            .arg(code, QString::fromUtf8(g.familia));
+        }
+        expected << QStringLiteral("1 %1 %2").arg(firstPage(QRegularExpression::escape(item(i, 1)) + "$")).arg(group);
+    }
+    const std::vector<test::PdfOutlineEntry> outline = test::pdfOutline(report.textFileName);
+    EXPECT_EQ(test::outlineLines(outline).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    QSet<int> pagesPointedAt;
+    for (const test::PdfOutlineEntry &e : outline)
+        pagesPointedAt.insert(e.page);
+    EXPECT_GE(pagesPointedAt.size(), 3) << "the entries are spread over the pages";
+
+    // The destination is the top of the family's header: its words' box starts there.
+    const QString boxes = poppler("pdftotext", {"-bbox", report.textFileName, "-"});
+    const QRegularExpression word(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\">|"
+                                                 "yMin=\"([0-9.]+)\"[^>]*>(F[0-9])</word>"));
+    double height = 0;
+    QHash<QString, double> tops;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedLength(1) > 0)
+            height = m.captured(1).toDouble();
+        else if (!tops.contains(m.captured(3)))
+            tops.insert(m.captured(3), height - m.captured(2).toDouble());
+    }
+    for (const test::PdfOutlineEntry &e : outline) {
+        if (e.level == 0) {
+            EXPECT_NEAR(e.top, tops.value(e.title.left(2)), 2.0) << e.title.toStdString();
+        }
+    }
+}
+
+// A file written in turn is the same, outline and all; a report whose groups ask for no entry
+// has no outline, and opens as any other.
+TEST_F(PdfOutlineTest, WrittenInTurnItIsTheSameAndWithoutEntriesThereIsNone)
+{
+    ASSERT_TRUE(report.print());
+    QFile alongside(report.textFileName);
+    ASSERT_TRUE(alongside.open(QIODevice::ReadOnly));
+    const QByteArray withOutline = alongside.readAll();
+    EXPECT_TRUE(withOutline.contains("/PageMode /UseOutlines"));
+    report.pdfWriting = PdfWriting::InTurn;
+    report.textFileName = dir.filePath("em-turno.pdf");
+    ASSERT_TRUE(report.print());
+    QFile inTurn(report.textFileName);
+    ASSERT_TRUE(inTurn.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(inTurn.readAll() == withOutline);
+
+    for (const auto &group : report.groups())
+        group->outlineFields.clear();
+    report.textFileName = dir.filePath("sem-indice.pdf");
+    ASSERT_TRUE(report.print());
+    expectQpdfFindsNothing(report.textFileName);
+    EXPECT_TRUE(test::pdfOutline(report.textFileName).empty());
+    QFile without(report.textFileName);
+    ASSERT_TRUE(without.open(QIODevice::ReadOnly));
+    const QByteArray bytes = without.readAll();
+    EXPECT_FALSE(bytes.contains("/Outlines"));
+    EXPECT_FALSE(bytes.contains("/PageMode"));
 }
 
 // A page written straight to the writer: characters the face lacks (an emoji, Chinese) draw
