@@ -341,7 +341,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     };
     switch (quebra) {
     case Fornecedor: {
-        report->addGroup(QStringLiteral("ppGroup14"), QStringLiteral("CODIGO_FORNECEDOR"));
+        report->addGroup(QStringLiteral("ppGroup14"), QStringLiteral("CODIGO_FORNECEDOR")).outlineFields = {
+            QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("RAZAO_SOCIAL")};
         Group &g = report->addGroup(QStringLiteral("ppGroup1"), QStringLiteral("NUMERO_NOTA"));
         headerLine(g, "Fornecedor:", "RAZAO_SOCIAL", 7);
         reset = totalGroup = &g;
@@ -350,11 +351,13 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     case Material: {
         Group &g = report->addGroup(QStringLiteral("ppGroup2"), QStringLiteral("MATERIAL"));
         headerLine(g, "Material:", "MATERIAL", 8);
+        g.outlineFields = {QStringLiteral("MATERIAL")};
         totalGroup = &g;
         break;
     }
     case FamiliaGrupo: {
         Group &g = report->addGroup(QStringLiteral("ppGroup13"), QStringLiteral("FAMILIA"));
+        g.outlineFields = {QStringLiteral("CODIGO_FAMILIA"), QStringLiteral("FAMILIA")};
         const ReportFont bold = reportFont(8, true);
         addLabel(g.header, QStringLiteral("lblFamilia"), QStringLiteral("Família:"), QRectF(0, 0.5, 13, 4),
               reportFont(8, true, true));
@@ -381,7 +384,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         }
         g.header.height = 5;
         totalGroup = &g;
-        report->addGroup(QStringLiteral("ppGroup5"), QStringLiteral("GRUPO"));
+        report->addGroup(QStringLiteral("ppGroup5"), QStringLiteral("GRUPO")).outlineFields = {
+            QStringLiteral("CODIGO_GRUPO"), QStringLiteral("GRUPO")};
         reset = &report->addGroup(QStringLiteral("ppGroup15"), QStringLiteral("NUMERO_NOTA"));
         break;
     }
