@@ -1,6 +1,7 @@
 #include "forms/Preview.h"
 
 #include "forms/NumEdit.h"
+#include "platform/reporting/OutlineView.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/text/Conversions.h"
 #include "platform/ui/ModuleApplication.h"
@@ -14,6 +15,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,7 +144,15 @@ TF_Preview::TF_Preview(QWidget *parent)
             ui::ModuleApplication::guard(this, [this](int) { ppViewer1PageChange(m_viewer); }));
     connect(m_viewer, &ReportViewer::statusChanged, this,
             ui::ModuleApplication::guard(this, [this](const QString &) { ppViewer1StatusChange(m_viewer); }));
-    main->addWidget(m_viewer, 1);
+    // Beside the pages, the outline of the report's groups, for reports whose groups have one.
+    auto *pages = new QSplitter(this);
+    auto *outline = new reporting::OutlineView(m_viewer, pages);
+    outline->setObjectName(QStringLiteral("OutlineView"));
+    connect(outline, &reporting::OutlineView::pageChosen, this,
+            ui::ModuleApplication::guard(this, [this](int page) { m_viewer->goToPage(page); }));
+    pages->addWidget(m_viewer);
+    pages->setStretchFactor(1, 1);
+    main->addWidget(pages, 1);
 
     auto *panel1 = new QFrame(this);
     panel1->setObjectName(QStringLiteral("Panel1"));

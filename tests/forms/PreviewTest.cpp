@@ -12,6 +12,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/MemoryDataset.h"
 #include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
 #include "support/SqliteTest.h"
@@ -27,6 +28,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
 #include <vector>
@@ -365,6 +367,140 @@ TEST_F(PreviewTest, ImprimeAndCtrlPPrintEveryPageAndLeaveThePageAndTheZoom)
         }
     });
     EXPECT_TRUE(failures.empty());
+}
+
+// Suppliers with notes, each supplier's name in its group's header: the suppliers and, beneath
+// them, their notes ask for outline entries. Forty suppliers of 60 items in notes of 15, some
+// forty pages.
+class PreviewOutlineTest : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        for (int s = 1; s <= 40; ++s)
+            for (int i = 0; i < 60; ++i)
+                rows.rows.push_back({QStringLiteral("Fornecedor %1").arg(s, 2, 10, QLatin1Char('0')),
+                                     qlonglong(s * 10 + i / 15), QStringLiteral("Item %1.%2").arg(s).arg(i)});
+        report.setDataset(&rows);
+        reporting::Group &supplier = report.addGroup("grupoFornecedor", "FORNECEDOR");
+        supplier.outlineFields = {"FORNECEDOR"};
+        supplier.header.height = 5;
+        supplier.header.add<reporting::DataText>("fornecedor", "FORNECEDOR").geometry = QRectF(0, 0, 60, 4);
+        report.addGroup("grupoNota", "NOTA").outlineFields = {"NOTA"};
+
+        // Where each supplier's header and each note's first item print first.
+        reporting::Document document(report);
+        document.generateAll();
+        pages = document.pageCount();
+        for (int page = document.pageCount(); page >= 1; --page)
+            for (const QString &line : document.page(page - 1)->lines())
+                firstPage[line] = page;
+    }
+
+    QTreeWidget *list() const { return preview->findChild<QTreeWidget *>("OutlineView"); }
+    // The entry with that title, scrolled into view.
+    QTreeWidgetItem *entry(const QString &title) const
+    {
+        const QList<QTreeWidgetItem *> found = list()->findItems(title, Qt::MatchExactly | Qt::MatchRecursive);
+        if (found.size() != 1)
+            return nullptr;
+        list()->scrollToItem(found.first());
+        return found.first();
+    }
+    void click(QTreeWidgetItem *item)
+    {
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, list()->visualItemRect(item).center());
+    }
+
+    test::MemoryDataset rows{{"FORNECEDOR", "NOTA", "MATERIAL"}};
+    int pages = 0;
+    QHash<QString, int> firstPage; // by text
+};
+
+TEST_F(PreviewOutlineTest, AClickOnAnEntryShowsThePageWhereItsGroupStarts)
+{
+    execute([&] {
+        ASSERT_NE(list(), nullptr);
+        EXPECT_TRUE(list()->isVisible());
+        int onPageOne = 0;
+        for (int s = 1; s <= 40; ++s)
+            onPageOne += firstPage.value(QStringLiteral("Fornecedor %1").arg(s, 2, 10, QLatin1Char('0'))) == 1;
+        EXPECT_EQ(list()->topLevelItemCount(), onPageOne) << "the suppliers of page 1, before the rest is laid out";
+        press(Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(list()->topLevelItemCount(), 40);
+        for (int s = 0; s < 40; ++s) {
+            QTreeWidgetItem *supplier = list()->topLevelItem(s);
+            EXPECT_EQ(supplier->text(0), QStringLiteral("Fornecedor %1").arg(s + 1, 2, 10, QLatin1Char('0')));
+            QStringList notes;
+            for (int n = 0; n < supplier->childCount(); ++n)
+                notes << supplier->child(n)->text(0);
+            EXPECT_EQ(notes.join(u' ').toStdString(), QStringLiteral("%1 %2 %3 %4").arg((s + 1) * 10).arg((s + 1) * 10 + 1)
+                                                         .arg((s + 1) * 10 + 2).arg((s + 1) * 10 + 3).toStdString());
+        }
+
+        const struct {
+            const char *title;
+            QString startsWith; // the text that prints first where the group starts
+        } clicks[] = {{"Fornecedor 17", "Fornecedor 17"}, {"172", "Item 17.30"}, {"Fornecedor 01", "Fornecedor 01"},
+                      {"403", "Item 40.45"}, {"Fornecedor 40", "Fornecedor 40"}, {"12", "Item 1.30"}};
+        for (const auto &c : clicks) {
+            QTreeWidgetItem *item = entry(QString::fromUtf8(c.title));
+            ASSERT_NE(item, nullptr) << c.title;
+            click(item);
+            const int page = firstPage.value(c.startsWith);
+            ASSERT_GT(page, 0) << c.title;
+            EXPECT_EQ(viewer()->currentPage(), page) << c.title;
+            EXPECT_EQ(box()->Value(), page) << c.title;
+            EXPECT_TRUE(box()->hasFocus()) << c.title << ": the page keys keep working";
+        }
+        EXPECT_TRUE(failures.empty());
+    });
+}
+
+// The viewer lays the pages out toward the last one and looks at the window's events after
+// the first new page: a click there on an entry of a page laid out ends the layout on it.
+TEST_F(PreviewOutlineTest, AClickWhileThePagesAreLaidOutGoesToTheClickedEntry)
+{
+    execute([&] {
+        box()->selectAll();
+        QTest::keyClicks(box(), QStringLiteral("6"));
+        press(Qt::Key_Return);
+        ASSERT_EQ(viewer()->document()->pageCount(), 6);
+        const QString title = QStringLiteral("Fornecedor 05");
+        const int page = firstPage.value(title);
+        ASSERT_GT(page, 1);
+        ASSERT_LT(page, 6);
+        int laidOutAtClick = 0;
+        QTimer::singleShot(0, preview, [&] {
+            laidOutAtClick = viewer()->document()->pageCount();
+            EXPECT_TRUE(viewer()->isGenerating());
+            if (QTreeWidgetItem *item = entry(title))
+                click(item);
+        });
+        QTest::mouseClick(preview->findChild<QToolButton *>("SpeedButton6"), Qt::LeftButton);
+        EXPECT_EQ(laidOutAtClick, 7);
+        EXPECT_FALSE(viewer()->isGenerating());
+        EXPECT_EQ(viewer()->currentPage(), page);
+        EXPECT_EQ(box()->Value(), page);
+        EXPECT_LT(viewer()->document()->pageCount(), pages) << "the layout stopped at the click";
+        EXPECT_TRUE(failures.empty());
+    });
+}
+
+// A report whose groups ask for no entries (the ungrouped layouts) never shows the list, also
+// in a window that showed one for another report before.
+TEST_F(PreviewOutlineTest, TheListIsHiddenForAReportWithoutEntries)
+{
+    execute([&] { EXPECT_TRUE(list()->isVisible()); });
+    for (const auto &group : report.groups())
+        group->outlineFields.clear();
+    execute([&] {
+        EXPECT_FALSE(list()->isVisible());
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_GT(viewer()->currentPage(), 30);
+        EXPECT_FALSE(list()->isVisible());
+        EXPECT_EQ(list()->topLevelItemCount(), 0);
+    });
 }
 
 TEST_F(PreviewTest, ScreenshotOfAShownPage)

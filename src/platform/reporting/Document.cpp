@@ -24,6 +24,11 @@ const Page *Document::page(int index)
 {
     while (index >= int(m_pages.size()) && generateOne()) {
     }
+    return laidOut(index);
+}
+
+const Page *Document::laidOut(int index) const
+{
     return index >= 0 && index < int(m_pages.size()) ? m_pages[size_t(index)].get() : nullptr;
 }
 

@@ -27,6 +27,8 @@ public:
     // The page with that 0-based index, laid out first when needed; nullptr past the end.
     // A failure of the layout passes through and leaves the pages laid out before it.
     const Page *page(int index);
+    // The page with that 0-based index if it is laid out already; nullptr otherwise.
+    const Page *laidOut(int index) const;
     // Lays out every page. `progress` hears the count after each page and may return false
     // to stop; the result says whether the document is complete.
     bool generateAll(const std::function<bool(int pages)> &progress = {});

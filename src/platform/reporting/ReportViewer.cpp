@@ -56,6 +56,14 @@ void ReportViewer::replaceDocument(bool fresh)
     m_cancelled = false;
     m_broken = false;
     m_document = fresh ? std::make_unique<Document>(*m_report) : nullptr;
+    emit documentReplaced();
+}
+
+void ReportViewer::layOutNext()
+{
+    const int number = m_document->pageCount() + 1;
+    if (m_document->page(number - 1))
+        emit pageLaidOut(number);
 }
 
 void ReportViewer::startDocument()
@@ -65,7 +73,7 @@ void ReportViewer::startDocument()
     replaceDocument(true);
     try {
         setStatus(QStringLiteral("Gerando página 1..."));
-        m_document->page(0);
+        layOutNext();
     } catch (...) {
         setReport(m_report); // empty, ready to try again
         throw;
@@ -147,7 +155,7 @@ void ReportViewer::layOutTo(int index)
                 return;
             if (!more())
                 break;
-            document.page(document.pageCount());
+            layOutNext();
             if (first || slice.hasExpired(kSliceMs)) {
                 QCoreApplication::processEvents();
                 if (!stillOurs())

@@ -90,6 +90,10 @@ public slots:
 signals:
     void statusChanged(const QString &text);
     void pageChanged(int number);
+    // The pages laid out were dropped (another report, or generating again).
+    void documentReplaced();
+    // The page with that 1-based number has just been laid out: document()->laidOut(number - 1).
+    void pageLaidOut(int number);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -101,6 +105,7 @@ private:
     void replaceDocument(bool fresh);
     void startDocument();
     void layOutTo(int index);
+    void layOutNext();
     void display(int index);
     void updateStatus();
     void setStatus(const QString &text);
