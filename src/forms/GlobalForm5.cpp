@@ -1,5 +1,6 @@
 #include "forms/GlobalForm5.h"
 
+#include <QAction>
 #include <QFont>
 #include <QFrame>
 #include <QScreen>
@@ -87,6 +88,13 @@ QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &
     button->setPalette(palette);
     m_toolBar1->addWidget(button)->setVisible(visible);
     return button;
+}
+
+void TF_Global_Form5::setToolButtonVisible(QToolButton *button, bool visible)
+{
+    for (QAction *action : m_toolBar1->actions())
+        if (m_toolBar1->widgetForAction(action) == button)
+            action->setVisible(visible);
 }
 
 void TF_Global_Form5::guardedShowEvent(QShowEvent *event)

@@ -30,6 +30,8 @@ protected:
     // taking the focus.
     QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint,
                                bool visible = true);
+    // A toolbar shows its buttons through their actions: this shows or hides `button`'s.
+    void setToolButtonVisible(QToolButton *button, bool visible);
 
     void guardedShowEvent(QShowEvent *event) override;
 

@@ -70,10 +70,16 @@ TF_Preview::TF_Preview(QWidget *parent)
     m_bImprime = addToolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"),
                                QStringLiteral("Imprimir o relatório"));
     m_bImprime->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_bExportar = addToolButton(toolBar, "B_Exportar", QStringLiteral("E&xportar"),
+                                QStringLiteral("Exportar o relatório"));
+    m_bExportar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_bExportar->setVisible(false);
     connect(m_bSair, &QToolButton::clicked, this,
             ui::ModuleApplication::guard(this, [this](bool) { B_SairClick(m_bSair); }));
     connect(m_bImprime, &QToolButton::clicked, this,
             ui::ModuleApplication::guard(this, [this](bool) { B_ImprimeClick(m_bImprime); }));
+    connect(m_bExportar, &QToolButton::clicked, this,
+            ui::ModuleApplication::guard(this, [this](bool) { B_ExportarClick(m_bExportar); }));
     auto *divider = new QFrame(toolBar);
     divider->setObjectName(QStringLiteral("ToolButton7"));
     divider->setFixedWidth(8);
@@ -168,6 +174,9 @@ TF_Preview::TF_Preview(QWidget *parent)
     m_popupMenu1 = new QMenu(this);
     m_popupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     addMenuItem("Imprime1", QStringLiteral("Imprime"), QKeySequence(Qt::CTRL | Qt::Key_P), &TF_Preview::Imprime1Click);
+    m_exportar1 = addMenuItem("Exportar1", QStringLiteral("Exportar"), QKeySequence(Qt::CTRL | Qt::Key_S),
+                              &TF_Preview::Exportar1Click);
+    m_exportar1->setVisible(false);
     m_popupMenu1->addSeparator()->setObjectName(QStringLiteral("N1"));
     addMenuItem("Irparapgina1", QStringLiteral("Ir para página ..."), QKeySequence(Qt::CTRL | Qt::Key_G),
                 &TF_Preview::Irparapgina1Click);
@@ -225,8 +234,11 @@ QAction *TF_Preview::addMenuItem(const char *name, const QString &caption, const
     return item;
 }
 
-void TF_Preview::Execute(reporting::Report &report)
+void TF_Preview::Execute(reporting::Report &report, const std::function<void()> &exportar)
 {
+    m_exportar = exportar;
+    m_bExportar->setVisible(bool(exportar));
+    m_exportar1->setVisible(bool(exportar));
     m_viewer->setReport(&report);
     setWindowState(windowState() | Qt::WindowMaximized);
     exec();
@@ -351,7 +363,13 @@ void TF_Preview::AdrockComboBox1Change(QObject *)
 
 void TF_Preview::B_ImprimeClick(QObject *) { m_viewer->print(); }
 void TF_Preview::B_SairClick(QObject *) { close(); }
+void TF_Preview::B_ExportarClick(QObject *)
+{
+    if (m_exportar)
+        m_exportar();
+}
 void TF_Preview::Imprime1Click(QObject *) { m_bImprime->click(); }
+void TF_Preview::Exportar1Click(QObject *) { m_bExportar->click(); }
 void TF_Preview::Irparapgina1Click(QObject *) { m_numEdit1->setFocus(); }
 void TF_Preview::Zoom1Click(QObject *) { m_zoom->setFocus(); }
 void TF_Preview::Sair1Click(QObject *) { m_bSair->click(); }

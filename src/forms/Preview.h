@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QStyle>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -37,8 +38,10 @@ public:
     explicit TF_Preview(QWidget *parent = nullptr);
     ~TF_Preview() override;
 
-    // Shows the report modally and maximized; returns when the window closes.
-    void Execute(reporting::Report &report);
+    // Shows the report modally and maximized; returns when the window closes. With `exportar`,
+    // the window offers it as "E&xportar" (toolbar) and "Exportar" (menu, Ctrl+S; Ctrl+E is the
+    // page box's end of line).
+    void Execute(reporting::Report &report, const std::function<void()> &exportar = {});
 
     // The report has been generated into the viewer during this showing.
     bool Executed() const { return m_executed; }
@@ -49,6 +52,7 @@ public:
     QLabel *L_Status() const { return m_status; }
     QToolButton *B_Sair() const { return m_bSair; }
     QToolButton *B_Imprime() const { return m_bImprime; }
+    QToolButton *B_Exportar() const { return m_bExportar; }
     QMenu *PopupMenu1() const { return m_popupMenu1; }
 
     void FormShow(QObject *sender);
@@ -63,8 +67,10 @@ public:
     void ppViewer1StatusChange(QObject *sender);
     void AdrockComboBox1Change(QObject *sender);
     void B_ImprimeClick(QObject *sender);
+    void B_ExportarClick(QObject *sender);
     void B_SairClick(QObject *sender);
     void Imprime1Click(QObject *sender);
+    void Exportar1Click(QObject *sender);
     void Irparapgina1Click(QObject *sender);
     void Zoom1Click(QObject *sender);
     void Sair1Click(QObject *sender);
@@ -87,7 +93,10 @@ private:
     QLabel *m_status;
     QToolButton *m_bSair;
     QToolButton *m_bImprime;
+    QToolButton *m_bExportar;
     QMenu *m_popupMenu1;
+    QAction *m_exportar1;
+    std::function<void()> m_exportar;
     bool m_executed = false;
 };
 

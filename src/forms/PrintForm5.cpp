@@ -71,6 +71,8 @@ void TF_Print_Form5::FormCreate(QObject *)
             ui::ModuleApplication::guard(this, [this](auto &&...) { EventoVisualizaPai(m_bVisualiza); }));
     connect(m_bImprime, &QToolButton::clicked, this,
             ui::ModuleApplication::guard(this, [this](auto &&...) { EventoImprimePai(m_bImprime); }));
+    connect(m_bExportar, &QToolButton::clicked, this,
+            ui::ModuleApplication::guard(this, [this](auto &&...) { EventoExportarPai(m_bExportar); }));
     m_botaoClicado = false;
 }
 
@@ -85,6 +87,8 @@ void TF_Print_Form5::FormKeyPress(QObject *, QChar &key)
 void TF_Print_Form5::B_VisualizaClick(QObject *) {}
 
 void TF_Print_Form5::B_ImprimeClick(QObject *) {}
+
+void TF_Print_Form5::B_ExportarClick(QObject *) {}
 
 void TF_Print_Form5::B_SairClick(QObject *)
 {
@@ -101,18 +105,18 @@ void TF_Print_Form5::ToolButton6Click(QObject *)
     close();
 }
 
-void TF_Print_Form5::Preview(QObject *, reporting::Report &report)
+void TF_Print_Form5::Preview(QObject *, reporting::Report &report, const std::function<void()> &exportar)
 {
     const auto preview = std::make_unique<TF_Preview>(this);
-    preview->Execute(report);
+    preview->Execute(report, exportar);
 }
 
 void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &caminho)
 {
-    try {
-        // The writer keeps its worksheets between calls: one more each time.
-        ++m_xlsWorksheets;
-        XlsxWorkbook xls(caminho);
+    // The writer keeps its worksheets between calls: one more each time.
+    ++m_xlsWorksheets;
+    exportar_planilha(caminho, [this, &Q_Registro](const QString &arquivo) {
+        XlsxWorkbook xls(arquivo);
         const int sheet = xls.addWorksheet(QStringLiteral("Relatório"));
         for (int empty = 1; empty < m_xlsWorksheets; ++empty)
             xls.addWorksheet();
@@ -149,7 +153,13 @@ void TF_Print_Form5::exportar_excel2(db::Query &Q_Registro, const QString &camin
             Q_Registro.next();
         }
         xls.save();
+    });
+}
 
+void TF_Print_Form5::exportar_planilha(const QString &caminho, const Planilha &escrever)
+{
+    try {
+        escrever(caminho);
         if (ui::messageBox(this, QStringLiteral("Exportação concluída! \r\nDeseja visualizar a planilha?"),
                            ui::MessageIcon::Question, QStringLiteral(".:: Processo Concluído ::."),
                            QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
@@ -245,12 +255,13 @@ void TF_Print_Form5::exportar_pdf(reporting::Report &ppRelatorio, const QString 
 }
 
 void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio,
-                                        int NumeroTotalColunas)
+                                        int NumeroTotalColunas, const Planilha &planilha)
 {
     const auto dialog = std::make_unique<TF_RelatorioExportar>(this);
     dialog->Q_Registro = &Q_Registro;
     dialog->ppRelatorio = &ppRelatorio;
     dialog->NumeroTotalColunas = NumeroTotalColunas;
+    dialog->planilha = planilha;
     dialog->exec();
 }
 
@@ -284,6 +295,11 @@ void TF_Print_Form5::EventoVisualizaPai(QObject *sender)
 void TF_Print_Form5::EventoImprimePai(QObject *sender)
 {
     guardPress(sender, [this](QObject *button) { B_ImprimeClick(button); });
+}
+
+void TF_Print_Form5::EventoExportarPai(QObject *sender)
+{
+    guardPress(sender, [this](QObject *button) { B_ExportarClick(button); });
 }
 
 bool TF_Print_Form5::event(QEvent *event)

@@ -3,6 +3,7 @@
 #include "forms/GlobalForm5.h"
 
 #include <QChar>
+#include <functional>
 
 class QEvent;
 class QPrintDialog;
@@ -23,7 +24,8 @@ namespace korva::forms {
 // translated by the module's language dispatcher.
 //
 // A report window overrides B_VisualizaClick / B_ImprimeClick (calling these first) and runs its
-// report there. FormCreate puts a guard between each of the two buttons and its handler: a press
+// report there; one that exports shows B_Exportar (setToolButtonVisible) and overrides
+// B_ExportarClick. FormCreate puts a guard between each of the three buttons and its handler: a press
 // first clears the window's active control, so the focused field's exit check runs (an exit
 // check that refuses keeps or puts back the focus on its control, and the press ends there); a
 // press arriving while an earlier one is still being served (its report or preview lets window
@@ -50,21 +52,30 @@ public:
     virtual void FormKeyPress(QObject *sender, QChar &key);
     virtual void B_VisualizaClick(QObject *sender);
     virtual void B_ImprimeClick(QObject *sender);
+    virtual void B_ExportarClick(QObject *sender);
     virtual void B_SairClick(QObject *sender);
     // Printer choice and page range; the printer chosen becomes the module's current printer.
     virtual void B_ConfiguraClick(QObject *sender);
     virtual void ToolButton6Click(QObject *sender);
 
+    // Writes a workbook of the report at a path (the export dialog's "Excel" for a report that has
+    // its own workbook).
+    using Planilha = std::function<void(const QString &caminho)>;
+
     // Shows `report` in a new preview window, modally, and releases the window when it closes;
     // a failure goes on to the caller after the window has been released. The sender is not
-    // consulted.
-    void Preview(QObject *sender, reporting::Report &report);
+    // consulted. With `exportar`, the preview offers it as its export action.
+    void Preview(QObject *sender, reporting::Report &report, const std::function<void()> &exportar = {});
 
     // Every row of the open query into an Office Open XML workbook at `caminho`, whatever its
     // extension: worksheet "Relatório" with the header of field names and the rows, then the
     // empty worksheets, one more for each call on this window. Replaces the file without a
     // question, then offers to show it. No failure leaves it: an information box reports it.
     void exportar_excel2(db::Query &Q_Registro, const QString &caminho);
+    // A workbook that `escrever` writes at `caminho`, with the questions and messages of
+    // exportar_excel2: no question before, the offer to show it after, an information box for
+    // any failure.
+    void exportar_planilha(const QString &caminho, const Planilha &escrever);
     // The first NumeroTotalColunas fields (0: all) of the open query as a table typed by each
     // value's text, built and saved as an Office Open XML workbook at `caminho` by a newly
     // started spreadsheet application. Asks before replacing a file; failures after that
@@ -74,8 +85,10 @@ public:
     // replacing a file; failures after that question go to the caller. The report keeps the
     // PDF device.
     void exportar_pdf(reporting::Report &ppRelatorio, const QString &caminho);
-    // The export dialog for this query and report, modally; released when it closes.
-    void exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio, int NumeroTotalColunas);
+    // The export dialog for this query and report, modally; released when it closes. With
+    // `planilha`, its "Excel" writes that workbook instead of the query's rows.
+    void exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio, int NumeroTotalColunas,
+                            const Planilha &planilha = {});
 
 protected:
     bool event(QEvent *event) override;
@@ -92,7 +105,8 @@ private:
 
     void EventoVisualizaPai(QObject *sender);
     void EventoImprimePai(QObject *sender);
-    // The guard of both action buttons around `handler`.
+    void EventoExportarPai(QObject *sender);
+    // The guard of the action buttons around `handler`.
     template <class Handler>
     void guardPress(QObject *sender, Handler handler);
 

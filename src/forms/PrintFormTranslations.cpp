@@ -10,12 +10,15 @@ ui::TranslationSet printFormTranslations()
 
     set.add(QStringLiteral("B_Visualiza"), Property::Caption, {"&Visualiza", "&Ver", "&View"});
     set.add(QStringLiteral("B_Imprime"), Property::Caption, {"&Imprime", "&Imprime", "&Print"});
+    // E&xit holds Alt+X in English: the export takes Alt+O there.
+    set.add(QStringLiteral("B_Exportar"), Property::Caption, {"E&xportar", "E&xportar", "Exp&ort"});
     set.add(QStringLiteral("B_Envia"), Property::Caption, {"&Envia", "&Envia", "&Send"});
     set.add(QStringLiteral("B_Sair"), Property::Caption, {"&Sair", "&Salir", "E&xit"});
     set.add(QStringLiteral("B_Visualiza"), Property::Hint,
             {"Exibir o relatório em vídeo", "Vea el informe en video", "View the report on video"});
     set.add(QStringLiteral("B_Imprime"), Property::Hint,
             {"Imprimir o relatório", "Imprimir el informe", "Print the report"});
+    set.add(QStringLiteral("B_Exportar"), Property::Hint, {"Exportar", "Exportar", "Export"});
     set.add(QStringLiteral("B_Envia"), Property::Hint, {"Enviar E-mail", "Enviar correo", "Send E-mail"});
     set.add(QStringLiteral("B_Sair"), Property::Hint, {"Fechar a janela", "Cierre la ventana", "Close the window"});
 

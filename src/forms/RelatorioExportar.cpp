@@ -4,14 +4,12 @@
 #include "platform/core/Error.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QAction>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
-#include <QToolBar>
 #include <QToolButton>
 
 namespace korva::forms {
@@ -23,12 +21,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget *parent) : TF_Consult_Form5(p
     resize(489, 168);
     B_Localiza()->setText(QStringLiteral("&Salvar"));
     B_Localiza()->setToolTip(QStringLiteral("Salvar"));
-    // A toolbar shows its buttons through their actions.
-    for (QAction *action : ToolBar1()->actions()) {
-        QWidget *button = ToolBar1()->widgetForAction(action);
-        if (button == b_detalhe() || button == b_imprime())
-            action->setVisible(false);
-    }
+    setToolButtonVisible(b_detalhe(), false);
+    setToolButtonVisible(b_imprime(), false);
 
     auto *layout = new QGridLayout(body());
     layout->setContentsMargins(12, 16, 12, 8);
@@ -121,9 +115,12 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
         throw Error(QStringLiteral("Exportar: the dialog has not been created"));
     // A typed format counts as the entry it spells; any other text exports PDF.
     if (m_formato->findText(m_formato->currentText(), Qt::MatchFixedString) == 0) {
-        if (!Q_Registro)
+        if (planilha)
+            m_printForm->exportar_planilha(m_caminho->text(), planilha);
+        else if (Q_Registro)
+            m_printForm->exportar_excel2(*Q_Registro, m_caminho->text());
+        else
             throw Error(QStringLiteral("Exportar: no query to export"));
-        m_printForm->exportar_excel2(*Q_Registro, m_caminho->text());
     } else {
         if (!ppRelatorio)
             throw Error(QStringLiteral("Exportar: no report to export"));

@@ -2,6 +2,7 @@
 
 #include "forms/ConsultForm5.h"
 
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -39,6 +40,9 @@ public:
     reporting::Report *ppRelatorio = nullptr;
     // Kept for the opener; the spreadsheet export writes every field.
     int NumeroTotalColunas = 0;
+    // The report's own workbook, when it has one: "Excel" writes it (exportar_planilha) instead
+    // of the query's rows.
+    std::function<void(const QString &caminho)> planilha;
 
     QComboBox *cxComboFormaExportar() const { return m_formato; }
     QLineEdit *caminho() const { return m_caminho; }

@@ -1,6 +1,7 @@
 #include "report/AnaliticoRun.h"
 
 #include "data/U_KORVA.h"
+#include "platform/core/Error.h"
 #include "platform/core/InterruptionScope.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Label.h"
@@ -148,13 +149,15 @@ void AnaliticoRun::preencherCabecalho(const Filtros &filtros, int quebra)
 }
 
 bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
-                            const QString &arquivo, const Tela &tela)
+                            const QString &arquivo, const Janela &janela)
 {
     if (filtros.fim < filtros.inicio) {
         mensagens(QStringLiteral("Data inicial não pode ser maior que a final!"), ui::MessageIcon::Warning);
         return false;
     }
     const int quebra = filtros.quebra >= 0 && filtros.quebra <= 3 ? filtros.quebra : int(AnaliticoLayouts::Nenhum);
+    m_filtros = filtros;
+    m_quebra = quebra;
     // The ordered text runs once: its rows answer both whether there are any and what prints.
     m_relatorio->setSql(m_qsql);
     m_relatorio->addLine(sql::ordenacao(quebra));
@@ -180,24 +183,23 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     m_consultasContas = 0;
 
     prepararMoedas(filtros.quebra);
-    const QString tipo = filtros.compras == 0   ? QStringLiteral("Estoque")
-                         : filtros.compras == 1 ? QStringLiteral("Aplicação Direta")
-                                                : QStringLiteral("Estoque e Aplicação Direta");
     for (int l = 0; l < 4; ++l)
-        m_layouts->layout(l).find<reporting::Label>(AnaliticoLayouts::cabecalho(l).compras)->text = tipo;
+        m_layouts->layout(l).find<reporting::Label>(AnaliticoLayouts::cabecalho(l).compras)->text = tipoDeCompras();
     preencherCabecalho(filtros, quebra);
     m_layouts->suprimir_repetidos(quebra, filtros.suprimir);
 
     reporting::Report &report = m_layouts->layout(quebra);
     // listar_contas looks only at rows after the current one, and the suppression of repeated
     // values keeps texts: nothing here needs a row behind the page.
-    report.releaseRowsBehind = liberarLinhas && destino != Destino::Tela;
-    report.readAhead = lerAdiante && destino != Destino::Tela;
+    const bool janelaAberta = destino == Destino::Tela || destino == Destino::Exportacao;
+    report.releaseRowsBehind = liberarLinhas && !janelaAberta;
+    report.readAhead = lerAdiante && !janelaAberta;
     report.pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn;
     switch (destino) {
     case Destino::Tela:
+    case Destino::Exportacao:
         report.deviceType = QStringLiteral("Screen");
-        tela(report);
+        janela(report);
         return true;
     case Destino::Impressora:
         report.deviceType = QStringLiteral("Printer");
@@ -211,29 +213,48 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         return report.print();
     case Destino::ArquivoCsv: {
         RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(quebra));
-        percorrerLinhas([&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
+        percorrerLinhas(true, [&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
         csv.concluir();
         return true;
     }
-    case Destino::ArquivoXlsx: {
-        static const char *const campos[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
-        QList<PlanilhaRelatorio::Moeda> moedas;
-        for (int m = 0; m < 3; ++m) {
-            if (m == 0 || !m_cifras3.value(m).isEmpty())
-                moedas.append({m_cifras3.value(m), QLatin1String(campos[m])});
-        }
-        PlanilhaRelatorio planilha(arquivo, quebra, linhasCabecalho(filtros, tipo), moedas);
-        planilha.linhasPorFolha = linhasPorFolha;
-        percorrerLinhas([&planilha](db::Query &q, const QString &contas) { planilha.linha(q, contas); });
-        planilha.concluir();
+    case Destino::ArquivoXlsx:
+        escreverPlanilha(arquivo, true);
         return true;
-    }
     }
     return false;
 }
 
-QStringList AnaliticoRun::linhasCabecalho(const Filtros &filtros, const QString &compras)
+void AnaliticoRun::planilha(const QString &arquivo)
 {
+    if (!m_relatorio->isActive())
+        throw Error(QStringLiteral("The report's workbook: no run has been prepared"));
+    escreverPlanilha(arquivo, false);
+}
+
+void AnaliticoRun::escreverPlanilha(const QString &arquivo, bool umaVez)
+{
+    static const char *const campos[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
+    QList<PlanilhaRelatorio::Moeda> moedas;
+    for (int m = 0; m < 3; ++m) {
+        if (m == 0 || !m_cifras3.value(m).isEmpty())
+            moedas.append({m_cifras3.value(m), QLatin1String(campos[m])});
+    }
+    PlanilhaRelatorio planilha(arquivo, m_quebra, linhasCabecalho(), moedas);
+    planilha.linhasPorFolha = linhasPorFolha;
+    percorrerLinhas(umaVez, [&planilha](db::Query &q, const QString &contas) { planilha.linha(q, contas); });
+    planilha.concluir();
+}
+
+QString AnaliticoRun::tipoDeCompras() const
+{
+    return m_filtros.compras == 0   ? QStringLiteral("Estoque")
+           : m_filtros.compras == 1 ? QStringLiteral("Aplicação Direta")
+                                    : QStringLiteral("Estoque e Aplicação Direta");
+}
+
+QStringList AnaliticoRun::linhasCabecalho()
+{
+    const Filtros &filtros = m_filtros;
     // The database user, as the page footer prints it from the rows.
     m_relatorio->first();
     const QString usuario = m_relatorio->fieldByName(QStringLiteral("USUARIO")).asString();
@@ -246,22 +267,23 @@ QStringList AnaliticoRun::linhasCabecalho(const Filtros &filtros, const QString 
         QStringLiteral("Família: ") + filtros.textoFamilia,
         QStringLiteral("Categoria: ") + filtros.textoCategoria,
         QStringLiteral("Grupo: ") + filtros.textoGrupo,
-        QStringLiteral("Compras: ") + compras,
+        QStringLiteral("Compras: ") + tipoDeCompras(),
         QStringLiteral("Usuário: ") + usuario,
         QStringLiteral("Emissão: ") + QDateTime::currentDateTime().toString(QStringLiteral("dd/MM/yyyy hh:mm")),
     };
 }
 
-void AnaliticoRun::percorrerLinhas(const std::function<void(db::Query &, const QString &)> &linha)
+void AnaliticoRun::percorrerLinhas(bool umaVez, const std::function<void(db::Query &, const QString &)> &linha)
 {
     db::Query &q = *m_relatorio;
-    q.setReadAhead(lerAdiante);
+    const bool liberar = umaVez && liberarLinhas;
+    q.setReadAhead(umaVez && lerAdiante);
     const auto semLerAdiante = qScopeGuard([&q] { q.setReadAhead(false); });
     qint64 linhas = 0;
     for (q.first(); !q.eof(); q.next()) {
         linha(q, listar_contas());
         // listar_contas looks only at the rows after this one.
-        if (liberarLinhas)
+        if (liberar)
             q.releaseBefore(q.recNo());
         InterruptionScope::check();
         if (++linhas % kLinhasPorAviso == 0 && progressoLinhas)

@@ -22,7 +22,7 @@ namespace korva::report {
 
 class AnaliticoLayouts;
 
-enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv, ArquivoXlsx };
+enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv, ArquivoXlsx, Exportacao };
 
 // One run of the analytical report, without widgets: it binds the filters to the one ordered
 // report query, checks that rows come back, prepares the currency symbols, the purchase-kind
@@ -32,20 +32,27 @@ class AnaliticoRun {
 public:
     // A refusal of the run, with the icon of its box.
     using Mensagens = std::function<void(const QString &text, ui::MessageIcon icon)>;
-    // Shows a layout on the screen.
-    using Tela = std::function<void(reporting::Report &)>;
+    // What the window does with a layout ready to go out: shows it (Tela) or offers its exports
+    // (Exportacao).
+    using Janela = std::function<void(reporting::Report &)>;
 
     AnaliticoRun();
     ~AnaliticoRun();
     AnaliticoRun(const AnaliticoRun &) = delete;
     AnaliticoRun &operator=(const AnaliticoRun &) = delete;
 
-    // Sends the layout of `filtros.quebra` to `destino` (the screen through `tela`, the printer
-    // through its dialog, the PDF file `arquivo`, the layout's item rows to the CSV file
-    // `arquivo` (RelatorioCsv), or the report to the workbook `arquivo` (PlanilhaRelatorio)). false when it stopped at one of its two
-    // refusals (told to `mensagens`) or the output was cancelled.
+    // Sends the layout of `filtros.quebra` to `destino` (the screen or the export dialog through
+    // `janela`, the printer through its dialog, the PDF file `arquivo`, the layout's item rows to
+    // the CSV file `arquivo` (RelatorioCsv), or the report to the workbook `arquivo`
+    // (PlanilhaRelatorio)). false when it stopped at one of its two refusals (told to
+    // `mensagens`) or the output was cancelled. The screen and the export dialog keep every row:
+    // they may go over them again.
     bool executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo = {},
-                  const Tela &tela = {});
+                  const Janela &janela = {});
+
+    // The workbook of the run that `executar` has prepared, from its rows held (the export
+    // dialog's "Excel", while the run's window is open).
+    void planilha(const QString &arquivo);
 
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
     QString listar_contas();
@@ -94,11 +101,14 @@ public:
     int consultasContas() const { return m_consultasContas; }
 
 private:
-    // Each row of the report query once, with its note's accounts, to `linha`; the rows are read
-    // ahead and released behind as the printer's and PDF's are.
-    void percorrerLinhas(const std::function<void(db::Query &, const QString &contas)> &linha);
+    // Each row of the report query, with its note's accounts, to `linha`. `umaVez`: the rows are
+    // read ahead and released behind as the printer's and PDF's are; otherwise they stay held.
+    void percorrerLinhas(bool umaVez, const std::function<void(db::Query &, const QString &contas)> &linha);
+    void escreverPlanilha(const QString &arquivo, bool umaVez);
     // What the page header of the layout says, a line each, for a workbook.
-    QStringList linhasCabecalho(const Filtros &filtros, const QString &compras);
+    QStringList linhasCabecalho();
+    // The purchase kind the filters chose, as the header names it.
+    QString tipoDeCompras() const;
     void prepararMoedas(int quebra);
     void preencherCabecalho(const Filtros &filtros, int quebra);
     // listar_contas with remembering on: the note's remembered text, or the texts of it and of
@@ -106,6 +116,8 @@ private:
     QString contasLembradas(qint64 nota);
 
     QStringList m_qsql;
+    Filtros m_filtros; // of the run prepared last
+    int m_quebra = 0;
     QStringList m_cifras3; // the national and the two foreign currencies' symbols of the run
     std::unique_ptr<db::Query> m_relatorio;
     std::unique_ptr<db::Query> m_cifras;

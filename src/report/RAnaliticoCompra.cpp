@@ -81,6 +81,7 @@ TF_RAnaliticoCompra::TF_RAnaliticoCompra(QWidget *parent)
     setObjectName(QStringLiteral("F_RAnaliticoCompra"));
     setWindowTitle(QStringLiteral("Relatório Analítico de Entradas"));
     setFixedSize(578, 433);
+    setToolButtonVisible(B_Exportar(), true);
     criarControles();
 
     m_empresas->setSql(sql::empresas());
@@ -268,6 +269,17 @@ void TF_RAnaliticoCompra::B_ImprimeClick(QObject *sender)
     gerar_relatorio(Destino::Impressora);
 }
 
+void TF_RAnaliticoCompra::B_ExportarClick(QObject *sender)
+{
+    TF_Print_Form5::B_ExportarClick(sender);
+    gerar_relatorio(Destino::Exportacao);
+}
+
+void TF_RAnaliticoCompra::abrirExportacao(korva::reporting::Report &report)
+{
+    exportar_relatorio(m_run->Q_Relatorio(), report, 0, [this](const QString &caminho) { m_run->planilha(caminho); });
+}
+
 void TF_RAnaliticoCompra::mensagem(const QString &text, int icon, const QString &caption)
 {
     ui::messageBox(this, text, ui::MessageIcon(icon), caption);
@@ -441,5 +453,10 @@ bool TF_RAnaliticoCompra::gerar_relatorio(Destino destino, const QString &arquiv
     return m_run->executar(
         filtros(), destino,
         [this](const QString &text, ui::MessageIcon icon) { mensagem(text, int(icon), windowTitle()); }, arquivo,
-        [this](korva::reporting::Report &report) { Preview(this, report); });
+        [this, destino](korva::reporting::Report &report) {
+            if (destino == Destino::Exportacao)
+                abrirExportacao(report);
+            else
+                Preview(this, report, [this, &report] { abrirExportacao(report); });
+        });
 }

@@ -86,6 +86,8 @@ public:
     void FormShow(QObject *sender) override;
     void B_VisualizaClick(QObject *sender) override;
     void B_ImprimeClick(QObject *sender) override;
+    // The export dialog for the chosen layout: "Excel" writes the report's workbook.
+    void B_ExportarClick(QObject *sender) override;
 
     void Edit_FornecedorExit(QObject *sender);
     void Edit_FamiliaExit(QObject *sender);
@@ -113,6 +115,8 @@ public:
     QString listar_contas() { return m_run->listar_contas(); }
 
 private:
+    // The export dialog for a layout the run has prepared.
+    void abrirExportacao(korva::reporting::Report &report);
     void criarControles();
     korva::forms::TNumEdit *codigoEdit(const QString &name, const QString &labelText, QToolButton *&button,
                                        QLabel *&nameLabel, const QString &allText, int row);

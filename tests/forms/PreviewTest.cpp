@@ -141,9 +141,12 @@ TEST_F(PreviewTest, WindowHasItsCaptionsHintsAndZoomEntries)
                                     "75%", "100%", "150%"}));
     QStringList shortcuts;
     for (QAction *item : preview->PopupMenu1()->actions())
-        shortcuts << item->objectName() + " " + item->shortcut().toString();
+        if (item->isVisible())
+            shortcuts << item->objectName() + " " + item->shortcut().toString();
     EXPECT_EQ(shortcuts, QStringList({"Imprime1 Ctrl+P", "N1 ", "Irparapgina1 Ctrl+G", "Zoom1 Ctrl+Z", "N3 ",
                                       "Sair1 Esc"}));
+    // The export shows only for a report that gives one.
+    EXPECT_FALSE(preview->B_Exportar()->isVisibleTo(preview));
 }
 
 TEST_F(PreviewTest, OpeningGeneratesOnceAndTypedPageIsShownOnEnter)

@@ -79,6 +79,13 @@ public:
         TF_Print_Form5::B_ImprimeClick(sender);
         serve(QStringLiteral("imprime"), sender);
     }
+    void B_ExportarClick(QObject *sender) override
+    {
+        TF_Print_Form5::B_ExportarClick(sender);
+        serve(QStringLiteral("exportar"), sender);
+    }
+    // As a window that exports shows it.
+    void mostrarExportar() { setToolButtonVisible(B_Exportar(), true); }
 
 private:
     void serve(const QString &call, QObject *sender)
@@ -159,21 +166,25 @@ TEST_F(PrintFormTest, TheToolbarFollowsTheModuleLanguage)
 {
     struct Case {
         int language;
-        QString title, visualiza, imprime, sair, visualizaHint, sairHint;
+        QString title, visualiza, imprime, exportar, sair, visualizaHint, exportarHint, sairHint;
     };
     for (const Case &c : {
-             Case{3, "Report", "&View", "&Print", "E&xit", "View the report on video", "Close the window"},
-             Case{2, "Reporte", "&Ver", "&Imprime", "&Salir", "Vea el informe en video", "Cierre la ventana"},
-             Case{1, "Relatorio", "&Visualiza", "&Imprime", "&Sair", "Exibir o relatório em vídeo",
-                  "Fechar a janela"},
+             Case{3, "Report", "&View", "&Print", "Exp&ort", "E&xit", "View the report on video", "Export",
+                  "Close the window"},
+             Case{2, "Reporte", "&Ver", "&Imprime", "E&xportar", "&Salir", "Vea el informe en video", "Exportar",
+                  "Cierre la ventana"},
+             Case{1, "Relatorio", "&Visualiza", "&Imprime", "E&xportar", "&Sair", "Exibir o relatório em vídeo",
+                  "Exportar", "Fechar a janela"},
          }) {
         SCOPED_TRACE(c.language);
         application.languages().setActiveLanguage(c.language);
         EXPECT_EQ(form->windowTitle(), c.title);
         EXPECT_EQ(form->B_Visualiza()->text(), c.visualiza);
         EXPECT_EQ(form->B_Imprime()->text(), c.imprime);
+        EXPECT_EQ(form->B_Exportar()->text(), c.exportar);
         EXPECT_EQ(form->B_Sair()->text(), c.sair);
         EXPECT_EQ(form->B_Visualiza()->toolTip(), c.visualizaHint);
+        EXPECT_EQ(form->B_Exportar()->toolTip(), c.exportarHint);
         EXPECT_EQ(form->B_Sair()->toolTip(), c.sairHint);
     }
 
@@ -190,7 +201,14 @@ struct ActionCase {
     const char *other;
 };
 
-class ActionButtonTest : public PrintFormTest, public ::testing::WithParamInterface<ActionCase> {};
+class ActionButtonTest : public PrintFormTest, public ::testing::WithParamInterface<ActionCase> {
+protected:
+    void SetUp() override
+    {
+        PrintFormTest::SetUp();
+        form->mostrarExportar();
+    }
+};
 
 TEST_P(ActionButtonTest, ASecondPressWhileTheFirstIsServedIsDropped)
 {
@@ -268,7 +286,8 @@ TEST_P(ActionButtonTest, AnExitCheckThatFailsWithoutKeepingTheFocusStopsThePress
 
 INSTANTIATE_TEST_SUITE_P(Buttons, ActionButtonTest,
                          ::testing::Values(ActionCase{"B_Visualiza", "visualiza", "B_Imprime"},
-                                           ActionCase{"B_Imprime", "imprime", "B_Visualiza"}),
+                                           ActionCase{"B_Imprime", "imprime", "B_Exportar"},
+                                           ActionCase{"B_Exportar", "exportar", "B_Visualiza"}),
                          [](const auto &info) { return std::string(info.param.button); });
 
 TEST(PrintFormTemplate, WithoutItsOwnHandlerAPressOnlyTakesTheFocusOff)

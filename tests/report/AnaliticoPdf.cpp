@@ -13,12 +13,19 @@ namespace korva::test {
 namespace {
 
 // Writes a report to a PDF file with `write` and gives back its text.
-QString pdfEmTexto(const std::function<bool(const QString &file)> &write)
+QString escritoEmTexto(const std::function<bool(const QString &file)> &write)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("relatorio.pdf"));
     if (!write(file))
         return QString();
+    return pdfEmTexto(file);
+}
+
+} // namespace
+
+QString pdfEmTexto(const QString &file)
+{
     QProcess pdftotext;
     pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     if (!pdftotext.waitForFinished(60000) || pdftotext.exitCode() != 0) {
@@ -28,18 +35,16 @@ QString pdfEmTexto(const std::function<bool(const QString &file)> &write)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
-} // namespace
-
 QString relatorioEmTexto(TF_RAnaliticoCompra &form)
 {
-    return pdfEmTexto([&form](const QString &file) {
+    return escritoEmTexto([&form](const QString &file) {
         return form.gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, file);
     });
 }
 
 QString relatorioEmTexto(report::AnaliticoRun &run, const report::Filtros &filtros)
 {
-    return pdfEmTexto([&](const QString &file) {
+    return escritoEmTexto([&](const QString &file) {
         return run.executar(
             filtros, report::Destino::ArquivoPdf,
             [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << "refused: " << text.toStdString(); }, file);

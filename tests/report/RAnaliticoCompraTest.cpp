@@ -1,4 +1,5 @@
 #include "AnaliticoFixture.h"
+#include "AnaliticoPdf.h"
 
 #include "forms/NumEdit.h"
 #include "forms/Preview.h"
@@ -15,13 +16,18 @@
 #include "report/RadioGroup.h"
 #include "support/MessageBoxes.h"
 #include "support/PrintDialogs.h"
+#include "support/WorkbookFacts.h"
+#include "forms/RelatorioExportar.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QPrinter>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -70,16 +76,17 @@ protected:
         QApplication::processEvents();
     }
 
-    // Runs `action` on the next modal window once it is shown; a window that never comes
-    // fails the test, and one that `action` leaves open is closed, so that nothing hangs.
-    void quandoAbrir(std::function<void(QWidget *)> action)
+    // Runs `action` on the next modal window once it is shown (with `nome`, the next of that
+    // name); a window that never comes fails the test, and one that `action` leaves open is
+    // closed, so that nothing hangs.
+    void quandoAbrir(std::function<void(QWidget *)> action, const QString &nome = {})
     {
         auto *timer = new QTimer(form);
         auto started = std::make_shared<QElapsedTimer>();
         started->start();
-        QObject::connect(timer, &QTimer::timeout, form, [timer, started, action = std::move(action)] {
+        QObject::connect(timer, &QTimer::timeout, form, [timer, started, nome, action = std::move(action)] {
             QWidget *modal = QApplication::activeModalWidget();
-            if (modal && modal->isVisible()) {
+            if (modal && modal->isVisible() && (nome.isEmpty() || modal->objectName() == nome)) {
                 timer->deleteLater();
                 timer->stop();
                 action(modal);
@@ -576,6 +583,139 @@ void permissaoLenta(sqlite3_context *ctx, int, sqlite3_value **)
 void soltarPermissaoLenta(void *lenta)
 {
     std::unique_ptr<std::shared_ptr<PermissaoLenta>> owned(static_cast<std::shared_ptr<PermissaoLenta> *>(lenta));
+}
+
+// Fills the export dialog as a user does: the workbook under "Excel" (declining to see it), then
+// "PDF" chosen with the arrow key and saved under another name; Esc closes it.
+void exportarNoDialogo(QWidget *modal, const QString &planilha, const QString &pdf)
+{
+    auto *dialogo = qobject_cast<forms::TF_RelatorioExportar *>(modal);
+    ASSERT_NE(dialogo, nullptr) << "not the export dialog: " << modal->objectName().toStdString();
+    QComboBox *formato = dialogo->cxComboFormaExportar();
+    EXPECT_EQ(formato->currentText(), "Excel");
+    QTest::mouseClick(dialogo->caminho(), Qt::LeftButton);
+    QTest::keyClicks(dialogo->caminho(), planilha);
+    {
+        MessageBoxAnswer visualizar(QMessageBox::No);
+        QTest::mouseClick(dialogo->B_Localiza(), Qt::LeftButton);
+        EXPECT_EQ(visualizar.text(), "Exportação concluída! \r\nDeseja visualizar a planilha?");
+    }
+    QTest::mouseClick(formato->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(formato->lineEdit(), Qt::Key_Down);
+    EXPECT_EQ(formato->currentText(), "PDF");
+    QTest::mouseClick(dialogo->caminho(), Qt::LeftButton);
+    QTest::keyClick(dialogo->caminho(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialogo->caminho(), pdf);
+    {
+        MessageBoxAnswer concluido(QMessageBox::Ok);
+        QTest::mouseClick(dialogo->B_Localiza(), Qt::LeftButton);
+        EXPECT_EQ(concluido.text(), "Relatório exportado com sucesso");
+    }
+    QTest::keyClick(dialogo, Qt::Key_Escape);
+    EXPECT_FALSE(dialogo->isVisible());
+}
+
+// The report's text with the time of emission taken out.
+QString semHora(QString texto)
+{
+    static const QRegularExpression hora(QStringLiteral("\\b\\d\\d:\\d\\d(:\\d\\d)?\\b"));
+    return texto.replace(hora, QStringLiteral("hh:mm"));
+}
+
+TEST_P(RAnaliticoCompraTest, ExportarFromTheWindowAndFromThePreviewWritesTheWorkbookAndThePdf)
+{
+    filtrarMarco(*form);
+    form->cxRGQuebra()->setItemIndex(0);
+    QTemporaryDir dir;
+    const QString impresso = semHora(relatorioEmTexto(*form));
+    ASSERT_TRUE(impresso.contains("ACME PECAS LTDA"));
+    EXPECT_TRUE(form->B_Exportar()->isVisible());
+
+    // From the window, by a click; from the preview by Ctrl+S and by its toolbar button.
+    // The dialog's window is set up (and lets events through) while the opener's is still on top.
+    const auto noDialogo = [&] {
+        quandoAbrir([&](QWidget *modal) { exportarNoDialogo(modal, dir.filePath("p.xlsx"), dir.filePath("p")); },
+                    QStringLiteral("F_RelatorioExportar"));
+    };
+    const auto janela = [&] {
+        noDialogo();
+        QTest::mouseClick(form->B_Exportar(), Qt::LeftButton);
+    };
+    const auto peloPreview = [&](const std::function<void(forms::TF_Preview *)> &press) {
+        return [&, press] {
+            quandoAbrir([&, press](QWidget *modal) {
+                auto *preview = qobject_cast<forms::TF_Preview *>(modal);
+                ASSERT_NE(preview, nullptr);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return preview->ppViewer1()->shownPage() != nullptr; }, 10000));
+                EXPECT_TRUE(preview->B_Exportar()->isVisible());
+                EXPECT_TRUE(preview->findChild<QAction *>("Exportar1")->isVisible());
+                QApplication::setActiveWindow(preview);
+                EXPECT_TRUE(QTest::qWaitForWindowActive(preview));
+                noDialogo();
+                press(preview);
+                EXPECT_TRUE(preview->isVisible()) << "the preview stays after its export";
+                preview->close();
+            });
+            QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton);
+        };
+    };
+    const struct {
+        const char *nome;
+        std::function<void()> press;
+    } cases[] = {
+        {"window", janela},
+        {"preview Ctrl+S", peloPreview([](forms::TF_Preview *p) { QTest::keyClick(p->NumEdit1(), Qt::Key_S, Qt::ControlModifier); })},
+        {"preview button", peloPreview([](forms::TF_Preview *p) { QTest::mouseClick(p->B_Exportar(), Qt::LeftButton); })},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(dir.filePath("p.xlsx"));
+        QFile::remove(dir.filePath("p.pdf"));
+        QApplication::setActiveWindow(form);
+        c.press();
+        EXPECT_EQ(semHora(pdfEmTexto(dir.filePath("p.pdf"))), impresso);
+        // The report's own workbook, not the query's rows: its sheet, groups and totals.
+        const QJsonObject facts = workbookFacts(dir.filePath("p.xlsx"), dir.path());
+        EXPECT_EQ(facts.value("mismatches").toArray().size(), 0);
+        EXPECT_EQ(facts.value("summary").toObject().toVariantMap(),
+                  (QVariantMap{{"R$", 48.0}, {"US$", 123.0}, {"EUR", 27.0}}));
+        EXPECT_EQ(facts.value("items").toInt(), 7);
+    }
+}
+
+TEST_P(RAnaliticoCompraTest, ExportarRunsTheChecksOfTheOtherButtonsBeforeItsDialog)
+{
+    filtrarMarco(*form);
+    // Any export dialog that opens is noted and closed, so that a wrong one cannot hang the test.
+    int dialogos = 0;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, form, [&] {
+        if (auto *d = qobject_cast<forms::TF_RelatorioExportar *>(QApplication::activeModalWidget())) {
+            ++dialogos;
+            d->close();
+        }
+    });
+    vigia.start(10);
+    {
+        form->AdrockDateTimeEdit2()->setDate(QDate(2024, 2, 1));
+        MessageBoxAnswer answer;
+        QTest::mouseClick(form->B_Exportar(), Qt::LeftButton);
+        EXPECT_EQ(answer.text(), "Data inicial não pode ser maior que a final!");
+        filtrarMarco(*form);
+    }
+    {
+        QApplication::setActiveWindow(form);
+        QTest::mouseClick(form->Edit_Fornecedor(), Qt::LeftButton);
+        QTest::keyClicks(form->Edit_Fornecedor(), "77");
+        MessageBoxAnswer answer;
+        QTest::mouseClick(form->B_Exportar(), Qt::LeftButton);
+        EXPECT_EQ(answer.text(), "O Fornecedor informado não foi encontrado!");
+        EXPECT_EQ(form->focusWidget(), form->Edit_Fornecedor());
+    }
+    EXPECT_EQ(dialogos, 0);
+    form->Edit_Fornecedor()->clear();
+    QTest::mouseClick(form->B_Exportar(), Qt::LeftButton);
+    EXPECT_EQ(dialogos, 1) << "with the filters accepted the press opens the dialog";
 }
 
 class RAnaliticoCompraEsperaTest : public RAnaliticoCompraTest {
