@@ -17,7 +17,7 @@ const QStringList kHostFlags = {"--non-modal", "--check", "--help"};
 // Options of the headless run, passed on to the module as they are.
 const QStringList kReportValued = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
                                    "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
-                                   "--moeda",      "--compras",    "--agrupar"};
+                                   "--moeda",      "--compras",    "--agrupar",     "--separar-por"};
 const QStringList kReportFlags = {"--nao-suprimir", "--quiet"};
 const QStringList kOutputs = {"--report-pdf", "--report-csv", "--report-xlsx"};
 
@@ -70,6 +70,8 @@ const char *HostOptions::usage()
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
            "                  [--timeout SECONDS] [--quiet]\n"
+           "       korva-host [connection options] --report-pdf FOLDER | --report-xlsx FOLDER\n"
+           "                  --separar-por fornecedor|material|familia [the report options above]\n"
            "       korva-host [connection options] --check\n"
            "       korva-host --help\n"
            "  ADDR is sqlite:<folder>, postgresql://..., oracle:<connect string> or odbc:<dsn>; it defaults to\n"
@@ -83,6 +85,10 @@ const char *HostOptions::usage()
            "  VALUE in the process list.\n"
            "  --report-csv writes the layout's item rows as CSV (RFC 4180, UTF-8, no totals) instead of the PDF;\n"
            "  --report-xlsx the report as a workbook, with its groups as outline levels and its totals.\n"
+           "  --separar-por writes one whole report per supplier, material or family of that layout into\n"
+           "  FOLDER, \"<code> - <name>.pdf\" (.xlsx), from one query, and tells each file on standard output\n"
+           "  once it is in place: code, name, pages (a workbook's item rows) and path, tab-separated; a\n"
+           "  failure or a signal keeps the files already told.\n"
            "  FILE - is standard output. FILE is replaced only when complete; a\n"
            "  link to it is followed, except a link made by another user in a folder open to everyone\n"
            "  (such as /tmp), and /dev/stdout or /proc/self/fd/N are refused (give -).\n"

@@ -34,6 +34,8 @@ std::vector<ModuleStatement> moduleStatements(const QString &rolePassword)
 
     for (int quebra = 0; quebra < 4; ++quebra)
         add(QStringLiteral("QSQL-order%1").arg(quebra), text(rs::relatorio() << rs::ordenacao(quebra)), K::Query);
+    // A file per supplier orders them by name and code; the others' orders are their layouts'.
+    add(QStringLiteral("QSQL-group-order0"), text(rs::relatorio() << rs::ordenacaoPorGrupo(0)), K::Query);
     add(QStringLiteral("qryCifras"), text(rs::cifras()), K::Query);
     add(QStringLiteral("Q_ContasRelatorio"), text(rs::contasRelatorio()), K::Query);
     add(QStringLiteral("contasRelatorioNotas-1"), text(rs::contasRelatorioNotas(1)), K::Query);

@@ -4,6 +4,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/InterruptionScope.h"
 #include "platform/db/Query.h"
+#include "platform/reporting/GroupRows.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Report.h"
 #include "report/AnaliticoLayouts.h"
@@ -16,6 +17,31 @@
 #include <algorithm>
 
 namespace korva::report {
+
+namespace {
+
+int quebraDe(const Filtros &filtros)
+{
+    return filtros.quebra >= 0 && filtros.quebra <= 3 ? filtros.quebra : int(AnaliticoLayouts::Nenhum);
+}
+
+// The fields that name a grouped layout's outer group, for a file each.
+struct Separacao {
+    const char *codigo;
+    const char *nome;
+};
+
+const Separacao &separacao(int quebra)
+{
+    static const Separacao separacoes[] = {
+        {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL"},
+        {"CODIGO_MATERIAL", "MATERIAL"},
+        {"CODIGO_FAMILIA", "FAMILIA"},
+    };
+    return separacoes[quebra];
+}
+
+} // namespace
 
 AnaliticoRun::AnaliticoRun()
     : m_qsql(sql::relatorio()),
@@ -148,19 +174,15 @@ void AnaliticoRun::preencherCabecalho(const Filtros &filtros, int quebra)
         report.find<reporting::Label>(name)->text = text;
 }
 
-bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
-                            const QString &arquivo, const Janela &janela)
+bool AnaliticoRun::preparar(const Filtros &filtros, const Mensagens &mensagens, const QString &ordenacao)
 {
     if (filtros.fim < filtros.inicio) {
         mensagens(QStringLiteral("Data inicial não pode ser maior que a final!"), ui::MessageIcon::Warning);
         return false;
     }
-    const int quebra = filtros.quebra >= 0 && filtros.quebra <= 3 ? filtros.quebra : int(AnaliticoLayouts::Nenhum);
-    m_filtros = filtros;
-    m_quebra = quebra;
     // The ordered text runs once: its rows answer both whether there are any and what prints.
     m_relatorio->setSql(m_qsql);
-    m_relatorio->addLine(sql::ordenacao(quebra));
+    m_relatorio->addLine(ordenacao);
     db::Query &q = *m_relatorio;
     q.paramByName(QStringLiteral("codigo_empresa")).setFloat(filtros.empresa);
     q.paramByName(QStringLiteral("dt_inicial")).setDate(QDateTime(filtros.inicio, QTime(0, 0)));
@@ -177,6 +199,7 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         mensagens(QStringLiteral("Não há dados!"), ui::MessageIcon::Information);
         return false;
     }
+    m_filtros = filtros;
     m_contasNota.clear();
     m_contasVistasAte = 0;
     m_empresaAtual.reset();
@@ -185,10 +208,19 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     prepararMoedas(filtros.quebra);
     for (int l = 0; l < 4; ++l)
         m_layouts->layout(l).find<reporting::Label>(AnaliticoLayouts::cabecalho(l).compras)->text = tipoDeCompras();
-    preencherCabecalho(filtros, quebra);
-    m_layouts->suprimir_repetidos(quebra, filtros.suprimir);
+    preencherCabecalho(filtros, m_quebra);
+    m_layouts->suprimir_repetidos(m_quebra, filtros.suprimir);
+    return true;
+}
 
-    reporting::Report &report = m_layouts->layout(quebra);
+bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
+                            const QString &arquivo, const Janela &janela)
+{
+    m_quebra = quebraDe(filtros);
+    if (!preparar(filtros, mensagens, sql::ordenacao(m_quebra)))
+        return false;
+
+    reporting::Report &report = m_layouts->layout(m_quebra);
     // listar_contas looks only at rows after the current one, and the suppression of repeated
     // values keeps texts: nothing here needs a row behind the page.
     const bool janelaAberta = destino == Destino::Tela || destino == Destino::Exportacao;
@@ -212,7 +244,7 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         report.pdfProgress = progressoPdf;
         return report.print();
     case Destino::ArquivoCsv: {
-        RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(quebra));
+        RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(m_quebra));
         percorrerLinhas(true, [&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
         csv.concluir();
         return true;
@@ -224,6 +256,94 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
     return false;
 }
 
+bool AnaliticoRun::executarPorGrupo(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
+                                    const QString &pasta,
+                                    const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
+{
+    m_quebra = quebraDe(filtros);
+    if (m_quebra == AnaliticoLayouts::Nenhum)
+        throw Error(QStringLiteral("The general layout has no groups to write a file each"));
+    if (destino != Destino::ArquivoPdf && destino != Destino::ArquivoXlsx)
+        throw Error(QStringLiteral("A file per group is a PDF file or a workbook"));
+    if (!preparar(filtros, mensagens, sql::ordenacaoPorGrupo(m_quebra)))
+        return false;
+    ArquivosPorGrupo arquivos(pasta, destino == Destino::ArquivoPdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+    if (destino == Destino::ArquivoPdf)
+        pdfsPorGrupo(arquivos, escrito);
+    else
+        planilhasPorGrupo(arquivos, escrito);
+    return true;
+}
+
+ArquivosPorGrupo::Arquivo AnaliticoRun::grupoAtual() const
+{
+    const Separacao &s = separacao(m_quebra);
+    const db::Field codigo = m_relatorio->fieldByName(QLatin1String(s.codigo));
+    const std::optional<qint64> numero = RelatorioCsv::codigo(codigo);
+    return {numero ? QString::number(*numero) : codigo.asString(),
+            m_relatorio->fieldByName(QLatin1String(s.nome)).asString(), 0, QString()};
+}
+
+void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
+                                const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
+{
+    reporting::Report &report = m_layouts->layout(m_quebra);
+    report.deviceType = QStringLiteral("PDFFile");
+    report.showPrintDialog = false;
+    report.releaseRowsBehind = liberarLinhas;
+    report.pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn;
+    // Read ahead once for every group, not started and stopped for each.
+    report.readAhead = false;
+    reporting::Dataset &linhas = *report.dataset();
+    m_relatorio->setReadAhead(lerAdiante);
+    const auto restaurar = qScopeGuard([&] {
+        report.setDataset(&linhas);
+        report.pdfProgress = {};
+        m_relatorio->setReadAhead(false);
+    });
+    const int chave = linhas.columnIndex(QLatin1String(separacao(m_quebra).codigo));
+    for (qsizetype inicio = 0; linhas.moveTo(inicio);) {
+        reporting::GroupRows grupo(linhas, inicio, chave);
+        ArquivosPorGrupo::Arquivo arquivo = grupoAtual();
+        arquivo.caminho = arquivos.caminho(arquivo.codigo, arquivo.nome);
+        report.pdfProgress = [&](const reporting::PdfProgress &progresso) {
+            arquivo.paginas = progresso.pagesWritten;
+            if (progressoPdf)
+                progressoPdf(progresso);
+        };
+        report.textFileName = arquivo.caminho;
+        report.setDataset(&grupo);
+        report.print();
+        inicio += grupo.count();
+        escrito(arquivo);
+    }
+}
+
+void AnaliticoRun::planilhasPorGrupo(ArquivosPorGrupo &arquivos,
+                                     const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
+{
+    std::unique_ptr<PlanilhaRelatorio> planilha;
+    ArquivosPorGrupo::Arquivo arquivo;
+    const auto concluir = [&] {
+        planilha->concluir();
+        escrito(arquivo);
+    };
+    const QStringList cabecalho = linhasCabecalho();
+    percorrerLinhas(true, [&](db::Query &q, const QString &contas) {
+        const ArquivosPorGrupo::Arquivo grupo = grupoAtual();
+        if (!planilha || grupo.codigo != arquivo.codigo) {
+            if (planilha)
+                concluir();
+            arquivo = grupo;
+            arquivo.caminho = arquivos.caminho(arquivo.codigo, arquivo.nome);
+            planilha = novaPlanilha(arquivo.caminho, cabecalho);
+        }
+        planilha->linha(q, contas);
+        ++arquivo.paginas;
+    });
+    concluir();
+}
+
 void AnaliticoRun::planilha(const QString &arquivo)
 {
     if (!m_relatorio->isActive())
@@ -231,7 +351,7 @@ void AnaliticoRun::planilha(const QString &arquivo)
     escreverPlanilha(arquivo, false);
 }
 
-void AnaliticoRun::escreverPlanilha(const QString &arquivo, bool umaVez)
+std::unique_ptr<PlanilhaRelatorio> AnaliticoRun::novaPlanilha(const QString &arquivo, const QStringList &cabecalho) const
 {
     static const char *const campos[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
     QList<PlanilhaRelatorio::Moeda> moedas;
@@ -239,10 +359,16 @@ void AnaliticoRun::escreverPlanilha(const QString &arquivo, bool umaVez)
         if (m == 0 || !m_cifras3.value(m).isEmpty())
             moedas.append({m_cifras3.value(m), QLatin1String(campos[m])});
     }
-    PlanilhaRelatorio planilha(arquivo, m_quebra, linhasCabecalho(), moedas);
-    planilha.linhasPorFolha = linhasPorFolha;
-    percorrerLinhas(umaVez, [&planilha](db::Query &q, const QString &contas) { planilha.linha(q, contas); });
-    planilha.concluir();
+    auto planilha = std::make_unique<PlanilhaRelatorio>(arquivo, m_quebra, cabecalho, moedas);
+    planilha->linhasPorFolha = linhasPorFolha;
+    return planilha;
+}
+
+void AnaliticoRun::escreverPlanilha(const QString &arquivo, bool umaVez)
+{
+    const std::unique_ptr<PlanilhaRelatorio> planilha = novaPlanilha(arquivo, linhasCabecalho());
+    percorrerLinhas(umaVez, [&planilha](db::Query &q, const QString &contas) { planilha->linha(q, contas); });
+    planilha->concluir();
 }
 
 QString AnaliticoRun::tipoDeCompras() const

@@ -3,6 +3,7 @@
 #include "platform/db/Session.h"
 #include "platform/reporting/PdfProgress.h"
 #include "platform/ui/MessageBox.h"
+#include "report/ArquivosPorGrupo.h"
 #include "report/Filtros.h"
 
 #include <QHash>
@@ -21,6 +22,7 @@ class Report;
 namespace korva::report {
 
 class AnaliticoLayouts;
+class PlanilhaRelatorio;
 
 enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv, ArquivoXlsx, Exportacao };
 
@@ -53,6 +55,14 @@ public:
     // The workbook of the run that `executar` has prepared, from its rows held (the export
     // dialog's "Excel", while the run's window is open).
     void planilha(const QString &arquivo);
+
+    // One whole report per group of the layout of `filtros.quebra` (supplier, material or family;
+    // not the general one), each with its own pages, header and summary: PDF files (ArquivoPdf)
+    // or workbooks (ArquivoXlsx) in the folder `pasta` (ArquivosPorGrupo), from one query. Each
+    // file is told to `escrito` once it is in place; a failure keeps the files finished before
+    // it. false as executar gives it.
+    bool executarPorGrupo(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &pasta,
+                          const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
 
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
     QString listar_contas();
@@ -101,10 +111,19 @@ public:
     int consultasContas() const { return m_consultasContas; }
 
 private:
+    // The checks and the query of a run, with the query's order `ordenacao`, and the layout's
+    // captions; false at a refusal, told to `mensagens`.
+    bool preparar(const Filtros &filtros, const Mensagens &mensagens, const QString &ordenacao);
+    // The group of the report query's current row: its code and name.
+    ArquivosPorGrupo::Arquivo grupoAtual() const;
+    void pdfsPorGrupo(ArquivosPorGrupo &arquivos, const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
+    void planilhasPorGrupo(ArquivosPorGrupo &arquivos,
+                           const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
     // Each row of the report query, with its note's accounts, to `linha`. `umaVez`: the rows are
     // read ahead and released behind as the printer's and PDF's are; otherwise they stay held.
     void percorrerLinhas(bool umaVez, const std::function<void(db::Query &, const QString &contas)> &linha);
     void escreverPlanilha(const QString &arquivo, bool umaVez);
+    std::unique_ptr<PlanilhaRelatorio> novaPlanilha(const QString &arquivo, const QStringList &cabecalho) const;
     // What the page header of the layout says, a line each, for a workbook.
     QStringList linhasCabecalho();
     // The purchase kind the filters chose, as the header names it.

@@ -118,6 +118,15 @@ inline QString ordenacao(int quebra)
     }
 }
 
+// The ordering of a run that writes a file per group: the layout's own, with suppliers of the
+// same name kept apart by their code, so that each group's rows come in one run.
+inline QString ordenacaoPorGrupo(int quebra)
+{
+    return quebra == 0 ? QStringLiteral("order by X.Razao_Social, X.codigo_fornecedor, X.data_entrada, "
+                                        "X.sequencial_nota_entrada, X.codigo_material")
+                       : ordenacao(quebra);
+}
+
 // qryCifras: the currency symbols of the first configuration row.
 inline QStringList cifras()
 {

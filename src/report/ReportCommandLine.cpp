@@ -1,6 +1,7 @@
 #include "report/ReportCommandLine.h"
 
 #include "platform/core/CommandOptions.h"
+#include "platform/core/Error.h"
 #include "platform/core/InterruptionScope.h"
 #include "platform/core/Interrupted.h"
 #include "platform/core/ProgramMessage.h"
@@ -13,8 +14,10 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QHash>
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <limits>
 #include <unistd.h>
@@ -34,7 +37,7 @@ struct OpcaoInvalida {
 // The options of the run, as ReportCommandLine::opcoes names them.
 const QStringList comValor = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
                               "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
-                              "--moeda",      "--compras",    "--agrupar"};
+                              "--moeda",      "--compras",    "--agrupar",     "--separar-por"};
 // The outputs, one of which a run writes.
 const QStringList saidas = {"--report-pdf", "--report-csv", "--report-xlsx"};
 const QStringList sozinhas = {"--nao-suprimir", "--quiet"};
@@ -87,6 +90,22 @@ qint32 codigo(const korva::CommandOptions &opcoes, const QString &option)
     return *value;
 }
 
+// A field of a line of standard output: tabs and line breaks a name may hold become spaces.
+QString campoDaLinha(QString texto)
+{
+    for (QChar &c : texto)
+        if (c.category() == QChar::Other_Control)
+            c = u' ';
+    return texto;
+}
+
+QString linhaDoArquivo(const korva::report::ArquivosPorGrupo::Arquivo &arquivo)
+{
+    return QStringList{campoDaLinha(arquivo.codigo), campoDaLinha(arquivo.nome), QString::number(arquivo.paginas),
+                       campoDaLinha(arquivo.caminho)}
+        .join(u'\t');
+}
+
 // Writes the file the request names; false with the refusal in `recusas`. On a terminal, unless
 // asked to be quiet, one line of standard error tells how far it has come; it ends before any
 // message that follows.
@@ -114,8 +133,17 @@ bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
                            .arg(segundos(), 0, 'f', 1));
         };
     }
-    return run.executar(p.filtros, p.destino,
-                        [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; }, p.arquivo);
+    const auto recusa = [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; };
+    if (!p.porGrupo)
+        return run.executar(p.filtros, p.destino, recusa, p.arquivo);
+    if (!QFileInfo(p.arquivo).isDir())
+        throw korva::Error(QStringLiteral("%1 is not a folder").arg(p.arquivo));
+    // A line per file as soon as it is in place, for a scheduler that mails each one.
+    return run.executarPorGrupo(p.filtros, p.destino, recusa, p.arquivo,
+                                [](const korva::report::ArquivosPorGrupo::Arquivo &arquivo) {
+                                    std::printf("%s\n", qPrintable(linhaDoArquivo(arquivo)));
+                                    std::fflush(stdout);
+                                });
 }
 
 } // namespace
@@ -134,10 +162,22 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
         pedido.quieto = opcoes.contains(QStringLiteral("--quiet"));
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
                                   {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
-        filtros.quebra = escolha(opcoes, QStringLiteral("--agrupar"),
-                                 {QStringLiteral("fornecedor"), QStringLiteral("material"), QStringLiteral("familia"),
-                                  QStringLiteral("nenhum")},
-                                 3);
+        const QStringList quebras = {QStringLiteral("fornecedor"), QStringLiteral("material"),
+                                     QStringLiteral("familia"), QStringLiteral("nenhum")};
+        filtros.quebra = escolha(opcoes, QStringLiteral("--agrupar"), quebras, 3);
+        if (opcoes.contains(QStringLiteral("--separar-por"))) {
+            // A file per group of the layout that has those groups.
+            const int separar = escolha(opcoes, QStringLiteral("--separar-por"), quebras.mid(0, 3), 0);
+            if (opcoes.contains(QStringLiteral("--agrupar")) && filtros.quebra != separar)
+                throw OpcaoInvalida{QStringLiteral("--separar-por %1 writes the layout --agrupar %1")
+                                        .arg(quebras.at(separar))};
+            if (pedido.destino == korva::report::Destino::ArquivoCsv)
+                throw OpcaoInvalida{QStringLiteral("--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER")};
+            if (pedido.arquivo == QLatin1String("-"))
+                throw OpcaoInvalida{QStringLiteral("--separar-por writes files into a folder, not to standard output")};
+            filtros.quebra = separar;
+            pedido.porGrupo = true;
+        }
         filtros.inicio = data(opcoes, QStringLiteral("--inicio"));
         filtros.fim = data(opcoes, QStringLiteral("--fim"));
         filtros.suprimir = !opcoes.contains(QStringLiteral("--nao-suprimir"));

@@ -14,7 +14,12 @@
 //   --inicio dd/mm/yyyy --fim dd/mm/yyyy --empresa N --fornecedor N
 //   --familia N --grupo N --material N --categoria N --moeda N
 //   --compras estoque|aplicacao|ambas --agrupar fornecedor|material|familia|nenhum
-//   --nao-suprimir --quiet
+//   --separar-por fornecedor|material|familia --nao-suprimir --quiet
+//
+// With --separar-por, FILE of --report-pdf or --report-xlsx is a folder that takes one whole
+// report per supplier, material or family of that layout, "<code> - <name>.pdf" (.xlsx), each
+// told on standard output when it is in place: code, name, pages (a workbook's item rows) and
+// path, tab-separated. A failure or a signal keeps the files told before it.
 //
 // A code is decimal digits, 0 to 2147483647; an absent code is 0 (all); absent dates are
 // today's. Needs the database alias "Data_Base".
@@ -37,6 +42,7 @@ public:
         korva::report::Destino destino = korva::report::Destino::ArquivoPdf;
         QString arquivo;
         bool quieto = false; // no progress line
+        bool porGrupo = false; // --separar-por: `arquivo` is a folder
         korva::report::Filtros filtros;
     };
     static int pedido(const QStringList &arguments, Pedido &pedido);

@@ -596,6 +596,153 @@ TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCal
     EXPECT_TRUE(err.contains(QStringLiteral("a workbook is written to a file, not to standard output"))) << err.toStdString();
 }
 
+// The lines a run that writes a file per group tells on standard output: code, name, pages (a
+// workbook's item rows) and path each.
+struct ArquivoTold {
+    QString codigo, nome, path;
+    int paginas = 0;
+};
+QList<ArquivoTold> arquivosTold(const QByteArray &output)
+{
+    QList<ArquivoTold> told;
+    for (const QString &line : QString::fromUtf8(output).split(u'\n', Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(u'\t');
+        EXPECT_EQ(fields.size(), 4) << line.toStdString();
+        if (fields.size() == 4)
+            told.append({fields[0], fields[1], fields[3], fields[2].toInt()});
+    }
+    return told;
+}
+
+// The supplier group headers of a PDF's text as pdftotext lays it out ("Fornecedor:  NAME" alone on
+// its line; the page header's filter line names another field after it).
+QStringList suppliersIn(const QString &text)
+{
+    static const QRegularExpression header(QStringLiteral("^\\s*Fornecedor:\\s+(\\S.*?)\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = header.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!name.contains(QStringLiteral("Material:")) && !names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+// One whole report per supplier from one run: a file each, named by the supplier, holding that
+// supplier alone with its own page numbers and summary; the summaries add up to the whole report's.
+TEST_P(KorvaHostReportTest, APdfPerSupplierHoldsThatSupplierAloneAndTheirTotalsAddUpToTheWhole)
+{
+    const QStringList filtros = {"--inicio", "01/01/2024", "--fim", "31/12/2025"};
+    const QString whole = output(QStringLiteral("todos.pdf"));
+    ASSERT_EQ(runHost(QStringList{"--report-pdf", whole, "--agrupar", "fornecedor"} + filtros), 0) << err.toStdString();
+    const QStringList suppliers = suppliersIn(pdfText(whole, true));
+    ASSERT_GT(suppliers.size(), 5);
+
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("fornecedores")));
+    const QString folder = output(QStringLiteral("fornecedores"));
+    QProcess process;
+    start(process, QStringList{"--report-pdf", folder, "--separar-por", "fornecedor"} + filtros);
+    ASSERT_EQ(finish(process), 0) << err.toStdString();
+    const QList<ArquivoTold> told = arquivosTold(process.readAllStandardOutput());
+
+    QStringList names;
+    QHash<QString, double> sums;
+    for (const ArquivoTold &file : told) {
+        SCOPED_TRACE(file.path.toStdString());
+        names << file.nome;
+        EXPECT_EQ(file.path, QDir(folder).filePath(file.codigo + QStringLiteral(" - ") + file.nome + QStringLiteral(".pdf")));
+        const QString text = pdfText(file.path, true);
+        EXPECT_EQ(suppliersIn(text), QStringList{file.nome});
+        // Its own pages, numbered from 1.
+        const QStringList pages = text.split(u'\f', Qt::SkipEmptyParts);
+        EXPECT_EQ(pages.size() - (pages.last().trimmed().isEmpty() ? 1 : 0), file.paginas);
+        static const QRegularExpression number(QStringLiteral("Página:\\s+(\\d+)"));
+        EXPECT_EQ(number.match(pages.first()).captured(1), QStringLiteral("1"));
+        const QHash<QString, double> totals = pdfTotals(file.path);
+        for (auto it = totals.cbegin(); it != totals.cend(); ++it)
+            sums[it.key()] += it.value();
+    }
+    names.sort();
+    QStringList expected = suppliers;
+    expected.sort();
+    EXPECT_EQ(names, expected);
+    const QHash<QString, double> printed = pdfTotals(whole);
+    EXPECT_EQ(printed.size(), 3);
+    for (auto it = printed.cbegin(); it != printed.cend(); ++it)
+        EXPECT_NEAR(sums.value(it.key()), it.value(), 0.005) << it.key().toStdString();
+    // Nothing else in the folder: no temporary file.
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).size(),
+              told.size());
+}
+
+// A workbook per family, each a whole report workbook of its family; the failure of one file keeps
+// those finished before it and leaves no temporary file; the option's misuses are refused.
+TEST_P(KorvaHostReportTest, AWorkbookPerFamilyAndARunThatFailsHalfWayKeepsTheFilesItFinished)
+{
+    const QStringList filtros = {"--inicio", "01/01/2024", "--fim", "31/12/2025", "--fornecedor", "15"};
+    const QString whole = output(QStringLiteral("todas.xlsx"));
+    ASSERT_EQ(runHost(QStringList{"--report-xlsx", whole, "--agrupar", "familia"} + filtros), 0) << err.toStdString();
+    const QJsonObject all = workbookFacts(whole, settingsDir.path(), true);
+
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("familias")));
+    const QString folder = output(QStringLiteral("familias"));
+    QProcess process;
+    start(process, QStringList{"--report-xlsx", folder, "--separar-por", "familia"} + filtros);
+    ASSERT_EQ(finish(process), 0) << err.toStdString();
+    const QList<ArquivoTold> told = arquivosTold(process.readAllStandardOutput());
+    ASSERT_GT(told.size(), 2);
+    int items = 0;
+    QHash<QString, double> sums;
+    for (const ArquivoTold &file : told) {
+        SCOPED_TRACE(file.path.toStdString());
+        EXPECT_TRUE(file.path.endsWith(file.codigo + QStringLiteral(" - ") + file.nome + QStringLiteral(".xlsx")));
+        const QJsonObject facts = workbookFacts(file.path, settingsDir.path(), true);
+        EXPECT_EQ(facts.value("sheet").toString(), QStringLiteral("Família-Grupo"));
+        EXPECT_EQ(facts.value("items").toInt(), file.paginas);
+        // Its rows are its family's alone.
+        EXPECT_GE(facts.value("groups").toInt(), 1);
+        items += facts.value("items").toInt();
+        const QJsonObject summary = facts.value("summary").toObject();
+        for (auto it = summary.begin(); it != summary.end(); ++it)
+            sums[it.key()] += it.value().toDouble();
+    }
+    EXPECT_EQ(items, all.value("items").toInt());
+    const QJsonObject summary = all.value("summary").toObject();
+    for (auto it = summary.begin(); it != summary.end(); ++it)
+        EXPECT_NEAR(sums.value(it.key()), it.value().toDouble(), 0.005) << it.key().toStdString();
+
+    // The second file cannot be put in place (a folder has its name): the first stays whole.
+    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("falha")));
+    const QString failing = output(QStringLiteral("falha"));
+    ASSERT_TRUE(QDir(failing).mkdir(QFileInfo(told[1].path).fileName()));
+    QProcess failed;
+    start(failed, QStringList{"--report-xlsx", failing, "--separar-por", "familia"} + filtros);
+    EXPECT_EQ(finish(failed), 1);
+    const QList<ArquivoTold> before = arquivosTold(failed.readAllStandardOutput());
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(workbookFacts(before[0].path, settingsDir.path(), true).value("items").toInt(), told[0].paginas);
+    EXPECT_EQ(QDir(failing).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              QStringList({QFileInfo(told[0].path).fileName(), QFileInfo(told[1].path).fileName()}));
+
+    const struct {
+        QStringList arguments;
+        QString says;
+    } refused[] = {
+        {{"--report-csv", folder, "--separar-por", "familia"}, "--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER"},
+        {{"--report-pdf", "-", "--separar-por", "familia"}, "--separar-por writes files into a folder, not to standard output"},
+        {{"--report-pdf", folder, "--separar-por", "familia", "--agrupar", "material"}, "--separar-por familia writes the layout --agrupar familia"},
+        {{"--report-pdf", folder, "--separar-por", "nenhum"}, "--separar-por takes one of: fornecedor|material|familia"},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.arguments.join(u' ').toStdString());
+        EXPECT_EQ(runHost(r.arguments), 2);
+        EXPECT_TRUE(err.contains(QStringLiteral("korva-host: ") + r.says)) << err.toStdString();
+    }
+    EXPECT_EQ(runHost({"--report-pdf", whole, "--separar-por", "familia"}), 1);
+    EXPECT_TRUE(err.contains(whole + QStringLiteral(" is not a folder"))) << err.toStdString();
+}
+
 // User names come from --user, the address, KORVA_USER, the settings (MARIA here), first to
 // last; the user decides which companies the run may report on (JOAO only sees company 1).
 TEST_P(KorvaHostReportTest, TheUserComesFromTheFirstPlaceThatNamesItAndTwoThatDisagreeAreRefused)

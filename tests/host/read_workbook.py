@@ -1,9 +1,11 @@
 """Reads a report workbook as an outside reader does and prints what a test checks, as JSON.
 
-Usage: read_workbook.py WORKBOOK WORKDIR
+Usage: read_workbook.py WORKBOOK WORKDIR [--carried]
 openpyxl reads the sheets, their cells, formats, outline levels and the values the workbook
 carries for its formulas; LibreOffice, headless, then calculates every formula again from a copy
 that carries none, and each recomputed total is compared with the value the workbook carried.
+With --carried the values carried are taken as they are, without LibreOffice (for many
+workbooks from the same writer, whose recalculation another run has checked).
 """
 import csv
 import json
@@ -43,7 +45,13 @@ def recalculated(path, workdir):
     return values
 
 
-def main(path, workdir):
+def carried_values(book):
+    """Each sheet's carried values, row by row as LibreOffice's CSV gives them, by sheet name."""
+    return {sheet.title: [["" if c.value is None else c.value for c in row] for row in sheet.iter_rows()]
+            for sheet in book.worksheets}
+
+
+def main(path, workdir, recalculate):
     book = openpyxl.load_workbook(path)
     carried_book = openpyxl.load_workbook(path, data_only=True)
     first = book.worksheets[0]
@@ -63,7 +71,7 @@ def main(path, workdir):
     kinds = [set() for _ in titles]
     formats = [set() for _ in titles]
     items = groups = formulas = 0
-    values = recalculated(path, workdir)
+    values = recalculated(path, workdir) if recalculate else carried_values(carried_book)
     mismatches = []
     summary = {}
     footers = {}  # lines of the groups' totals by currency symbol
@@ -109,4 +117,4 @@ def main(path, workdir):
 
 
 if __name__ == "__main__":
-    main(sys.argv[1], sys.argv[2])
+    main(sys.argv[1], sys.argv[2], "--carried" not in sys.argv[3:])
