@@ -351,7 +351,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     case Material: {
         Group &g = report->addGroup(QStringLiteral("ppGroup2"), QStringLiteral("MATERIAL"));
         headerLine(g, "Material:", "MATERIAL", 8);
-        g.outlineFields = {QStringLiteral("MATERIAL")};
+        // With the code, as the other layouts' entries: a material without a name still has one.
+        g.outlineFields = {QStringLiteral("CODIGO_MATERIAL"), QStringLiteral("MATERIAL")};
         totalGroup = &g;
         break;
     }

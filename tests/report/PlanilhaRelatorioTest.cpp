@@ -1,5 +1,6 @@
 // The report as a workbook on the hand-worked fixture: several currencies, a negative total, an
-// index without a currency, in every layout, and a report that fills more than one sheet.
+// index without a currency, a group without a name, in every layout, and a report that fills
+// more than one sheet.
 #include "AnaliticoFixture.h"
 
 #include "platform/db/Session.h"
@@ -8,6 +9,7 @@
 #include "report/PlanilhaRelatorio.h"
 #include "support/WorkbookFacts.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,6 +76,31 @@ TEST_P(PlanilhaRelatorioTest, EveryLayoutHasItsRowsGroupsAndTotals)
         }
         expectTotals(facts);
     }
+}
+
+// A group whose name is empty (a supplier saved without one) is still a group: its header, rows
+// and totals in the workbook, and a file of its own, named by its code, when the report is
+// written a file per supplier.
+TEST_P(PlanilhaRelatorioTest, AGroupWithoutANameKeepsItsRowsItsTotalsAndItsOwnFile)
+{
+    run(QStringLiteral("update korva_mat.fornecedor set razao_social = '' where codigo_fornecedor = 30"));
+    const QJsonObject facts = planilha(report::AnaliticoLayouts::Fornecedor);
+    EXPECT_EQ(facts.value("groups").toInt(), 4);
+    expectTotals(facts);
+
+    report::Filtros filtros = filtrosMarco();
+    filtros.quebra = report::AnaliticoLayouts::Fornecedor;
+    report::AnaliticoRun analitico;
+    QStringList files;
+    ASSERT_TRUE(analitico.executarPorGrupo(
+        filtros, report::Destino::ArquivoPdf,
+        [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); }, dir.path(),
+        [&](const report::ArquivosPorGrupo::Arquivo &arquivo) {
+            files << QFileInfo(arquivo.caminho).fileName();
+            EXPECT_TRUE(QFileInfo(arquivo.caminho).isFile()) << "told once in place";
+        }));
+    files.sort();
+    EXPECT_EQ(files, QStringList({"10 - ACME PECAS LTDA.pdf", "20 - BRAVO METAIS SA.pdf", "30.pdf"}));
 }
 
 // A sheet that is full goes on in the next, under the same header and titles, and the totals of
