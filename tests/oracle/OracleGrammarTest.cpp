@@ -81,34 +81,33 @@ TEST(OracleGrammar, PlantedFaultsAreFound)
 {
     const QString report = QStringList(report::sql::relatorio() << report::sql::ordenacao(0)).join(u'\n');
     ASSERT_EQ(checkGrammar({{QStringLiteral("report"), report}}).exitCode, 0);
-    // `line`: where the fault is, which the report names; 0 where the grammar, failing inside a
-    // nested query, backs out and reports the enclosing query's FROM instead.
+    // Each reported at its own line, a nested query's too; a missing parenthesis where the text that
+    // needed it has ended, at the first word after the nested query (`after`: lines from the fault
+    // to there).
     const struct {
         const char *name;
         QString from;
         QString to;
-        int line;
+        int after;
     } faults[] = {
         {"doubled-equals", QStringLiteral("m.codigo_familia = g.codigo_familia"),
          QStringLiteral("m.codigo_familia = = g.codigo_familia"), 0},
-        {"missing-paren", QStringLiteral("ceu.USUARIO = USER)))"), QStringLiteral("ceu.USUARIO = USER))"), 0},
+        {"missing-paren", QStringLiteral("ceu.USUARIO = USER)))"), QStringLiteral("ceu.USUARIO = USER))"), 2},
         {"missing-by", QStringLiteral("over (partition by X.codigo_material)"),
-         QStringLiteral("over (partition X.codigo_material)"), 2},
-        {"trailing-comma", QStringLiteral("v_moeda_estrangeira2\n"), QStringLiteral("v_moeda_estrangeira2,\n"), 7},
+         QStringLiteral("over (partition X.codigo_material)"), 0},
+        {"trailing-comma", QStringLiteral("v_moeda_estrangeira2\n"), QStringLiteral("v_moeda_estrangeira2,\n"), 0},
     };
     for (const auto &fault : faults) {
         SCOPED_TRACE(fault.name);
         ASSERT_EQ(report.count(fault.from), 1);
         QString planted = report;
         planted.replace(fault.from, fault.to);
-        if (fault.line > 0) {
-            ASSERT_EQ(planted.left(planted.indexOf(fault.to)).count(u'\n') + 1, fault.line);
-        }
+        const qsizetype line = planted.left(planted.indexOf(fault.to)).count(u'\n') + 1 + fault.after;
         const CheckResult result = checkGrammar({{QLatin1String(fault.name), planted}});
         std::cout << result.output.toStdString();
         EXPECT_EQ(result.exitCode, 1);
         const QString place = QStringLiteral("%1.sql:").arg(QLatin1String(fault.name));
-        EXPECT_TRUE(result.output.startsWith(fault.line > 0 ? place + QString::number(fault.line) + u':' : place))
+        EXPECT_TRUE(result.output.startsWith(place + QString::number(line) + u':'))
             << result.output.toStdString();
         EXPECT_TRUE(result.output.contains(QRegularExpression(QStringLiteral("^[^:]+:\\d+:\\d+: \\S"))))
             << result.output.toStdString();
