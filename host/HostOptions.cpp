@@ -17,7 +17,7 @@ const QStringList kHostFlags = {"--non-modal", "--check", "--help"};
 // Options of the headless run, passed on to the module as they are.
 const QStringList kReportValued = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
                                    "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
-                                   "--moeda",      "--compras",    "--agrupar",     "--separar-por"};
+                                   "--moeda",      "--compras",    "--agrupar",     "--separar-por", "--periodo"};
 const QStringList kReportFlags = {"--nao-suprimir", "--quiet"};
 const QStringList kOutputs = {"--report-pdf", "--report-csv", "--report-xlsx"};
 
@@ -65,7 +65,7 @@ const char *HostOptions::usage()
     return "Usage: korva-host [--server ADDR] [--user U] [--password -] [--language N] [--company N]\n"
            "                  [--non-modal] [--module PATH]\n"
            "       korva-host [connection options] --report-pdf FILE|- | --report-csv FILE|- | --report-xlsx FILE\n"
-           "                  [--inicio dd/mm/yyyy] [--fim dd/mm/yyyy]\n"
+           "                  [--inicio dd/mm/yyyy] [--fim dd/mm/yyyy] | [--periodo PERIOD]\n"
            "                  [--empresa N] [--fornecedor N] [--familia N] [--grupo N] [--material N]\n"
            "                  [--categoria N] [--moeda N] [--compras estoque|aplicacao|ambas]\n"
            "                  [--agrupar fornecedor|material|familia|nenhum] [--nao-suprimir]\n"
@@ -85,6 +85,9 @@ const char *HostOptions::usage()
            "  VALUE in the process list.\n"
            "  --report-csv writes the layout's item rows as CSV (RFC 4180, UTF-8, no totals) instead of the PDF;\n"
            "  --report-xlsx the report as a workbook, with its groups as outline levels and its totals.\n"
+           "  --periodo instead of --inicio and --fim, counted from the day the run starts: hoje, ontem,\n"
+           "  semana-anterior (Monday to Sunday), mes-atual and ano-atual (to today), mes-anterior,\n"
+           "  ano-anterior, ultimos-N-dias (today the last).\n"
            "  --separar-por writes one whole report per supplier, material or family of that layout into\n"
            "  FOLDER, \"<code> - <name>.pdf\" (.xlsx), from one query, and tells each file on standard output\n"
            "  once it is in place: code, name, pages (a workbook's item rows) and path, tab-separated; a\n"

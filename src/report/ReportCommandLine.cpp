@@ -16,9 +16,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <limits>
 #include <unistd.h>
 
@@ -37,7 +39,7 @@ struct OpcaoInvalida {
 // The options of the run, as ReportCommandLine::opcoes names them.
 const QStringList comValor = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
                               "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
-                              "--moeda",      "--compras",    "--agrupar",     "--separar-por"};
+                              "--moeda",      "--compras",    "--agrupar",     "--separar-por", "--periodo"};
 // The outputs, one of which a run writes.
 const QStringList saidas = {"--report-pdf", "--report-csv", "--report-xlsx"};
 const QStringList sozinhas = {"--nao-suprimir", "--quiet"};
@@ -178,8 +180,18 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
             filtros.quebra = separar;
             pedido.porGrupo = true;
         }
-        filtros.inicio = data(opcoes, QStringLiteral("--inicio"));
-        filtros.fim = data(opcoes, QStringLiteral("--fim"));
+        if (opcoes.contains(QStringLiteral("--periodo"))) {
+            // The day the run starts, in the machine's time zone.
+            const QString nome = opcoes.value(QStringLiteral("--periodo"));
+            if (opcoes.contains(QStringLiteral("--inicio")) || opcoes.contains(QStringLiteral("--fim")))
+                throw OpcaoInvalida{QStringLiteral("--periodo replaces --inicio and --fim: give one or the others")};
+            if (!ReportCommandLine::periodo(nome, QDate::currentDate(), filtros.inicio, filtros.fim))
+                throw OpcaoInvalida{QStringLiteral("--periodo takes one of: hoje|ontem|semana-anterior|mes-atual|"
+                                                   "mes-anterior|ano-atual|ano-anterior|ultimos-N-dias")};
+        } else {
+            filtros.inicio = data(opcoes, QStringLiteral("--inicio"));
+            filtros.fim = data(opcoes, QStringLiteral("--fim"));
+        }
         filtros.suprimir = !opcoes.contains(QStringLiteral("--nao-suprimir"));
         empresa = codigo(opcoes, QStringLiteral("--empresa"));
         filtros.fornecedor = codigo(opcoes, QStringLiteral("--fornecedor"));
@@ -228,6 +240,33 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
             *texto = resposta.nome;
     }
     return 0;
+}
+
+bool ReportCommandLine::periodo(const QString &nome, QDate hoje, QDate &inicio, QDate &fim)
+{
+    const QDate mes(hoje.year(), hoje.month(), 1);
+    const QDate ano(hoje.year(), 1, 1);
+    const QDate segunda = hoje.addDays(1 - hoje.dayOfWeek()); // this week's Monday
+    const QHash<QString, std::pair<QDate, QDate>> periodos = {
+        {QStringLiteral("hoje"), {hoje, hoje}},
+        {QStringLiteral("ontem"), {hoje.addDays(-1), hoje.addDays(-1)}},
+        {QStringLiteral("semana-anterior"), {segunda.addDays(-7), segunda.addDays(-1)}},
+        {QStringLiteral("mes-atual"), {mes, hoje}},
+        {QStringLiteral("mes-anterior"), {mes.addMonths(-1), mes.addDays(-1)}},
+        {QStringLiteral("ano-atual"), {ano, hoje}},
+        {QStringLiteral("ano-anterior"), {ano.addYears(-1), ano.addDays(-1)}},
+    };
+    if (const auto it = periodos.constFind(nome); it != periodos.constEnd()) {
+        std::tie(inicio, fim) = *it;
+        return true;
+    }
+    static const QRegularExpression ultimos(QStringLiteral("^ultimos-([1-9][0-9]{0,4})-dias$"));
+    const QRegularExpressionMatch dias = ultimos.match(nome);
+    if (!dias.hasMatch() || dias.captured(1).toInt() > 36600)
+        return false;
+    inicio = hoje.addDays(1 - dias.captured(1).toInt());
+    fim = hoje;
+    return true;
 }
 
 int ReportCommandLine::run(const QStringList &arguments)

@@ -3,6 +3,7 @@
 #include "report/AnaliticoRun.h"
 #include "report/Filtros.h"
 
+#include <QDate>
 #include <QStringList>
 
 // The report run for scheduled use: korva-host's report options become the window's filters
@@ -15,6 +16,8 @@
 //   --familia N --grupo N --material N --categoria N --moeda N
 //   --compras estoque|aplicacao|ambas --agrupar fornecedor|material|familia|nenhum
 //   --separar-por fornecedor|material|familia --nao-suprimir --quiet
+//   --periodo hoje|ontem|semana-anterior|mes-atual|mes-anterior|ano-atual|ano-anterior|ultimos-N-dias
+//     (instead of --inicio and --fim; see periodo())
 //
 // With --separar-por, FILE of --report-pdf or --report-xlsx is a folder that takes one whole
 // report per supplier, material or family of that layout, "<code> - <name>.pdf" (.xlsx), each
@@ -46,4 +49,10 @@ public:
         korva::report::Filtros filtros;
     };
     static int pedido(const QStringList &arguments, Pedido &pedido);
+
+    // The dates of a named period, counted from `hoje`: "hoje", "ontem", "semana-anterior"
+    // (Monday to Sunday of the week before this one), "mes-atual" and "ano-atual" (from their
+    // first day to today), "mes-anterior", "ano-anterior" (whole), "ultimos-N-dias" (N from 1 to
+    // 36600, today the last). False for any other word.
+    static bool periodo(const QString &nome, QDate hoje, QDate &inicio, QDate &fim);
 };

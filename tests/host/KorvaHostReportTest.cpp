@@ -183,6 +183,13 @@ TEST_P(KorvaHostReportTest, TheDemoHasNotesOnTheDayItIsMadeWhichTheDefaultPeriod
     EXPECT_TRUE(text.contains(today + QStringLiteral(" a ") + today)) << text.left(600).toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("TOTAL")));
     EXPECT_GE(text.count(today), 2) << "rows entered today besides the period";
+
+    // A period by name, printed as its dates would be.
+    const QString week = QDate::currentDate().addDays(-6).toString(QStringLiteral("dd/MM/yyyy"));
+    ASSERT_EQ(runHost({"--report-pdf", pdf, "--periodo", "ultimos-7-dias"}), 0) << err.toStdString();
+    EXPECT_TRUE(pdfText(pdf).contains(week + QStringLiteral(" a ") + today));
+    EXPECT_EQ(runHost({"--report-pdf", pdf, "--periodo", "hoje", "--inicio", today}), 2);
+    EXPECT_TRUE(err.contains(QStringLiteral("korva-host: --periodo replaces --inicio and --fim"))) << err.toStdString();
 }
 
 TEST_P(KorvaHostReportTest, ARefusedInputPrintsItsMessageUnderTheProgramsNameAndFails)

@@ -98,6 +98,77 @@ TEST_P(ReportCommandLineTest, RefusedInputsGiveTheWindowsMessage)
     }
 }
 
+// A named period counted from the day the run starts, over the edges of weeks, months and years.
+TEST(ReportCommandLinePeriodo, NamedPeriodsCountFromTheDayOfTheRun)
+{
+    const auto d = [](const char *text) { return QDate::fromString(QString::fromUtf8(text), "dd/MM/yyyy"); };
+    const struct {
+        const char *hoje, *nome, *inicio, *fim;
+    } cases[] = {
+        // A Sunday that ends a month of a leap year.
+        {"31/03/2024", "hoje", "31/03/2024", "31/03/2024"},
+        {"31/03/2024", "ontem", "30/03/2024", "30/03/2024"},
+        {"31/03/2024", "semana-anterior", "18/03/2024", "24/03/2024"},
+        {"31/03/2024", "mes-atual", "01/03/2024", "31/03/2024"},
+        {"31/03/2024", "mes-anterior", "01/02/2024", "29/02/2024"},
+        {"31/03/2024", "ano-atual", "01/01/2024", "31/03/2024"},
+        {"31/03/2024", "ano-anterior", "01/01/2023", "31/12/2023"},
+        {"31/03/2024", "ultimos-7-dias", "25/03/2024", "31/03/2024"},
+        // A Wednesday that starts a year.
+        {"01/01/2025", "ontem", "31/12/2024", "31/12/2024"},
+        {"01/01/2025", "semana-anterior", "23/12/2024", "29/12/2024"},
+        {"01/01/2025", "mes-atual", "01/01/2025", "01/01/2025"},
+        {"01/01/2025", "mes-anterior", "01/12/2024", "31/12/2024"},
+        {"01/01/2025", "ano-anterior", "01/01/2024", "31/12/2024"},
+        {"01/01/2025", "ultimos-1-dias", "01/01/2025", "01/01/2025"},
+        // A Thursday, the leap day.
+        {"29/02/2024", "semana-anterior", "19/02/2024", "25/02/2024"},
+        {"29/02/2024", "mes-anterior", "01/01/2024", "31/01/2024"},
+        {"29/02/2024", "ano-atual", "01/01/2024", "29/02/2024"},
+        {"29/02/2024", "ultimos-30-dias", "31/01/2024", "29/02/2024"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.hoje) + " " + c.nome);
+        QDate inicio, fim;
+        ASSERT_TRUE(ReportCommandLine::periodo(QString::fromUtf8(c.nome), d(c.hoje), inicio, fim));
+        EXPECT_EQ(inicio, d(c.inicio));
+        EXPECT_EQ(fim, d(c.fim));
+    }
+    for (const char *nome : {"amanha", "ultimos-0-dias", "ultimos-36601-dias", "ultimos-x-dias", "ultimos-7", "Hoje", ""}) {
+        QDate inicio, fim;
+        EXPECT_FALSE(ReportCommandLine::periodo(QString::fromUtf8(nome), d("31/03/2024"), inicio, fim)) << nome;
+    }
+}
+
+TEST_P(ReportCommandLineTest, APeriodByNameTakesThePlaceOfTheDates)
+{
+    const QString file = dir.filePath("periodo.pdf");
+    ReportCommandLine::Pedido pedido;
+    ASSERT_EQ(ReportCommandLine::pedido({"--report-pdf", file, "--periodo", "mes-anterior"}, pedido), 0);
+    QDate inicio, fim;
+    ASSERT_TRUE(ReportCommandLine::periodo("mes-anterior", QDate::currentDate(), inicio, fim));
+    EXPECT_EQ(pedido.filtros.inicio, inicio);
+    EXPECT_EQ(pedido.filtros.fim, fim);
+
+    const struct {
+        QStringList arguments;
+        const char *message;
+    } refused[] = {
+        {{"--report-pdf", file, "--periodo", "mes-anterior", "--inicio", "01/03/2024"},
+         "--periodo replaces --inicio and --fim: give one or the others"},
+        {{"--report-pdf", file, "--fim", "31/03/2024", "--periodo", "hoje"},
+         "--periodo replaces --inicio and --fim: give one or the others"},
+        {{"--report-pdf", file, "--periodo", "trimestre"},
+         "--periodo takes one of: hoje|ontem|semana-anterior|mes-atual|mes-anterior|ano-atual|ano-anterior|"
+         "ultimos-N-dias"},
+    };
+    for (const auto &r : refused) {
+        EXPECT_EQ(run(r.arguments), 2) << r.message;
+        EXPECT_EQ(stderrText, said(QString::fromUtf8(r.message)));
+        EXPECT_FALSE(QFile::exists(file));
+    }
+}
+
 // A code that is no whole number would read as some other filter, or none: "nan" as 0 (all),
 // "1.5" as 2. The fixture's supplier 20 shows what a filter that held would have kept out.
 TEST_P(ReportCommandLineTest, CodesThatAreNoWholeNumberAreRefused)
