@@ -1,6 +1,7 @@
 #include "report/RAnaliticoCompra.h"
 
 #include "data/U_KORVA.h"
+#include "forms/DateEdit.h"
 #include "forms/NumEdit.h"
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5.h"
@@ -14,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDateEdit>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -135,7 +135,7 @@ void TF_RAnaliticoCompra::criarControles()
     periodo->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     grid->addWidget(periodo, 1, 0);
     auto dateEdit = [this](const QString &name) {
-        auto *edit = new QDateEdit(QDate::currentDate(), body());
+        auto *edit = new korva::forms::DateEdit(QDate::currentDate(), body());
         edit->setObjectName(name);
         edit->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         edit->setCalendarPopup(true);

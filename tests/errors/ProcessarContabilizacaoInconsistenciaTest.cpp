@@ -9,6 +9,7 @@
 #include "platform/ui/ModuleApplication.h"
 #include "server/StandIn.h"
 #include "support/EngineTest.h"
+#include "support/PdfTools.h"
 #include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
 

@@ -13,6 +13,7 @@
 #include "platform/reporting/ReportViewer.h"
 #include "platform/ui/ModuleApplication.h"
 #include "support/MemoryDataset.h"
+#include "support/PdfTools.h"
 #include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
 #include "support/SqliteTest.h"

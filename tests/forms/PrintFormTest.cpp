@@ -7,6 +7,7 @@
 #include "platform/ui/Guarded.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/ModuleApplication.h"
+#include "support/PdfTools.h"
 #include "support/PrintDialogs.h"
 
 #include <QApplication>

@@ -1,13 +1,13 @@
-// The outline of the grouped layouts: one entry per supplier, material or family with its
-// groups beneath, each pointing at the page where it starts, in the PDF file and in the
-// preview's list; the general layout has none.
+// The outline of the grouped layouts' PDF files: one entry per supplier, material or family
+// with its groups beneath, each pointing at the page where it starts; the general layout has
+// none. The preview's list of the same entries is tested with the preview (PreviewOutlineTest).
 
 #include "AnaliticoFixture.h"
 
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoRun.h"
 #include "support/PdfOutline.h"
-#include "support/PrintDialogs.h"
+#include "support/PdfTools.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -101,9 +101,7 @@ TEST_P(AnaliticoOutlineTest, GroupedLayoutsListEveryGroupAtTheFirstPageOfItsHead
         SCOPED_TRACE(testing::Message() << "layout " << c.quebra);
         const QString file = pdf(c.quebra);
         const std::vector<PdfOutlineEntry> outline = pdfOutline(file);
-        QStringList pages;
-        for (qsizetype page = 1; page <= pdfPageTexts(file).size(); ++page)
-            pages << pdfPageText(file, int(page));
+        const QStringList pages = pdfPageTexts(file);
         ASSERT_GE(pages.size(), 4) << "the groups span pages";
         QStringList expected;
         QSet<int> first;

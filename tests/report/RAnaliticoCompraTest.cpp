@@ -452,6 +452,49 @@ TEST_P(RAnaliticoCompraTest, GroupMaterialAndCurrencyLookupsFollowTheFiltersAndF
     }
 }
 
+// A date is typed however its box was reached: after a click in a section the digits fill it and
+// the sections after it; after Ctrl+A they fill the whole date from the day.
+TEST_P(RAnaliticoCompraTest, ADateIsTypedAfterAClickAsAfterTab)
+{
+    // A click at the middle of character `index` of the box's text.
+    const auto clique = [](QDateEdit *box, int index) {
+        QLineEdit *text = box->findChild<QLineEdit *>();
+        const QFontMetrics metrics(text->font());
+        const int before = metrics.horizontalAdvance(text->text().left(index));
+        const int x = text->contentsRect().left() + text->textMargins().left() + 2 + before
+                      + metrics.horizontalAdvance(text->text().at(index)) / 2;
+        QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, text->height() / 2));
+    };
+    const struct {
+        const char *what;
+        int index;     // clicked character; -1: Ctrl+A
+        const char *typed;
+        QDate date;
+    } cases[] = {
+        {"day", 0, "01012024", QDate(2024, 1, 1)},
+        {"day, second digit", 1, "0503", QDate(2026, 3, 5)},
+        {"month", 4, "07", QDate(2026, 7, 18)},
+        {"year", 8, "2023", QDate(2023, 12, 18)},
+        {"whole date", -1, "15032024", QDate(2024, 3, 15)},
+    };
+    for (QDateEdit *box : {form->AdrockDateTimeEdit1(), form->AdrockDateTimeEdit2()}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(box->objectName().toStdString() + " " + c.what);
+            box->setDate(QDate(2026, 12, 18));
+            QApplication::setActiveWindow(form);
+            if (c.index >= 0) {
+                clique(box, c.index);
+            } else {
+                clique(box, 4);
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+            }
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClicks(box, QString::fromUtf8(c.typed));
+            EXPECT_EQ(box->date(), c.date) << box->text().toStdString();
+        }
+    }
+}
+
 TEST_P(RAnaliticoCompraTest, VisualizaOpensThePreviewOnItsFirstPage)
 {
     form->AdrockDateTimeEdit1()->setDate(QDate(2024, 3, 1));

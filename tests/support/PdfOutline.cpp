@@ -1,32 +1,18 @@
 #include "support/PdfOutline.h"
 
+#include "support/PdfTools.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <functional>
 #include <gtest/gtest.h>
 
 namespace korva::test {
 
-namespace {
-
-QByteArray output(const QString &program, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        ADD_FAILURE() << program.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return QByteArray();
-    }
-    return p.readAllStandardOutput();
-}
-
-} // namespace
-
 std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
 {
-    const QJsonObject json = QJsonDocument::fromJson(output(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), file})).object();
+    const QJsonObject json = QJsonDocument::fromJson(pdfToolOutput(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), file})).object();
     // Objects by reference ("12 0 R"), as qpdf gives them: the second element of "qpdf".
     const QJsonObject objects = json.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
     auto dictionary = [&](const QString &reference) {
@@ -79,13 +65,6 @@ QStringList outlineLines(const std::vector<PdfOutlineEntry> &entries)
     for (const PdfOutlineEntry &e : entries)
         lines << QStringLiteral("%1 %2 %3").arg(e.level).arg(e.page).arg(e.title);
     return lines;
-}
-
-QString pdfPageText(const QString &file, int page)
-{
-    const QString number = QString::number(page);
-    return QString::fromUtf8(output(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-f"), number,
-                                                                   QStringLiteral("-l"), number, file, QStringLiteral("-")}));
 }
 
 } // namespace korva::test

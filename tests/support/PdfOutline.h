@@ -16,14 +16,11 @@ struct PdfOutlineEntry {
 };
 
 // The outline of a PDF file in reading order, its entries' children after them, from
-// `qpdf --json`. Fails the test when qpdf cannot read it or when an entry's links (parent,
+// `qpdf --json=2`. Fails the test when qpdf cannot read it or when an entry's links (parent,
 // previous, next, count of entries beneath) do not match the tree qpdf walked.
 std::vector<PdfOutlineEntry> pdfOutline(const QString &file);
 
 // The entries as lines "level page title", for comparisons that print readably.
 QStringList outlineLines(const std::vector<PdfOutlineEntry> &entries);
-
-// The text of one page of a PDF file, as `pdftotext -layout -f page -l page` gives it.
-QString pdfPageText(const QString &file, int page);
 
 } // namespace korva::test

@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPrintDialog>
-#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -53,18 +52,6 @@ void PrintAnswer::poll()
             QTest::mouseClick(progress->findChild<QPushButton *>(), Qt::LeftButton);
         }
     }
-}
-
-QStringList pdfPageTexts(const QString &file)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0)
-        return {};
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
 }
 
 } // namespace korva::test

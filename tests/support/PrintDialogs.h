@@ -37,7 +37,4 @@ private:
     bool m_cancelled = false;
 };
 
-// The pages of a PDF file as pdftotext extracts them.
-QStringList pdfPageTexts(const QString &file);
-
 } // namespace korva::test

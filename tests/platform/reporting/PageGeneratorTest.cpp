@@ -5,7 +5,7 @@
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "support/MemoryDataset.h"
-#include "support/PrintDialogs.h"
+#include "support/PdfTools.h"
 #include "support/ReportLayout.h"
 
 #include <QFontMetricsF>

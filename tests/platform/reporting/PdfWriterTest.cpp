@@ -12,7 +12,7 @@
 #include "platform/reporting/SystemVariable.h"
 #include "support/MemoryDataset.h"
 #include "support/PdfOutline.h"
-#include "support/PrintDialogs.h"
+#include "support/PdfTools.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,24 +33,10 @@ namespace {
 
 constexpr double kPointsPerMm = 72.0 / 25.4;
 
-// Output of a poppler tool; the test fails when it cannot run or complains about the file
-// (poppler repairs a broken cross-reference table or stream, but says so on stderr).
-QByteArray popplerBytes(const QString &tool, const QStringList &arguments)
-{
-    QProcess p;
-    p.start(tool, arguments);
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << tool.toStdString() << " failed: " << p.readAllStandardError().toStdString();
-        return QByteArray();
-    }
-    const QByteArray complaints = p.readAllStandardError();
-    EXPECT_TRUE(complaints.isEmpty()) << tool.toStdString() << ": " << complaints.toStdString();
-    return p.readAllStandardOutput();
-}
-
+// A poppler tool's output as text.
 QString poppler(const QString &tool, const QStringList &arguments)
 {
-    return QString::fromUtf8(popplerBytes(tool, arguments));
+    return QString::fromUtf8(test::pdfToolOutput(tool, arguments));
 }
 
 // qpdf's check of the file's structure: objects, streams and cross-reference table.
@@ -232,7 +218,7 @@ TEST_F(PdfWriterTest, SubsetsExtractAndDrawAsTheWholeFiles)
     QImage pages[2];
     for (const int i : {0, 1}) {
         const QString stem = dir.filePath(QStringLiteral("page%1").arg(i));
-        popplerBytes("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-png", i == 0 ? subsetFile : wholeFile, stem});
+        test::pdfToolOutput("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-png", i == 0 ? subsetFile : wholeFile, stem});
         pages[i] = QImage(stem + QStringLiteral(".png"));
     }
     ASSERT_FALSE(pages[0].isNull());
@@ -316,7 +302,7 @@ TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
         renderPage(painter, *page, doc.fonts(), QRectF(drawn.rect()));
     }
     const QString stem = dir.filePath(QStringLiteral("page"));
-    popplerBytes("pdftoppm", {"-scale-to-x", QString::number(drawn.width()), "-scale-to-y",
+    test::pdfToolOutput("pdftoppm", {"-scale-to-x", QString::number(drawn.width()), "-scale-to-y",
                               QString::number(drawn.height()), "-f", "1", "-l", "1", "-singlefile", "-png",
                               report.textFileName, stem});
     const QImage printed = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
@@ -429,7 +415,7 @@ TEST_F(PdfOutlineTest, FamiliesAndTheirGroupsPointAtTheirFirstPage)
     auto firstPage = [&](const QString &pattern) {
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
         for (qsizetype i = 0; i < pages.size(); ++i)
-            if (test::pdfPageText(report.textFileName, int(i + 1)).contains(line))
+            if (pages[i].contains(line))
                 return int(i + 1);
         return 0;
     };
