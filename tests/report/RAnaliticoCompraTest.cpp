@@ -15,6 +15,7 @@
 #include "report/RAnaliticoCompra.h"
 #include "report/RadioGroup.h"
 #include "support/MessageBoxes.h"
+#include "support/PdfTools.h"
 #include "support/PrintDialogs.h"
 #include "support/WorkbookFacts.h"
 #include "forms/RelatorioExportar.h"
