@@ -25,6 +25,14 @@ std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
             root = d.value(QStringLiteral("/Outlines")).toString();
     }
 
+    // An entry's (or the root's) first and last entries beneath are the ends of its kids.
+    auto expectEnds = [&](const QJsonObject &d, const QJsonArray &kids, const std::string &where) {
+        auto object = [&](qsizetype i) {
+            return kids.isEmpty() ? std::string() : kids.at(i).toObject().value(QStringLiteral("object")).toString().toStdString();
+        };
+        EXPECT_EQ(d.value(QStringLiteral("/First")).toString().toStdString(), object(0)) << where;
+        EXPECT_EQ(d.value(QStringLiteral("/Last")).toString().toStdString(), object(kids.size() - 1)) << where;
+    };
     std::vector<PdfOutlineEntry> entries;
     // Walks the entries under `parent`, checking their links; gives how many there are beneath.
     std::function<int(const QJsonArray &, const QString &, int)> walk = [&](const QJsonArray &items,
@@ -46,16 +54,21 @@ std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
             EXPECT_EQ(destination.at(1).toString(), QStringLiteral("/XYZ")) << where;
             entries.push_back({level, title, item.value(QStringLiteral("destpageposfrom1")).toInt(),
                                destination.at(3).toDouble()});
-            const int kids = walk(item.value(QStringLiteral("kids")).toArray(), self, level + 1);
+            const QJsonArray kidItems = item.value(QStringLiteral("kids")).toArray();
+            expectEnds(d, kidItems, where);
+            const int kids = walk(kidItems, self, level + 1);
             EXPECT_EQ(d.value(QStringLiteral("/Count")).toInt(), kids) << where << ": every entry open";
             beneath += 1 + kids;
             previous = self;
         }
         return beneath;
     };
-    const int all = walk(json.value(QStringLiteral("outlines")).toArray(), root, 0);
-    if (!root.isEmpty())
+    const QJsonArray top = json.value(QStringLiteral("outlines")).toArray();
+    const int all = walk(top, root, 0);
+    if (!root.isEmpty()) {
         EXPECT_EQ(dictionary(root).value(QStringLiteral("/Count")).toInt(), all);
+        expectEnds(dictionary(root), top, "the outline's root");
+    }
     return entries;
 }
 

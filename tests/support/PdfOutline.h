@@ -17,7 +17,8 @@ struct PdfOutlineEntry {
 
 // The outline of a PDF file in reading order, its entries' children after them, from
 // `qpdf --json=2`. Fails the test when qpdf cannot read it or when an entry's links (parent,
-// previous, next, count of entries beneath) do not match the tree qpdf walked.
+// previous, next, first and last beneath, count of entries beneath), or the root's, do not
+// match the tree qpdf walked.
 std::vector<PdfOutlineEntry> pdfOutline(const QString &file);
 
 // The entries as lines "level page title", for comparisons that print readably.
