@@ -3,6 +3,7 @@
 #include "platform/core/Error.h"
 #include "platform/core/SerialWorker.h"
 #include "platform/reporting/Deflater.h"
+#include "platform/reporting/OutlineNesting.h"
 #include "platform/reporting/PdfBuffer.h"
 #include "platform/reporting/PdfFile.h"
 #include "platform/reporting/PdfFontFile.h"
@@ -308,12 +309,13 @@ int PdfWriter::State::writeOutline()
     const int root = int(outline.size());
     std::vector<Links> links(outline.size() + 1);
     links[size_t(root)].object = file.reserve();
-    std::vector<int> open{root}; // the last entry at each level, under the root
+    OutlineNesting nesting;
     for (int i = 0; i < root; ++i) {
         Links &entry = links[size_t(i)];
         entry.object = file.reserve();
-        open.resize(std::min(size_t(std::max(outline[size_t(i)].level, 0)), open.size() - 1) + 1);
-        entry.parent = open.back();
+        entry.parent = nesting.add(outline[size_t(i)].level);
+        if (entry.parent < 0)
+            entry.parent = root;
         Links &parent = links[size_t(entry.parent)];
         if (parent.last >= 0) {
             links[size_t(parent.last)].next = i;
@@ -324,7 +326,6 @@ int PdfWriter::State::writeOutline()
         parent.last = i;
         for (int p = entry.parent; p >= 0; p = links[size_t(p)].parent)
             ++links[size_t(p)].count;
-        open.push_back(i);
     }
     PdfBuffer b;
     auto reference = [&](const char *key, int index) {
