@@ -32,6 +32,7 @@
 #include <QTreeWidget>
 #include <functional>
 #include <gtest/gtest.h>
+#include <utility>
 #include <vector>
 
 using namespace korva;
@@ -399,9 +400,34 @@ protected:
         for (int page = document.pageCount(); page >= 1; --page)
             for (const QString &line : document.page(page - 1)->lines())
                 firstPage[line] = page;
+        for (int page = 1; page <= document.pageCount(); ++page)
+            for (const reporting::Page::OutlineEntry &e : document.page(page - 1)->outline)
+                outline.push_back({page, QString(2 * e.level, u' ') + e.title});
     }
 
-    QTreeWidget *list() const { return preview->findChild<QTreeWidget *>("OutlineView"); }
+    QTreeWidget *list() const { return preview->findChild<QWidget *>("OutlineView")->findChild<QTreeWidget *>(); }
+    // Every entry of the list in order, a line each, indented two blanks a level.
+    std::string listed() const
+    {
+        QStringList lines;
+        std::function<void(QTreeWidgetItem *, int)> add = [&](QTreeWidgetItem *parent, int depth) {
+            for (int i = 0; i < parent->childCount(); ++i) {
+                lines << QString(2 * depth, u' ') + parent->child(i)->text(0);
+                add(parent->child(i), depth + 1);
+            }
+        };
+        add(list()->invisibleRootItem(), 0);
+        return lines.join(u'\n').toStdString();
+    }
+    // The document's entries on the pages up to that one, as listed() gives them.
+    std::string outlineUpTo(int lastPage) const
+    {
+        QStringList lines;
+        for (const auto &[page, line] : outline)
+            if (page <= lastPage)
+                lines << line;
+        return lines.join(u'\n').toStdString();
+    }
     // The entry with that title, scrolled into view.
     QTreeWidgetItem *entry(const QString &title) const
     {
@@ -419,6 +445,7 @@ protected:
     test::MemoryDataset rows{{"FORNECEDOR", "NOTA", "MATERIAL"}};
     int pages = 0;
     QHash<QString, int> firstPage; // by text
+    std::vector<std::pair<int, QString>> outline; // the document's entries and their pages, as listed() gives them
 };
 
 TEST_F(PreviewOutlineTest, AClickOnAnEntryShowsThePageWhereItsGroupStarts)
@@ -489,6 +516,37 @@ TEST_F(PreviewOutlineTest, AClickWhileThePagesAreLaidOutGoesToTheClickedEntry)
         EXPECT_LT(viewer()->document()->pageCount(), pages) << "the layout stopped at the click";
         EXPECT_TRUE(failures.empty());
     });
+}
+
+// The same report shown again in the same window fills the list again from page 1, each entry
+// once: after a layout to the last page, and after Esc closed the window while the pages
+// toward the last one were laid out.
+TEST_F(PreviewOutlineTest, ShownAgainTheListFillsAgainWithEachEntryOnce)
+{
+    ASSERT_FALSE(outlineUpTo(1).empty());
+    ASSERT_NE(outlineUpTo(1), outlineUpTo(pages));
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape ? "Esc during the layout" : "laid out to the last page");
+        execute([&] {
+            if (escape)
+                QTimer::singleShot(0, preview, [&] {
+                    EXPECT_TRUE(viewer()->isGenerating());
+                    press(Qt::Key_Escape);
+                });
+            press(Qt::Key_End, Qt::ControlModifier);
+            if (escape) {
+                EXPECT_FALSE(preview->isVisible());
+                EXPECT_LT(viewer()->document()->pageCount(), pages) << "Esc stopped the layout";
+            }
+            EXPECT_EQ(listed(), outlineUpTo(viewer()->document()->pageCount()));
+        });
+        execute([&] {
+            EXPECT_EQ(listed(), outlineUpTo(1));
+            press(Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(listed(), outlineUpTo(pages));
+        });
+    }
+    EXPECT_TRUE(failures.empty());
 }
 
 // A report whose groups ask for no entries (the ungrouped layouts) never shows the list, also

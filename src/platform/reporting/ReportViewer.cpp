@@ -56,14 +56,18 @@ void ReportViewer::replaceDocument(bool fresh)
     m_cancelled = false;
     m_broken = false;
     m_document = fresh ? std::make_unique<Document>(*m_report) : nullptr;
+    m_told = 0;
     emit documentReplaced();
 }
 
-void ReportViewer::layOutNext()
+void ReportViewer::tellPagesLaidOut()
 {
-    const int number = m_document->pageCount() + 1;
-    if (m_document->page(number - 1))
-        emit pageLaidOut(number);
+    const int count = m_document->pageCount();
+    if (count > m_told) {
+        const int first = m_told + 1;
+        m_told = count;
+        emit pagesLaidOut(first, count);
+    }
 }
 
 void ReportViewer::startDocument()
@@ -73,7 +77,8 @@ void ReportViewer::startDocument()
     replaceDocument(true);
     try {
         setStatus(QStringLiteral("Gerando página 1..."));
-        layOutNext();
+        m_document->page(0);
+        tellPagesLaidOut();
     } catch (...) {
         setReport(m_report); // empty, ready to try again
         throw;
@@ -155,8 +160,9 @@ void ReportViewer::layOutTo(int index)
                 return;
             if (!more())
                 break;
-            layOutNext();
+            document.page(document.pageCount());
             if (first || slice.hasExpired(kSliceMs)) {
+                tellPagesLaidOut();
                 QCoreApplication::processEvents();
                 if (!stillOurs())
                     return;
@@ -168,11 +174,13 @@ void ReportViewer::layOutTo(int index)
         if (stillOurs()) {
             m_generating = false;
             m_broken = true;
+            tellPagesLaidOut();
             display(document.pageCount() - 1);
         }
         throw;
     }
     m_generating = false;
+    tellPagesLaidOut();
     display(std::min(m_target, document.pageCount() - 1));
 }
 

@@ -92,8 +92,10 @@ signals:
     void pageChanged(int number);
     // The pages laid out were dropped (another report, or generating again).
     void documentReplaced();
-    // The page with that 1-based number has just been laid out: document()->laidOut(number - 1).
-    void pageLaidOut(int number);
+    // The pages with these 1-based numbers have just been laid out: document()->laidOut(first - 1)
+    // on. Told for each stretch of layout, before the window's events are let through and when
+    // the layout stops.
+    void pagesLaidOut(int first, int last);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -105,7 +107,7 @@ private:
     void replaceDocument(bool fresh);
     void startDocument();
     void layOutTo(int index);
-    void layOutNext();
+    void tellPagesLaidOut();
     void display(int index);
     void updateStatus();
     void setStatus(const QString &text);
@@ -122,6 +124,7 @@ private:
     bool m_cancelled = false;
     bool m_broken = false; // a layout failed: no more pages of this document
     quint64 m_run = 0;     // changes whenever the document is replaced
+    int m_told = 0;        // pages told of by pagesLaidOut
     Zoom m_zoom = Zoom::PageWidth;
     int m_percentage = 100;
     QString m_status;
