@@ -76,7 +76,9 @@ struct PdfWriter::State {
     std::vector<Font> fonts; // by the document's font index
     // Image object numbers by QImage::cacheKey: an image that comes back is embedded once.
     std::unordered_map<qint64, int> images;
-    // One per run of a group that asks for one: few enough to keep until the end.
+    // One per run of a group that asks for one, kept until finish() writes the outline: about
+    // 110 bytes each with its title, so some 3 MB for the 25,000 materials of a 1,000,000-row
+    // report grouped by material.
     std::vector<OutlineItem> outline;
     PdfBuffer content;
     std::string deflated;
