@@ -37,31 +37,34 @@ const Company kCompanies[] = {
     {5, "Korva Importação e Exportação Ltda", qRgb(0xEF, 0x6C, 0x00), "PNG"},
 };
 
+// The suite keeps the names of its registers in capitals, accented letters too, and its lookups
+// match a search word put into capitals against them: families, groups, materials, suppliers,
+// categories and currencies are spelt so here (companies keep their own spelling).
 struct Family {
     const char *name;
     std::vector<const char *> groups;
 };
 
 const Family kFamilies[] = {
-    {"Matéria-Prima", {"Aço e Ferro", "Resinas", "Tintas e Vernizes"}},
-    {"Embalagens", {"Caixas de Papelão", "Filmes Plásticos", "Paletes"}},
-    {"Manutenção Mecânica", {"Rolamentos", "Correias", "Lubrificantes", "Parafusos e Porcas"}},
-    {"Material Elétrico", {"Cabos e Fios", "Disjuntores", "Iluminação"}},
-    {"Material de Escritório", {"Papelaria", "Impressão"}},
-    {"Limpeza e Higiene", {"Detergentes", "Descartáveis"}},
-    {"Equipamentos de Proteção", {"Luvas", "Calçados de Segurança", "Óculos e Protetores"}},
-    {"Informática", {"Periféricos", "Suprimentos", "Redes"}},
+    {"MATÉRIA-PRIMA", {"AÇO E FERRO", "RESINAS", "TINTAS E VERNIZES"}},
+    {"EMBALAGENS", {"CAIXAS DE PAPELÃO", "FILMES PLÁSTICOS", "PALETES"}},
+    {"MANUTENÇÃO MECÂNICA", {"ROLAMENTOS", "CORREIAS", "LUBRIFICANTES", "PARAFUSOS E PORCAS"}},
+    {"MATERIAL ELÉTRICO", {"CABOS E FIOS", "DISJUNTORES", "ILUMINAÇÃO"}},
+    {"MATERIAL DE ESCRITÓRIO", {"PAPELARIA", "IMPRESSÃO"}},
+    {"LIMPEZA E HIGIENE", {"DETERGENTES", "DESCARTÁVEIS"}},
+    {"EQUIPAMENTOS DE PROTEÇÃO", {"LUVAS", "CALÇADOS DE SEGURANÇA", "ÓCULOS E PROTETORES"}},
+    {"INFORMÁTICA", {"PERIFÉRICOS", "SUPRIMENTOS", "REDES"}},
 };
 
-const char *const kDescriptors[] = {"Padrão", "Econômico", "Reforçado", "Premium", "Nº 2", "Médio", "Grande",
-                                    "Pequeno", "Inox", "Azul", "Branco", "Térmico", "Industrial", "Ação Rápida"};
+const char *const kDescriptors[] = {"PADRÃO", "ECONÔMICO", "REFORÇADO", "PREMIUM", "Nº 2", "MÉDIO", "GRANDE",
+                                    "PEQUENO", "INOX", "AZUL", "BRANCO", "TÉRMICO", "INDUSTRIAL", "AÇÃO RÁPIDA"};
 const char *const kUnits[] = {"UN", "KG", "CX", "M", "L", "PCT", "PC"};
 
-const char *const kSupplierKinds[] = {"Comercial", "Distribuidora", "Indústria", "Atacadão", "Casa",
-                                      "Metalúrgica", "Papelaria", "Madeireira", "Auto Peças", "Elétrica"};
-const char *const kSupplierNames[] = {"São João", "Aliança", "Paraná", "Ipê", "Araucária", "Guaíra",
-                                      "Iguaçu", "Maringá", "Conceição", "Bom Jesus", "Gaúcha", "Nordestão"};
-const char *const kSupplierForms[] = {"Ltda", "S.A.", "ME", "EIRELI"};
+const char *const kSupplierKinds[] = {"COMERCIAL", "DISTRIBUIDORA", "INDÚSTRIA", "ATACADÃO", "CASA",
+                                      "METALÚRGICA", "PAPELARIA", "MADEIREIRA", "AUTO PEÇAS", "ELÉTRICA"};
+const char *const kSupplierNames[] = {"SÃO JOÃO", "ALIANÇA", "PARANÁ", "IPÊ", "ARAUCÁRIA", "GUAÍRA",
+                                      "IGUAÇU", "MARINGÁ", "CONCEIÇÃO", "BOM JESUS", "GAÚCHA", "NORDESTÃO"};
+const char *const kSupplierForms[] = {"LTDA", "S.A.", "ME", "EIRELI"};
 
 const char *const kAccounts[] = {"3.3.90.30.01", "3.3.90.30.07", "3.3.90.30.16", "3.3.90.30.22", "3.3.90.30.24",
                                  "3.3.90.30.26", "3.3.90.39.17", "3.3.90.39.19", "4.4.90.52.06", "4.4.90.52.34"};
@@ -178,10 +181,10 @@ void DemoGenerator::writeCompanies()
 void DemoGenerator::writeReferenceTables()
 {
     RowWriter indexes(m_session, Schema::table("korva_fin.indice"));
-    indexes.add({Literal::integer(1), Literal::text(QStringLiteral("Real")), Literal::text(QStringLiteral("R$"))});
-    indexes.add({Literal::integer(2), Literal::text(QStringLiteral("Dólar Americano")),
+    indexes.add({Literal::integer(1), Literal::text(QStringLiteral("REAL")), Literal::text(QStringLiteral("R$"))});
+    indexes.add({Literal::integer(2), Literal::text(QStringLiteral("DÓLAR AMERICANO")),
                  Literal::text(QStringLiteral("US$"))});
-    indexes.add({Literal::integer(3), Literal::text(QStringLiteral("Euro")), Literal::text(QStringLiteral("€"))});
+    indexes.add({Literal::integer(3), Literal::text(QStringLiteral("EURO")), Literal::text(QStringLiteral("€"))});
     // A price index, not a currency: no symbol.
     indexes.add({Literal::integer(4), Literal::text(QStringLiteral("IGP-M")), Literal::null()});
     indexes.finish();
@@ -204,11 +207,11 @@ void DemoGenerator::writeReferenceTables()
 
     // 3 and 4 need a per-user permission; 5 has a flag that is neither 0 nor 1.
     RowWriter categories(m_session, Schema::table("korva_mat.categoria_nota_entrada"));
-    const std::pair<const char *, int> kCategories[] = {{"Compras Gerais", 0},
-                                                        {"Manutenção e Reparos", 0},
-                                                        {"Diretoria", 1},
-                                                        {"Importação", 1},
-                                                        {"Categoria Desativada", 2}};
+    const std::pair<const char *, int> kCategories[] = {{"COMPRAS GERAIS", 0},
+                                                        {"MANUTENÇÃO E REPAROS", 0},
+                                                        {"DIRETORIA", 1},
+                                                        {"IMPORTAÇÃO", 1},
+                                                        {"CATEGORIA DESATIVADA", 2}};
     int code = 0;
     for (const auto &[description, flag] : kCategories)
         categories.add({Literal::integer(++code), Literal::text(QString::fromUtf8(description)),
@@ -256,7 +259,7 @@ void DemoGenerator::writeMaterials()
         const auto &groupNames = kFamilies[family].groups;
         const int group = int(m_prng.below(qint64(groupNames.size())));
         const QString unit = QLatin1String(kUnits[m_prng.below(std::size(kUnits))]);
-        const QString name = QStringLiteral("%1 %2 Ref. %3")
+        const QString name = QStringLiteral("%1 %2 REF. %3")
                                  .arg(QString::fromUtf8(groupNames[group]),
                                       QString::fromUtf8(kDescriptors[m_prng.below(std::size(kDescriptors))]))
                                  .arg(code, 5, 10, QLatin1Char('0'));
