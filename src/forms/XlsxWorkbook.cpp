@@ -3,6 +3,8 @@
 #include "platform/core/Error.h"
 
 #include <QFile>
+#include <memory>
+#include <utility>
 #include <xlsxwriter.h>
 
 namespace korva::forms {
@@ -24,7 +26,7 @@ void XlsxWorkbook::Free::operator()(lxw_workbook *workbook) const
     lxw_workbook_free(workbook);
 }
 
-XlsxWorkbook::XlsxWorkbook(const QString &fileName)
+XlsxWorkbook::XlsxWorkbook(const QString &fileName, Writing writing)
     : m_file(fileName)
 {
     // The writer opens its file by name, when the workbook is closed: it cannot stream.
@@ -40,6 +42,63 @@ XlsxWorkbook::XlsxWorkbook(const QString &fileName)
     m_dateFormat = builtInFormat(14);
     m_timeFormat = builtInFormat(20);
     m_dateTimeFormat = builtInFormat(22);
+    // A few batches waiting bound what is held.
+    if (writing == Writing::Alongside)
+        m_worker = std::make_unique<SerialWorker>(4);
+}
+
+void XlsxWorkbook::put(Cell cell)
+{
+    if (!m_worker) {
+        apply(cell);
+        return;
+    }
+    m_batch.push_back(std::move(cell));
+    if (m_batch.size() >= kBatch)
+        handOver();
+}
+
+void XlsxWorkbook::handOver()
+{
+    m_worker->post([this, batch = std::make_shared<Batch>(std::exchange(m_batch, Batch()))] {
+        for (const Cell &c : *batch)
+            apply(c);
+    });
+    m_batch.reserve(kBatch);
+}
+
+void XlsxWorkbook::settle()
+{
+    if (!m_worker)
+        return;
+    if (!m_batch.empty())
+        handOver();
+    m_worker->wait();
+}
+
+void XlsxWorkbook::apply(const Cell &cell)
+{
+    lxw_worksheet *s = sheet(cell.sheet);
+    const auto row = lxw_row_t(cell.row);
+    const auto column = lxw_col_t(cell.column);
+    switch (cell.kind) {
+    case Cell::Kind::Text:
+        check(worksheet_write_string(s, row, column, cell.text.toUtf8().constData(), format(cell.format)), m_file.target());
+        break;
+    case Cell::Kind::Number:
+        check(worksheet_write_number(s, row, column, cell.value, format(cell.format)), m_file.target());
+        break;
+    case Cell::Kind::Formula:
+        check(worksheet_write_formula_num(s, row, column, cell.text.toUtf8().constData(), format(cell.format), cell.value),
+              m_file.target());
+        break;
+    case Cell::Kind::RowLevel: {
+        lxw_row_col_options options{};
+        options.level = uint8_t(cell.value);
+        check(worksheet_set_row_opt(s, row, LXW_DEF_ROW_HEIGHT, nullptr, &options), m_file.target());
+        break;
+    }
+    }
 }
 
 XlsxWorkbook::~XlsxWorkbook() = default;
@@ -55,6 +114,7 @@ lxw_format *XlsxWorkbook::builtInFormat(int index)
 
 int XlsxWorkbook::addWorksheet(const QString &name)
 {
+    settle();
     const QByteArray utf8 = name.toUtf8();
     if (!name.isEmpty())
         check(workbook_validate_sheet_name(m_workbook.get(), utf8.constData()), m_file.target());
@@ -75,6 +135,7 @@ lxw_worksheet *XlsxWorkbook::sheet(int index) const
 
 int XlsxWorkbook::addFormat(const Format &format)
 {
+    settle();
     lxw_format *added = workbook_add_format(m_workbook.get());
     if (!added)
         check(LXW_ERROR_MEMORY_MALLOC_FAILED, m_file.target());
@@ -97,50 +158,47 @@ lxw_format *XlsxWorkbook::format(int index) const
 
 void XlsxWorkbook::writeText(int sheet, int row, int column, const QString &text, int format)
 {
-    const QByteArray utf8 = text.toUtf8();
-    check(worksheet_write_string(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(),
-                                 this->format(format)),
-          m_file.target());
+    put({Cell::Kind::Text, sheet, row, column, format, 0, text});
 }
 
 void XlsxWorkbook::writeNumber(int sheet, int row, int column, double value, int format)
 {
-    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), value, this->format(format)),
-          m_file.target());
+    put({Cell::Kind::Number, sheet, row, column, format, value, {}});
 }
 
 void XlsxWorkbook::writeFormula(int sheet, int row, int column, const QString &formula, double value, int format)
 {
-    const QByteArray utf8 = formula.toUtf8();
-    check(worksheet_write_formula_num(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), utf8.constData(),
-                                      this->format(format), value),
-          m_file.target());
+    put({Cell::Kind::Formula, sheet, row, column, format, value, formula});
 }
 
 void XlsxWorkbook::setRowLevel(int sheet, int row, int level)
 {
-    lxw_row_col_options options{};
-    options.level = uint8_t(level);
-    check(worksheet_set_row_opt(this->sheet(sheet), lxw_row_t(row), LXW_DEF_ROW_HEIGHT, nullptr, &options),
-          m_file.target());
+    put({Cell::Kind::RowLevel, sheet, row, 0, -1, double(level), {}});
 }
 
 void XlsxWorkbook::setColumnWidth(int sheet, int column, double characters)
 {
+    settle();
     check(worksheet_set_column(this->sheet(sheet), lxw_col_t(column), lxw_col_t(column), characters, nullptr),
           m_file.target());
 }
 
-void XlsxWorkbook::freezeRowsAbove(int sheet, int row) { worksheet_freeze_panes(this->sheet(sheet), lxw_row_t(row), 0); }
+void XlsxWorkbook::freezeRowsAbove(int sheet, int row)
+{
+    settle();
+    worksheet_freeze_panes(this->sheet(sheet), lxw_row_t(row), 0);
+}
 
 void XlsxWorkbook::setAutoFilter(int sheet, int firstRow, int lastRow, int lastColumn)
 {
+    settle();
     check(worksheet_autofilter(this->sheet(sheet), lxw_row_t(firstRow), 0, lxw_row_t(lastRow), lxw_col_t(lastColumn)),
           m_file.target());
 }
 
 void XlsxWorkbook::setLandscapePrint(int sheet, int titles)
 {
+    settle();
     constexpr uint8_t kA4 = 9;
     lxw_worksheet *s = this->sheet(sheet);
     worksheet_set_landscape(s);
@@ -152,6 +210,7 @@ void XlsxWorkbook::setLandscapePrint(int sheet, int titles)
 
 void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime &value)
 {
+    settle();
     const double number = serial(value);
     const bool hasDate = value.isValid() && value.date() != kEpoch;
     const bool hasTime = value.isValid() && value.time() != QTime(0, 0);
@@ -161,6 +220,7 @@ void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime
 
 void XlsxWorkbook::save()
 {
+    settle();
     // The writer frees itself whether or not the file could be written.
     check(workbook_close(m_workbook.release()), m_file.target());
     m_file.commit();

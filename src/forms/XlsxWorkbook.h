@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/ReplacingFile.h"
+#include "platform/core/SerialWorker.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,10 +22,17 @@ namespace korva::forms {
 // Rows go to temporary files as soon as a later row is started, so memory stays bounded
 // whatever the row count: each worksheet takes its cells row by row, top to bottom. Every
 // error code of the writer becomes an Error with the writer's own text.
+//
+// Written alongside, the cells (writeText, writeNumber, writeFormula, setRowLevel) are handed in
+// batches to a thread of its own that puts them in the file while the caller makes the next
+// ones; every other call first waits for the cells handed over. A failure there reaches the
+// caller at a later call. The file is the same either way.
 class XlsxWorkbook {
 public:
+    enum class Writing { InTurn, Alongside };
+
     // Throws an Error when the target is not a file that can be written (ReplacingFile).
-    explicit XlsxWorkbook(const QString &fileName);
+    explicit XlsxWorkbook(const QString &fileName, Writing writing = Writing::InTurn);
     ~XlsxWorkbook();
     XlsxWorkbook(const XlsxWorkbook &) = delete;
     XlsxWorkbook &operator=(const XlsxWorkbook &) = delete;
@@ -74,6 +82,26 @@ private:
     struct Free {
         void operator()(lxw_workbook *workbook) const;
     };
+    // A cell call, kept to be made on the writing thread.
+    struct Cell {
+        enum class Kind : quint8 { Text, Number, Formula, RowLevel };
+        Kind kind;
+        int sheet;
+        int row;
+        int column;
+        int format;
+        double value;
+        QString text;
+    };
+    using Batch = std::vector<Cell>;
+    static constexpr size_t kBatch = 4096;
+
+    void put(Cell cell);
+    // The batch to the writing thread.
+    void handOver();
+    void apply(const Cell &cell);
+    // Every cell handed over is in the file: the writer is this thread's again.
+    void settle();
 
     lxw_worksheet *sheet(int index) const;
     lxw_format *format(int index) const;
@@ -86,6 +114,9 @@ private:
     lxw_format *m_timeFormat = nullptr;
     lxw_format *m_dateTimeFormat = nullptr;
     std::vector<lxw_format *> m_formats; // by addFormat's index
+    Batch m_batch;
+    // Last, so that it ends before the writer goes.
+    std::unique_ptr<SerialWorker> m_worker;
 };
 
 } // namespace korva::forms

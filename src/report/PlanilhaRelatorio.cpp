@@ -58,7 +58,7 @@ QString PlanilhaRelatorio::nomeDaFolha(int quebra, int numero)
 
 PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const QStringList &cabecalho,
                                      QList<Moeda> moedas)
-    : m_livro(arquivo), m_cabecalho(cabecalho), m_quebra(quebra), m_colunas(AnaliticoLayouts::colunas(quebra)),
+    : m_livro(arquivo, forms::XlsxWorkbook::Writing::Alongside), m_cabecalho(cabecalho), m_quebra(quebra), m_colunas(AnaliticoLayouts::colunas(quebra)),
       m_moedas(std::move(moedas)), m_chaveCampos(agrupamento(quebra).chave)
 {
     m_primeiraMoeda = int(m_colunas.size());
