@@ -636,9 +636,25 @@ QStringList suppliersIn(const QString &text)
     return names;
 }
 
+// Runs of a file per group.
+class KorvaHostPorGrupoTest : public KorvaHostReportTest {
+protected:
+    // A report per `grupo` into the folder `name` of the output folder (made when missing) with
+    // `output` (--report-pdf or --report-xlsx); the exit status must be `status`. The files told.
+    QList<ArquivoTold> porGrupo(const char *output, const QString &name, const char *grupo, const QStringList &filtros,
+                                int status = 0)
+    {
+        EXPECT_TRUE(QDir(out.path()).mkpath(name));
+        QProcess process;
+        start(process, QStringList{output, this->output(name), "--separar-por", grupo} + filtros);
+        EXPECT_EQ(finish(process), status) << err.toStdString();
+        return arquivosTold(process.readAllStandardOutput());
+    }
+};
+
 // One whole report per supplier from one run: a file each, named by the supplier, holding that
 // supplier alone with its own page numbers and summary; the summaries add up to the whole report's.
-TEST_P(KorvaHostReportTest, APdfPerSupplierHoldsThatSupplierAloneAndTheirTotalsAddUpToTheWhole)
+TEST_P(KorvaHostPorGrupoTest, APdfPerSupplierHoldsThatSupplierAloneAndTheirTotalsAddUpToTheWhole)
 {
     const QStringList filtros = {"--inicio", "01/01/2024", "--fim", "31/12/2025"};
     const QString whole = output(QStringLiteral("todos.pdf"));
@@ -646,12 +662,8 @@ TEST_P(KorvaHostReportTest, APdfPerSupplierHoldsThatSupplierAloneAndTheirTotalsA
     const QStringList suppliers = suppliersIn(pdfText(whole, true));
     ASSERT_GT(suppliers.size(), 5);
 
-    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("fornecedores")));
     const QString folder = output(QStringLiteral("fornecedores"));
-    QProcess process;
-    start(process, QStringList{"--report-pdf", folder, "--separar-por", "fornecedor"} + filtros);
-    ASSERT_EQ(finish(process), 0) << err.toStdString();
-    const QList<ArquivoTold> told = arquivosTold(process.readAllStandardOutput());
+    const QList<ArquivoTold> told = porGrupo("--report-pdf", QStringLiteral("fornecedores"), "fornecedor", filtros);
 
     QStringList names;
     QHash<QString, double> sums;
@@ -685,19 +697,15 @@ TEST_P(KorvaHostReportTest, APdfPerSupplierHoldsThatSupplierAloneAndTheirTotalsA
 
 // A workbook per family, each a whole report workbook of its family; the failure of one file keeps
 // those finished before it and leaves no temporary file; the option's misuses are refused.
-TEST_P(KorvaHostReportTest, AWorkbookPerFamilyAndARunThatFailsHalfWayKeepsTheFilesItFinished)
+TEST_P(KorvaHostPorGrupoTest, AWorkbookPerFamilyAndARunThatFailsHalfWayKeepsTheFilesItFinished)
 {
     const QStringList filtros = {"--inicio", "01/01/2024", "--fim", "31/12/2025", "--fornecedor", "15"};
     const QString whole = output(QStringLiteral("todas.xlsx"));
     ASSERT_EQ(runHost(QStringList{"--report-xlsx", whole, "--agrupar", "familia"} + filtros), 0) << err.toStdString();
     const QJsonObject all = workbookFacts(whole, settingsDir.path(), true);
 
-    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("familias")));
     const QString folder = output(QStringLiteral("familias"));
-    QProcess process;
-    start(process, QStringList{"--report-xlsx", folder, "--separar-por", "familia"} + filtros);
-    ASSERT_EQ(finish(process), 0) << err.toStdString();
-    const QList<ArquivoTold> told = arquivosTold(process.readAllStandardOutput());
+    const QList<ArquivoTold> told = porGrupo("--report-xlsx", QStringLiteral("familias"), "familia", filtros);
     ASSERT_GT(told.size(), 2);
     int items = 0;
     QHash<QString, double> sums;
@@ -720,13 +728,9 @@ TEST_P(KorvaHostReportTest, AWorkbookPerFamilyAndARunThatFailsHalfWayKeepsTheFil
         EXPECT_NEAR(sums.value(it.key()), it.value().toDouble(), 0.005) << it.key().toStdString();
 
     // The second file cannot be put in place (a folder has its name): the first stays whole.
-    ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("falha")));
     const QString failing = output(QStringLiteral("falha"));
-    ASSERT_TRUE(QDir(failing).mkdir(QFileInfo(told[1].path).fileName()));
-    QProcess failed;
-    start(failed, QStringList{"--report-xlsx", failing, "--separar-por", "familia"} + filtros);
-    EXPECT_EQ(finish(failed), 1);
-    const QList<ArquivoTold> before = arquivosTold(failed.readAllStandardOutput());
+    ASSERT_TRUE(QDir(failing).mkpath(QFileInfo(told[1].path).fileName()));
+    const QList<ArquivoTold> before = porGrupo("--report-xlsx", QStringLiteral("falha"), "familia", filtros, 1);
     ASSERT_EQ(before.size(), 1);
     EXPECT_EQ(workbookFacts(before[0].path, settingsDir.path(), true).value("items").toInt(), told[0].paginas);
     EXPECT_EQ(QDir(failing).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
@@ -798,6 +802,7 @@ TEST_P(KorvaHostReportTest, TheUserComesFromTheFirstPlaceThatNamesItAndTwoThatDi
 }
 
 KORVA_HOST_SESSION_ENGINES(KorvaHostReportTest);
+KORVA_HOST_SESSION_ENGINES(KorvaHostPorGrupoTest);
 INSTANTIATE_TEST_SUITE_P(Engines, KorvaHostServerLossTest, ::testing::Values(Engine::PostgreSQL),
                          [](const auto &info) { return engineName(info.param); });
 
