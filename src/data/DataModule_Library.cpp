@@ -51,8 +51,19 @@ TDataModule_Library::TDataModule_Library(korva::ui::ModuleApplication &applicati
     Database1.setSessionName(QStringLiteral("Default"));
     Database1.setParams(defaultParams());
     Database1.afterConnect = [this](korva::db::Database &sender) { Database1AfterConnect(sender); };
-    siLangDispatcher_Main.setActiveLanguage(korva::ui::LanguageDispatcher::kDesignLanguage);
     DataModuleCreate(translationFile);
+    selecionarIdioma(korva::ui::LanguageDispatcher::kDesignLanguage);
+}
+
+void TDataModule_Library::selecionarIdioma(int language)
+{
+    siLangDispatcher_Main.setActiveLanguage(language);
+    m_qtTranslations.select(siLangDispatcher_Main.activeLanguage());
+    // The installation's file speaks before Qt's own texts: the last installed is asked first.
+    if (cxLocalizer.isActive()) {
+        cxLocalizer.deactivate();
+        cxLocalizer.activate();
+    }
 }
 
 TDataModule_Library::~TDataModule_Library() = default;
@@ -105,7 +116,7 @@ void TDataModule_Library::DBSync(korva::db::Session *handle, korva::ui::ModuleAp
     const std::optional<QString> language = Database1.params().value(QStringLiteral("LANGUAGE"));
     const std::optional<qint32> number =
         language ? korva::text::tryParseInteger(*language) : std::optional<qint32>();
-    siLangDispatcher_Main.setActiveLanguage(number.value_or(1));
+    selecionarIdioma(number.value_or(1));
 }
 
 void TDataModule_Library::SetEmpresa(double codigo_empresa)

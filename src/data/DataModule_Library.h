@@ -2,6 +2,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/Localizer.h"
+#include "platform/ui/QtTranslations.h"
 #include "platform/ui/ModuleApplication.h"
 
 #include <QObject>
@@ -53,6 +54,9 @@ public:
 
 private:
     void DataModuleCreate(const QString &translationFile);
+    // The windows' language, and Qt's own texts in it, under the translation file's.
+    void selecionarIdioma(int language);
 
     korva::ui::ModuleApplication &m_application;
+    korva::ui::QtTranslations m_qtTranslations;
 };

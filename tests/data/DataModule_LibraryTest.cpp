@@ -236,18 +236,20 @@ TEST_P(DataModule_LibraryTest, TranslationFileBesideTheHost)
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Languages]\nPortugu\xc3\xaas\nEspa\xc3\xb1ol\n\n[Espa\xc3\xb1ol]\nCancel=Cancelar\n");
+        file.write("[Languages]\nPortugu\xc3\xaas\nEspa\xc3\xb1ol\n\n[Espa\xc3\xb1ol]\nCancel=Cancelado\n");
     }
+    const QString before = QCoreApplication::translate("QPlatformTheme", "Cancel");
     {
         MessageBoxAnswer none = MessageBoxAnswer::none();
         TDataModule_Library second(*application, path);
         EXPECT_TRUE(second.cxLocalizer.isActive());
         EXPECT_EQ(second.cxLocalizer.selectedLanguage(), 1);
-        // Application-wide: any Qt text of the process, the host's too, while the module lives.
-        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+        // Application-wide: any Qt text of the process, the host's too, while the module lives;
+        // the file's text before Qt's own translation ("Cancelar").
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelado"));
     }
-    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancel"))
-        << "the module's end gives the host its own texts back";
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), before)
+        << "the module's end gives the texts before it back";
     EXPECT_FALSE(dataModule->cxLocalizer.isActive()) << "no file, nothing loaded";
     EXPECT_TRUE(TDataModule_Library::defaultTranslationFile().endsWith(QStringLiteral("/traducaodevexpress.ini")));
 }

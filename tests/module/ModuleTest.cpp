@@ -4,6 +4,9 @@
 #include "platform/text/FormatSettings.h"
 #include "support/MessageBoxes.h"
 
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QTest>
 #include <utility>
 
@@ -197,6 +200,36 @@ TEST_P(ModuleTest, AServerClockThatCannotBeReadGoesBackToTheHost)
     ModalWindowCloser closer(kReportWindow);
     EXPECT_EQ(module->exRAnaliticoCompra(nullptr, 1), 0) << module->lastError();
     EXPECT_TRUE(closer.shown());
+}
+
+// Qt's own dialogs speak the module's language while it lives (Qt's translations, Debian's
+// qt6-translations-l10n), and Qt's English again after LibExit.
+TEST_P(ModuleTest, QtsOwnTextsSpeakTheModulesLanguageUntilLibExit)
+{
+    const auto yes = [] {
+        QDialogButtonBox box(QDialogButtonBox::Yes | QDialogButtonBox::Cancel);
+        return box.button(QDialogButtonBox::Yes)->text() + u'|' + box.button(QDialogButtonBox::Cancel)->text();
+    };
+    const auto print = [] { return QCoreApplication::translate("QPrintDialog", "Print"); };
+    const struct {
+        const char *language;
+        const char *buttons;
+        const char *print;
+    } cases[] = {
+        {"2", "&Sí|Cancelar", "Imprimir"},
+        {"3", "&Yes|Cancel", "Print"},
+        {"1", "&Sim|Cancelar", "Imprimir"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QString::fromUtf8(c.language), 1);
+        ASSERT_EQ(dbSync(host.get()), 0) << module->lastError();
+        EXPECT_EQ(yes(), QString::fromUtf8(c.buttons));
+        EXPECT_EQ(print(), QString::fromUtf8(c.print));
+    }
+    EXPECT_EQ(module->libExit(), 0);
+    EXPECT_EQ(yes(), QStringLiteral("&Yes|Cancel"));
+    EXPECT_EQ(print(), QStringLiteral("Print"));
 }
 
 TEST_P(ModuleTest, LibExitReleasesOnceAndTheModuleThenRefusesCalls)
