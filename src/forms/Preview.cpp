@@ -16,8 +16,11 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace korva::forms {
 
@@ -124,12 +127,16 @@ TF_Preview::TF_Preview(QWidget *parent)
     m_zoom = new QComboBox(zoomGroup);
     m_zoom->setObjectName(QStringLiteral("AdrockComboBox1"));
     m_zoom->setEditable(false);
-    m_zoom->setFixedWidth(124);
     m_zoom->setToolTip(QStringLiteral("Zoom"));
     m_zoom->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
                       QStringLiteral("Tamanho Normal")});
     for (int percentage : kPercentages)
         m_zoom->addItem(QStringLiteral("%1%").arg(percentage));
+    // 124 wide at the design's font; wider where the font's size or the screen's scale asks for it,
+    // so that "Largura da Página" is never cut.
+    const int zoomWidth = std::max(124, m_zoom->sizeHint().width());
+    m_zoom->setFixedWidth(zoomWidth);
+    zoomGroup->setFixedWidth(zoomWidth + 14);
     zoomGroup->layout()->addWidget(m_zoom);
     connect(m_zoom, &QComboBox::textActivated, this,
             ui::ModuleApplication::guard(this, [this](const QString &) { AdrockComboBox1Change(m_zoom); }));
@@ -240,7 +247,18 @@ void TF_Preview::Execute(reporting::Report &report, const std::function<void()> 
     m_bExportar->setVisible(bool(exportar));
     m_exportar1->setVisible(bool(exportar));
     m_viewer->setReport(&report);
+    // Restored from maximized, the window takes the size the user last gave one, or most of the
+    // screen the first time.
+    static QSize lastSize;
+    if (lastSize.isValid()) {
+        resize(lastSize);
+    } else if (const QScreen *shownOn = screen()) {
+        resize(shownOn->availableSize() * 4 / 5);
+    }
     setWindowState(windowState() | Qt::WindowMaximized);
+    const auto keepSize = qScopeGuard([this] {
+        lastSize = isMaximized() && normalGeometry().isValid() ? normalGeometry().size() : size();
+    });
     exec();
 }
 

@@ -26,6 +26,8 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QStyleOptionComboBox>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -149,6 +151,42 @@ TEST_F(PreviewTest, WindowHasItsCaptionsHintsAndZoomEntries)
                                       "Sair1 Esc"}));
     // The export shows only for a report that gives one.
     EXPECT_FALSE(preview->B_Exportar()->isVisibleTo(preview));
+}
+
+// The zoom box shows its longest entry whole in the font it is drawn with.
+TEST_F(PreviewTest, TheZoomBoxShowsItsEntriesWhole)
+{
+    QComboBox *zoom = preview->AdrockComboBox1();
+    QStyleOptionComboBox option;
+    option.initFrom(zoom);
+    option.frame = true;
+    const QRect field = zoom->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, zoom);
+    for (int i = 0; i < zoom->count(); ++i)
+        EXPECT_LE(zoom->fontMetrics().horizontalAdvance(zoom->itemText(i)), field.width())
+            << zoom->itemText(i).toStdString();
+    EXPECT_GE(zoom->width(), 124);
+}
+
+// Restored from maximized, the window has most of the screen the first time, then the size the
+// user last gave one.
+TEST_F(PreviewTest, RestoredTheWindowTakesMostOfTheScreenThenTheLastSizeGiven)
+{
+    const QSize screen = preview->screen()->availableSize();
+    execute([&] {
+        preview->showNormal();
+        EXPECT_GE(preview->width(), screen.width() * 3 / 5);
+        EXPECT_GE(preview->height(), screen.height() * 3 / 5);
+        preview->resize(700, 500);
+        QApplication::processEvents();
+    });
+    preview->deleteLater();
+    QApplication::processEvents();
+    preview = application.createForm<TF_Preview>();
+    execute([&] {
+        preview->showNormal();
+        QApplication::processEvents();
+        EXPECT_EQ(preview->size(), QSize(700, 500));
+    });
 }
 
 TEST_F(PreviewTest, OpeningGeneratesOnceAndTypedPageIsShownOnEnter)

@@ -239,8 +239,8 @@ void ReportViewer::updateStatus()
         setStatus(QString());
     else if (m_document->isComplete())
         setStatus(QStringLiteral("Página %1 de %2").arg(currentPage()).arg(m_document->pageCount()));
-    else
-        setStatus(QStringLiteral("Página %1").arg(currentPage()));
+    else // the pages laid out so far, and more to come
+        setStatus(QStringLiteral("Página %1 de %2+").arg(currentPage()).arg(m_document->pageCount()));
 }
 
 void ReportViewer::setStatus(const QString &text)

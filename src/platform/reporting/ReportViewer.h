@@ -68,8 +68,8 @@ public:
     // a document not laid out to its end is laid out again up to the page shown.
     bool print();
 
-    // "Página N de M", "Página N" while the count is not known, "Gerando página N..."
-    // while pages are laid out; empty before generate().
+    // "Página N de M" once the count is known, "Página N de M+" while it is not (M: the pages
+    // laid out so far), "Gerando página N..." while pages are laid out; empty before generate().
     const QString &statusText() const { return m_status; }
 
     int visibleHeight() const;

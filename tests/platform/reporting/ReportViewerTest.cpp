@@ -184,9 +184,9 @@ TEST_F(ReportViewerTest, StatusTellsWhatIsLaidOutAndWhereWeAre)
         return texts;
     };
     viewer.generate();
-    EXPECT_EQ(heard(), QStringList({"Gerando página 1...", "Página 1"}));
+    EXPECT_EQ(heard(), QStringList({"Gerando página 1...", "Página 1 de 1+"}));
     viewer.nextPage();
-    EXPECT_EQ(heard(), QStringList({"Gerando página 2...", "Página 2"}));
+    EXPECT_EQ(heard(), QStringList({"Gerando página 2...", "Página 2 de 2+"}));
     viewer.lastPage();
     EXPECT_EQ(heard(), QStringList({"Gerando página 3...", "Página 3 de 3"}));
     viewer.firstPage();
@@ -318,7 +318,7 @@ TEST_F(ReportViewerTest, CancelledLayoutKeepsThePagesLaidOut)
         EXPECT_FALSE(viewer.document()->isComplete()) << name;
         EXPECT_EQ(laidOut(), 4) << name;
         EXPECT_EQ(viewer.currentPage(), 4) << name;
-        EXPECT_EQ(viewer.statusText(), "Página 4") << name;
+        EXPECT_EQ(viewer.statusText(), "Página 4 de 4+") << name;
 
         viewer.nextPage();
         EXPECT_EQ(viewer.currentPage(), 5) << name;
@@ -352,7 +352,7 @@ TEST_F(ReportViewerTest, ALayoutOutlivesItsDocumentAndItsViewer)
     viewer.lastPage();
     EXPECT_EQ(viewer.currentPage(), 1);
     EXPECT_EQ(laidOut(), 1);
-    EXPECT_EQ(viewer.statusText(), "Página 1");
+    EXPECT_EQ(viewer.statusText(), "Página 1 de 1+");
 
     auto *doomed = new ReportViewer;
     doomed->setReport(&report);
@@ -451,7 +451,7 @@ TEST_F(ReportViewerTest, PrintingLeavesThePreviewAsItWas)
     EXPECT_EQ(viewer.zoomPercentage(), 150);
     EXPECT_EQ(viewer.verticalScrollBar()->value(), 120);
     EXPECT_EQ(viewer.horizontalScrollBar()->value(), 40);
-    EXPECT_EQ(viewer.statusText(), "Página 3");
+    EXPECT_EQ(viewer.statusText(), "Página 3 de 3+");
     EXPECT_TRUE(changes.isEmpty());
     // The pages still to come continue the report, rows and totals, as if nothing was printed.
     for (int page = 3; page <= int(expected.size()); viewer.nextPage(), ++page)
