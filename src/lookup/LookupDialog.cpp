@@ -1,5 +1,6 @@
 #include "lookup/LookupDialog.h"
 
+#include "platform/ui/CentreOnOpener.h"
 #include "lookup/PopupMenuKeys.h"
 #include "lookup/ClauseMarkers.h"
 #include "lookup/QueryModel.h"
@@ -62,6 +63,7 @@ LookupDialog::LookupDialog(const Frame &frame, QWidget *parent) : Guarded<QDialo
 {
     setWindowTitle(QStringLiteral("Pesquisa "));
     resize(frame.clientSize);
+    new ui::CentreOnOpener(this);
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -300,6 +300,37 @@ TEST_P(RAnaliticoCompraTest, ACategoryTheUserMayNotSeeIsRefusedSilentlyAfterItsM
     EXPECT_EQ(form->focusWidget(), form->Edit_Categoria());
 }
 
+// A lookup and a message box open over the report window, wherever it is, not where their
+// hidden parent sits.
+TEST_P(RAnaliticoCompraTest, LookupsAndMessagesOpenOverTheReportWindow)
+{
+    form->move(320, 240);
+    QApplication::processEvents();
+    const QPoint centre = form->frameGeometry().center();
+    QPoint lookup;
+    quandoAbrir([&](QWidget *modal) {
+        lookup = modal->frameGeometry().center();
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    form->Edit_Fornecedor()->setFocus();
+    QTest::keyClick(form->Edit_Fornecedor(), Qt::Key_F3);
+    EXPECT_LE((lookup - centre).manhattanLength(), 4) << lookup.x() << "," << lookup.y();
+
+    QPoint box;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, form, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() == "MessageBox") {
+            box = modal->frameGeometry().center();
+            watch.stop();
+        }
+    });
+    watch.start(5);
+    MessageBoxAnswer answer;
+    digitar(form->Edit_Fornecedor(), "77");
+    EXPECT_EQ(answer.text(), "O Fornecedor informado não foi encontrado!");
+    EXPECT_LE((box - centre).manhattanLength(), 4) << box.x() << "," << box.y();
+}
+
 TEST_P(RAnaliticoCompraTest, F3OpensTheFieldsLookup)
 {
     struct Case {

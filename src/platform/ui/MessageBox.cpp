@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/CentreOnOpener.h"
 #include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/ModuleApplication.h"
 
@@ -77,6 +78,8 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &text, Messag
 
     QMessageBox box(parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // Over the window that asked, also when the box's parent is the module's hidden window.
+    new CentreOnOpener(&box);
     box.setIcon(qtIcon(icon));
     box.setTextFormat(Qt::PlainText);
     box.setText(text);
