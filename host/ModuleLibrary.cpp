@@ -53,11 +53,13 @@ F ModuleLibrary::symbol(const char *name)
 
 QString ModuleLibrary::defaultPath()
 {
+    // Both paths are relative to the program, so an installed copy never reaches into the
+    // tree it was built in.
     const QDir programDir(QCoreApplication::applicationDirPath());
     const QString installed = programDir.filePath(QStringLiteral("../" KORVA_INSTALL_LIBDIR "/korva/libkorva_sup050.so"));
     if (QFileInfo::exists(installed))
         return QFileInfo(installed).absoluteFilePath();
-    return QStringLiteral(KORVA_MODULE_BUILD_PATH);
+    return QFileInfo(programDir.filePath(QStringLiteral(KORVA_MODULE_BUILD_PATH))).absoluteFilePath();
 }
 
 QString ModuleLibrary::lastError() const { return QString::fromUtf8(KorvaLastError ? KorvaLastError() : ""); }

@@ -19,6 +19,7 @@ constexpr int kUsageError = 2;
 const char kUsage[] =
     "Usage: korva-standin create ADDR [--empty | --demo | --rows N] [--user U] [--password P]\n"
     "       korva-standin count ADDR [--user U] [--password P]\n"
+    "       korva-standin --help\n"
     "  ADDR  sqlite:<folder> (one <schema>.db file per schema) or postgresql://[user[:password]@][host][:port]/db\n"
     "  create      makes the stand-in and prints the row count of each table\n"
     "  count       prints the row count of each table of an existing stand-in\n"
@@ -126,6 +127,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
+    if (QCoreApplication::arguments().value(1) == QLatin1String("--help")) {
+        out << kUsage;
+        return 0;
+    }
     const std::optional<Options> options = parse(QCoreApplication::arguments(), err);
     if (!options)
         return kUsageError;
