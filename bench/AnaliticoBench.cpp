@@ -49,13 +49,15 @@ int main(int argc, char **argv)
     korva::bench::useOffscreenUnlessSet();
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.addOptions({{"server", "stand-in address", "ADDR"},
-                       {"user", "login", "U", "ADMIN"},
-                       {"password", "password", "P"},
-                       {"case", "db, first, pdf, pdf-held, pdf-in-turn, pdf-read-here, pdf-notes, pdf-rows, xlsx, csv, last or cancel",
-                        "CASE"},
-                       {"out", "output file", "FILE", "/tmp/korva-analitico-bench.pdf"},
-                       {"after", "cancel after", "MS", "2000"}});
+    parser.addOptions(
+        {{"server", "stand-in address", "ADDR"},
+         {"user", "login", "U", "ADMIN"},
+         {"password", "password", "P"},
+         {"case",
+          "db, first, pdf, pdf-held, pdf-in-turn, pdf-read-here, pdf-notes, pdf-rows, xlsx, csv, last or cancel",
+          "CASE"},
+         {"out", "output file", "FILE", "/tmp/korva-analitico-bench.pdf"},
+         {"after", "cancel after", "MS", "2000"}});
     parser.process(app);
     korva::standin::install();
     auto session = korva::db::Session::open(parser.value("server"), parser.value("user"), parser.value("password"));
@@ -83,8 +85,8 @@ int main(int argc, char **argv)
         q.paramByName("codigo_empresa").setFloat(0);
         q.paramByName("dt_inicial").setDate(QDateTime(QDate(2000, 1, 1), QTime(0, 0)));
         q.paramByName("dt_final").setDate(QDateTime(QDate(2099, 12, 31), QTime(0, 0)));
-        for (const char *code : {"codigo_fornecedor", "material", "familia", "grupo", "sequencial_categoria_entrada",
-                                 "codigo_indice"})
+        for (const char *code :
+             {"codigo_fornecedor", "material", "familia", "grupo", "sequencial_categoria_entrada", "codigo_indice"})
             q.paramByName(code).setFloat(0);
         q.paramByName("aplicacao_direta").setInteger(2);
         q.open();

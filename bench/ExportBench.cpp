@@ -68,7 +68,8 @@ int runCase(const QString &name, const QString &folder, const QString &out)
     QElapsedTimer clock;
     clock.start();
     db::Query query;
-    query.setSql({"SELECT codigo, material, fornecedor, quantidade, valor, data_entrada, emissao, serie FROM korva_mat.linha"});
+    query.setSql(
+        {"SELECT codigo, material, fornecedor, quantidade, valor, data_entrada, emissao, serie FROM korva_mat.linha"});
     query.open();
     query.last();
     const qint64 openMs = clock.elapsed();
@@ -100,7 +101,8 @@ int main(int argc, char **argv)
     const QCommandLineOption rowsOption(QStringLiteral("rows"), QStringLiteral("Rows."), QStringLiteral("N"),
                                         QStringLiteral("1000000"));
     const QCommandLineOption caseOption(QStringLiteral("case"), QStringLiteral("One case."), QStringLiteral("NAME"));
-    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder."), QStringLiteral("FOLDER"));
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Data folder."),
+                                        QStringLiteral("FOLDER"));
     const QCommandLineOption outOption(QStringLiteral("out"), QStringLiteral("Output."), QStringLiteral("FILE"));
     parser.addOptions({rowsOption, caseOption, dataOption, outOption});
     parser.process(app);
@@ -119,14 +121,13 @@ int main(int argc, char **argv)
     for (const QString &name : {QStringLiteral("open"), QStringLiteral("excel2")}) {
         QProcess child;
         const QString out = temporary.filePath(QStringLiteral("export.xlsx"));
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--case"), name, QStringLiteral("--data"),
-                                                               folder, QStringLiteral("--out"), out});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--case"), name, QStringLiteral("--data"), folder, QStringLiteral("--out"), out});
         child.waitForFinished(-1);
         long long openMs = 0, exportMs = 0, size = 0;
         long peak = 0;
-        if (child.exitCode() != 0
-            || std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld %ld %lld", &openMs, &exportMs, &peak,
-                           &size) != 4) {
+        if (child.exitCode() != 0 || std::sscanf(child.readAllStandardOutput().constData(), "%lld %lld %ld %lld",
+                                                 &openMs, &exportMs, &peak, &size) != 4) {
             std::printf("| %s | failed: %s |\n", qPrintable(name), child.readAllStandardError().constData());
             continue;
         }

@@ -19,20 +19,19 @@ using namespace korva::db;
 namespace {
 
 // %1: the day of the month as two digits, in the engine's own words.
-const QString kRows = QStringLiteral(
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :rows)\n"
-    "SELECT i AS sequencial_nota_entrada,\n"
-    "       '2026-01-' || %1 || ' 00:00:00' AS data_entrada,\n"
-    "       'NF' || i AS numero_nota,\n"
-    "       'Fornecedor ' || (i % 500) AS razao_social,\n"
-    "       i % 5000 AS codigo_material,\n"
-    "       'Material de consumo ' || (i % 5000) AS material,\n"
-    "       'UN' AS unidade_entrada,\n"
-    "       (i % 97) * 1.5 AS quantidade,\n"
-    "       (i % 1000) / 100.0 + 3 AS valor_unitario_item,\n"
-    "       round(((i % 97) * 1.5) * ((i % 1000) / 100.0 + 3), 2) AS total,\n"
-    "       'ADMIN' AS usuario, 'R$' AS cifra\n"
-    "  FROM n");
+const QString kRows = QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :rows)\n"
+                                     "SELECT i AS sequencial_nota_entrada,\n"
+                                     "       '2026-01-' || %1 || ' 00:00:00' AS data_entrada,\n"
+                                     "       'NF' || i AS numero_nota,\n"
+                                     "       'Fornecedor ' || (i % 500) AS razao_social,\n"
+                                     "       i % 5000 AS codigo_material,\n"
+                                     "       'Material de consumo ' || (i % 5000) AS material,\n"
+                                     "       'UN' AS unidade_entrada,\n"
+                                     "       (i % 97) * 1.5 AS quantidade,\n"
+                                     "       (i % 1000) / 100.0 + 3 AS valor_unitario_item,\n"
+                                     "       round(((i % 97) * 1.5) * ((i % 1000) / 100.0 + 3), 2) AS total,\n"
+                                     "       'ADMIN' AS usuario, 'R$' AS cifra\n"
+                                     "  FROM n");
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -123,13 +122,22 @@ void registerAll(const char *engineName, Engine engine)
 {
     const std::string suffix = std::string("/") + engineName;
     benchmark::RegisterBenchmark(("BM_OpenRows" + suffix).c_str(), BM_OpenRows, engine)
-        ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(2);
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(2);
     for (const bool bound : {false, true})
         benchmark::RegisterBenchmark(((bound ? "BM_OpenFirstRowsBound" : "BM_OpenFirstRows") + suffix).c_str(),
                                      BM_OpenFirstRows, engine, bound)
-            ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+            ->Arg(100000)
+            ->Arg(1000000)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     benchmark::RegisterBenchmark(("BM_CloseHalfRead" + suffix).c_str(), BM_CloseHalfRead, engine)
-        ->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+        ->Arg(100000)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(3);
 }
 
 } // namespace

@@ -196,8 +196,8 @@ void pageHeader(Report &report, double width)
     Band &h = report.pageHeader;
     h.height = 41;
     place(h.add<Picture>("ppImage4"), QRectF(0, 0, 32, 12), reportFont(8)).image = logo();
-    addLabel(h, "ppLabel31", "Relatório Analítico de Entradas (Fornecedor)", QRectF(width - 160, 2, 160, 8), reportFont(16, true),
-          Qt::AlignRight);
+    addLabel(h, "ppLabel31", "Relatório Analítico de Entradas (Fornecedor)", QRectF(width - 160, 2, 160, 8),
+             reportFont(16, true), Qt::AlignRight);
     addRule(h, "ppLine1", QRectF(0, 13, width, 0));
     const struct {
         const char *caption;
@@ -215,16 +215,18 @@ void pageHeader(Report &report, double width)
     };
     int n = 0;
     for (const auto &f : fields) {
-        addLabel(h, QStringLiteral("ppCaption%1").arg(++n), f.caption, QRectF(f.x, f.y, 18, 3.6), reportFont(8, false, true));
+        addLabel(h, QStringLiteral("ppCaption%1").arg(++n), f.caption, QRectF(f.x, f.y, 18, 3.6),
+                 reportFont(8, false, true));
         addLabel(h, QStringLiteral("ppValue%1").arg(n), f.value, QRectF(f.x + 19, f.y, 90, 3.6), reportFont(8));
     }
     addLabel(h, "ppLabelPermitidas", "* Listando somente categorias permitidas para o usuário",
-          QRectF(width - 70, 26.5, 70, 3.6), reportFont(7, false, true), Qt::AlignHCenter);
-    addLabel(h, "ppLabelCodigo", "SUP050", QRectF(width - 20, 30.5, 20, 3.6), reportFont(8, true), Qt::AlignHCenter).background =
-        QColor(192, 192, 192);
+             QRectF(width - 70, 26.5, 70, 3.6), reportFont(7, false, true), Qt::AlignHCenter);
+    addLabel(h, "ppLabelCodigo", "SUP050", QRectF(width - 20, 30.5, 20, 3.6), reportFont(8, true), Qt::AlignHCenter)
+        .background = QColor(192, 192, 192);
     addRule(h, "ppLine2", QRectF(0, 35, width, 0));
     for (int i = 0; i < int(std::size(kColumns)); ++i)
-        addLabel(h, QStringLiteral("ppTitle%1").arg(i), kColumns[i].title, cell(i, 35.8), reportFont(6, true), kColumns[i].alignment);
+        addLabel(h, QStringLiteral("ppTitle%1").arg(i), kColumns[i].title, cell(i, 35.8), reportFont(6, true),
+                 kColumns[i].alignment);
     addRule(h, "ppLine3", QRectF(0, 40, width, 0));
 }
 
@@ -256,13 +258,15 @@ void totals(Band &band, const QString &prefix, const Group *reset, double top)
         return s;
     };
     addLabel(band, prefix + "Cifra0", "R$", cell(kSymbolColumn, top), bold, Qt::AlignRight);
-    const std::pair<const char *, int> charges[] = {{"VALOR_IPI", 15}, {"VALOR_ICMS_ST", 16}, {"VALOR_FRETE", 17},
-                                                    {"DESPESAS_ACESSORIAS", 18}, {"DESCONTO", 19}};
+    const std::pair<const char *, int> charges[] = {
+        {"VALOR_IPI", 15}, {"VALOR_ICMS_ST", 16}, {"VALOR_FRETE", 17}, {"DESPESAS_ACESSORIAS", 18}, {"DESCONTO", 19}};
     for (const auto &[field, column] : charges)
         sum(QString::fromLatin1(field), field, column, top);
     sum("Nacional", "V_MOEDA_NACIONAL", kTotalColumn, top);
-    Label &symbol1 = addLabel(band, prefix + "Cifra1", "US$", cell(kSymbolColumn, top + kRowHeight), bold, Qt::AlignRight);
-    Label &symbol2 = addLabel(band, prefix + "Cifra2", "€", cell(kSymbolColumn, top + 2 * kRowHeight), bold, Qt::AlignRight);
+    Label &symbol1 =
+        addLabel(band, prefix + "Cifra1", "US$", cell(kSymbolColumn, top + kRowHeight), bold, Qt::AlignRight);
+    Label &symbol2 =
+        addLabel(band, prefix + "Cifra2", "€", cell(kSymbolColumn, top + 2 * kRowHeight), bold, Qt::AlignRight);
     Sum &foreign1 = sum("Estrangeira1", "V_MOEDA_ESTRANGEIRA1", kTotalColumn, top + kRowHeight);
     Sum &foreign2 = sum("Estrangeira2", "V_MOEDA_ESTRANGEIRA2", kTotalColumn, top + 2 * kRowHeight);
     band.beforePrint = [&symbol1, &symbol2, &foreign1, &foreign2](Band &, const PrintContext &context) {
@@ -281,7 +285,8 @@ void buildLayout(Report &report)
     report.addGroup("ppGroup14", "CODIGO_FORNECEDOR");
     Group &note = report.addGroup("ppGroup1", "NUMERO_NOTA");
     note.header.height = 4;
-    addLabel(note.header, "ppLabelFornecedor", "Fornecedor:", QRectF(0, 0.4, 16, kRowHeight), reportFont(7, true, true));
+    addLabel(note.header, "ppLabelFornecedor", "Fornecedor:", QRectF(0, 0.4, 16, kRowHeight),
+             reportFont(7, true, true));
     place(note.header.add<DataText>("ppDBTextFornecedor", "RAZAO_SOCIAL"), QRectF(17, 0.4, 120, kRowHeight),
           reportFont(7, true));
 
@@ -428,7 +433,8 @@ Outcome runCase(const QString &name, Setup &s, const QString &out, Clock &clock)
     } else if (name == QLatin1String("pdf-whole")) {
         o.pages = writePdf(s.report, out, FontEmbedding::Whole, nullptr);
     } else if (name == QLatin1String("finish") || name == QLatin1String("finish-whole")) {
-        o.pages = writePdf(s.report, out, name == QLatin1String("finish") ? FontEmbedding::Subset : FontEmbedding::Whole, &clock);
+        o.pages = writePdf(s.report, out,
+                           name == QLatin1String("finish") ? FontEmbedding::Subset : FontEmbedding::Whole, &clock);
     } else {
         throw std::invalid_argument("unknown case " + name.toStdString());
     }
@@ -448,8 +454,8 @@ int child(const QString &caseName, const QString &folder, const QString &out)
     const Outcome o = runCase(caseName, setup, out, clock);
     const double seconds = double(clock.timer.nsecsElapsed()) / 1e9;
     const korva::bench::ProcessUsage after = korva::bench::ProcessUsage::now();
-    std::printf("result %.4f %.4f %ld %lld %lld\n", seconds, after.cpuSeconds - clock.before.cpuSeconds, after.peakKilobytes,
-                o.pages, o.bytes);
+    std::printf("result %.4f %.4f %ld %lld %lld\n", seconds, after.cpuSeconds - clock.before.cpuSeconds,
+                after.peakKilobytes, o.pages, o.bytes);
     return 0;
 }
 
@@ -505,8 +511,8 @@ int parent(const QList<int> &rowCounts, const QStringList &cases, int repeat, co
         for (const QString &c : cases) {
             const Figures f = measure(c, folder, root.filePath(QStringLiteral("%1-%2.pdf").arg(c).arg(rows)), repeat);
             out << "| " << rows << " | " << c << " | " << QString::number(f.seconds, 'f', 3) << " s | "
-                << QString::number(f.cpu, 'f', 3) << " s | "
-                << QString::number(double(f.rssKb) / 1024.0, 'f', 0) << " MB | " << f.pages << " | " << f.bytes << " |\n";
+                << QString::number(f.cpu, 'f', 3) << " s | " << QString::number(double(f.rssKb) / 1024.0, 'f', 0)
+                << " MB | " << f.pages << " | " << f.bytes << " |\n";
             out.flush();
         }
     }
@@ -524,9 +530,11 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({"rows", "Row counts, comma-separated.", "list", "10000,100000"});
-    cli.addOption({"cases", "Cases to run, comma-separated.", "list", "base,open,db,layout,first,page1,pdf-qt,pdf,pdf-forward,pdf-whole,finish,finish-whole"});
+    cli.addOption({"cases", "Cases to run, comma-separated.", "list",
+                   "base,open,db,layout,first,page1,pdf-qt,pdf,pdf-forward,pdf-whole,finish,finish-whole"});
     cli.addOption({"repeat", "Runs per case; the fastest counts.", "n", "3"});
-    cli.addOption({"work", "Folder that keeps the rows (one folder per row count) and the PDF files between runs.", "folder"});
+    cli.addOption(
+        {"work", "Folder that keeps the rows (one folder per row count) and the PDF files between runs.", "folder"});
     cli.addOption({"case", "Child: run this case only.", "name"});
     cli.addOption({"data", "Child: folder of the rows.", "folder"});
     cli.addOption({"out", "Child: output file.", "file"});

@@ -11,13 +11,14 @@ namespace korva::host {
 
 namespace {
 
-const QStringList kHostValued = {"--server",   "--user",    "--password", "--language",
-                                 "--company",  "--timeout", "--module"};
+const QStringList kHostValued = {"--server",  "--user",    "--password", "--language",
+                                 "--company", "--timeout", "--module"};
 const QStringList kHostFlags = {"--non-modal", "--check", "--help"};
 // Options of the headless run, passed on to the module as they are.
-const QStringList kReportValued = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
-                                   "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
-                                   "--moeda",      "--compras",    "--agrupar",     "--separar-por", "--periodo"};
+const QStringList kReportValued = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio",
+                                   "--fim",        "--empresa",    "--fornecedor",  "--familia",
+                                   "--grupo",      "--material",   "--categoria",   "--moeda",
+                                   "--compras",    "--agrupar",    "--separar-por", "--periodo"};
 const QStringList kReportFlags = {"--nao-suprimir", "--quiet"};
 const QStringList kOutputs = {"--report-pdf", "--report-csv", "--report-xlsx"};
 
@@ -140,7 +141,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
         options.timeoutSeconds = *n;
     }
 
-    const bool report = std::any_of(kOutputs.begin(), kOutputs.end(), [&](const QString &o) { return given->contains(o); });
+    const bool report =
+        std::any_of(kOutputs.begin(), kOutputs.end(), [&](const QString &o) { return given->contains(o); });
     if (!options.reportArguments.isEmpty() && !report) {
         error = QStringLiteral("the report filters go with --report-pdf FILE");
         return std::nullopt;
@@ -161,7 +163,8 @@ std::optional<HostOptions> HostOptions::parse(const QStringList &arguments, QStr
     const db::InstallationSettings settings = db::InstallationSettings::load();
     // An address given here is a place of its own; one from the settings is part of them.
     const bool serverGiven = given->contains(QStringLiteral("--server"));
-    const db::ServerAddress address = db::ServerAddress::split(given->value(QStringLiteral("--server"), settings.server));
+    const db::ServerAddress address =
+        db::ServerAddress::split(given->value(QStringLiteral("--server"), settings.server));
     // From here on the address holds no login: it is written to the session table and shown.
     options.server = address.address;
     if (options.server.isEmpty()) {

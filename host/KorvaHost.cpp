@@ -29,8 +29,7 @@ QString text(const char *utf8) { return utf8 ? QString::fromUtf8(utf8) : QString
 
 extern "C" {
 
-KorvaSession *korva_session_open(const char *server, const char *user, const char *password,
-                                 const char *session_name)
+KorvaSession *korva_session_open(const char *server, const char *user, const char *password, const char *session_name)
 {
     lastError.clear();
     try {
@@ -51,10 +50,7 @@ KorvaSession *korva_session_open(const char *server, const char *user, const cha
     return nullptr;
 }
 
-void *korva_session_handle(KorvaSession *session)
-{
-    return session ? session->session.get() : nullptr;
-}
+void *korva_session_handle(KorvaSession *session) { return session ? session->session.get() : nullptr; }
 
 int korva_session_exec(KorvaSession *session, const char *sql)
 {

@@ -56,7 +56,8 @@ QString ModuleLibrary::defaultPath()
     // Both paths are relative to the program, so an installed copy never reaches into the
     // tree it was built in.
     const QDir programDir(QCoreApplication::applicationDirPath());
-    const QString installed = programDir.filePath(QStringLiteral("../" KORVA_INSTALL_LIBDIR "/korva/libkorva_sup050.so"));
+    const QString installed =
+        programDir.filePath(QStringLiteral("../" KORVA_INSTALL_LIBDIR "/korva/libkorva_sup050.so"));
     if (QFileInfo::exists(installed))
         return QFileInfo(installed).absoluteFilePath();
     return QFileInfo(programDir.filePath(QStringLiteral(KORVA_MODULE_BUILD_PATH))).absoluteFilePath();

@@ -66,7 +66,6 @@ void check(const host::ModuleLibrary &module, int status)
         throw Error(module.lastError());
 }
 
-
 host::ModuleLibrary loadModule(const host::HostOptions &options)
 {
     return host::ModuleLibrary(options.modulePath.isEmpty() ? host::ModuleLibrary::defaultPath() : options.modulePath);
@@ -98,7 +97,8 @@ public:
     bool set() const { return m_seconds > 0; }
     std::chrono::milliseconds left() const
     {
-        return std::max(std::chrono::milliseconds(0), std::chrono::milliseconds(qint64(m_seconds) * 1000 - m_started.elapsed()));
+        return std::max(std::chrono::milliseconds(0),
+                        std::chrono::milliseconds(qint64(m_seconds) * 1000 - m_started.elapsed()));
     }
     bool passed() const { return set() && left().count() == 0; }
     QString message() const { return QStringLiteral("the report took longer than %1 s").arg(m_seconds); }
@@ -159,8 +159,8 @@ int run(const host::HostOptions &options, const RunLimit &limit)
 
 bool hasDisplay()
 {
-    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 } // namespace

@@ -56,14 +56,15 @@ const Family kFamilies[] = {
     {"INFORMÁTICA", {"PERIFÉRICOS", "SUPRIMENTOS", "REDES"}},
 };
 
-const char *const kDescriptors[] = {"PADRÃO", "ECONÔMICO", "REFORÇADO", "PREMIUM", "Nº 2", "MÉDIO", "GRANDE",
-                                    "PEQUENO", "INOX", "AZUL", "BRANCO", "TÉRMICO", "INDUSTRIAL", "AÇÃO RÁPIDA"};
+const char *const kDescriptors[] = {"PADRÃO", "ECONÔMICO", "REFORÇADO",  "PREMIUM",    "Nº 2",
+                                    "MÉDIO",  "GRANDE",    "PEQUENO",    "INOX",       "AZUL",
+                                    "BRANCO", "TÉRMICO",   "INDUSTRIAL", "AÇÃO RÁPIDA"};
 const char *const kUnits[] = {"UN", "KG", "CX", "M", "L", "PCT", "PC"};
 
-const char *const kSupplierKinds[] = {"COMERCIAL", "DISTRIBUIDORA", "INDÚSTRIA", "ATACADÃO", "CASA",
-                                      "METALÚRGICA", "PAPELARIA", "MADEIREIRA", "AUTO PEÇAS", "ELÉTRICA"};
-const char *const kSupplierNames[] = {"SÃO JOÃO", "ALIANÇA", "PARANÁ", "IPÊ", "ARAUCÁRIA", "GUAÍRA",
-                                      "IGUAÇU", "MARINGÁ", "CONCEIÇÃO", "BOM JESUS", "GAÚCHA", "NORDESTÃO"};
+const char *const kSupplierKinds[] = {"COMERCIAL",   "DISTRIBUIDORA", "INDÚSTRIA",  "ATACADÃO",   "CASA",
+                                      "METALÚRGICA", "PAPELARIA",     "MADEIREIRA", "AUTO PEÇAS", "ELÉTRICA"};
+const char *const kSupplierNames[] = {"SÃO JOÃO", "ALIANÇA", "PARANÁ",    "IPÊ",       "ARAUCÁRIA", "GUAÍRA",
+                                      "IGUAÇU",   "MARINGÁ", "CONCEIÇÃO", "BOM JESUS", "GAÚCHA",    "NORDESTÃO"};
 const char *const kSupplierForms[] = {"LTDA", "S.A.", "ME", "EIRELI"};
 
 const char *const kAccounts[] = {"3.3.90.30.01", "3.3.90.30.07", "3.3.90.30.16", "3.3.90.30.22", "3.3.90.30.24",
@@ -127,8 +128,7 @@ struct Item {
 
 DemoGenerator::DemoGenerator(db::Session &session, qint64 itemRows, QDate madeOn)
     : m_session(session), m_itemRows(itemRows), m_madeOn(madeOn), m_prng(kSeed)
-{
-}
+{}
 
 QByteArray DemoGenerator::logo(int company)
 {
@@ -182,16 +182,16 @@ void DemoGenerator::writeReferenceTables()
 {
     RowWriter indexes(m_session, Schema::table("korva_fin.indice"));
     indexes.add({Literal::integer(1), Literal::text(QStringLiteral("REAL")), Literal::text(QStringLiteral("R$"))});
-    indexes.add({Literal::integer(2), Literal::text(QStringLiteral("DÓLAR AMERICANO")),
-                 Literal::text(QStringLiteral("US$"))});
+    indexes.add(
+        {Literal::integer(2), Literal::text(QStringLiteral("DÓLAR AMERICANO")), Literal::text(QStringLiteral("US$"))});
     indexes.add({Literal::integer(3), Literal::text(QStringLiteral("EURO")), Literal::text(QStringLiteral("€"))});
     // A price index, not a currency: no symbol.
     indexes.add({Literal::integer(4), Literal::text(QStringLiteral("IGP-M")), Literal::null()});
     indexes.finish();
 
     RowWriter config(m_session, Schema::table("korva.config_korva"));
-    config.add({Literal::integer(1), Literal::integer(1), Literal::integer(2), Literal::integer(3),
-                Literal::integer(1058)});
+    config.add(
+        {Literal::integer(1), Literal::integer(1), Literal::integer(2), Literal::integer(3), Literal::integer(1058)});
     config.finish();
 
     RowWriter models(m_session, Schema::table("korva_fis.modelo_documento_efd"));
@@ -214,8 +214,8 @@ void DemoGenerator::writeReferenceTables()
                                                         {"CATEGORIA DESATIVADA", 2}};
     int code = 0;
     for (const auto &[description, flag] : kCategories)
-        categories.add({Literal::integer(++code), Literal::text(QString::fromUtf8(description)),
-                        Literal::integer(flag)});
+        categories.add(
+            {Literal::integer(++code), Literal::text(QString::fromUtf8(description)), Literal::integer(flag)});
     categories.finish();
 }
 
@@ -244,8 +244,8 @@ void DemoGenerator::writeMaterials()
         // Group codes restart in each family: a group is known by family and code.
         int groupCode = 0;
         for (const char *group : family.groups)
-            groups.add({Literal::integer(familyCode), Literal::integer(++groupCode),
-                        Literal::text(QString::fromUtf8(group))});
+            groups.add(
+                {Literal::integer(familyCode), Literal::integer(++groupCode), Literal::text(QString::fromUtf8(group))});
     }
     families.finish();
     groups.finish();
@@ -363,10 +363,10 @@ void DemoGenerator::writeNotes()
             noteDiscount = 0;
         }
 
-        const QString especie = model == 1 ? QStringLiteral("NFE")
-            : model == 2                   ? QStringLiteral("NF")
-            : model == 3                   ? QStringLiteral("CTE")
-                                           : QStringLiteral("REC");
+        const QString especie = model == 1   ? QStringLiteral("NFE")
+                                : model == 2 ? QStringLiteral("NF")
+                                : model == 3 ? QStringLiteral("CTE")
+                                             : QStringLiteral("REC");
         const char *const kSeries[] = {"1", "2", "U"};
         const QString serie = QLatin1String(kSeries[weighted(m_prng, {{0, 70}, {1, 20}, {2, 10}})]);
         notes.add({Literal::integer(note), Literal::integer(company), Literal::integer(supplier),
@@ -432,14 +432,14 @@ void DemoGenerator::writeInconsistencies()
                        "parametrização contábil da família e o cadastro do fornecedor antes de reprocessar a "
                        "integração contábil desta nota.");
     RowWriter pending(m_session, Schema::table("korva_fis.inconsistencia_pendente"));
-    pending.add({Literal::integer(1), Literal::date(QDateTime(QDate(2024, 3, 15), QTime(0, 0))),
-                 Literal::integer(1001), Literal::text(QStringLiteral("NFE")), Literal::text(QStringLiteral("000123")),
+    pending.add({Literal::integer(1), Literal::date(QDateTime(QDate(2024, 3, 15), QTime(0, 0))), Literal::integer(1001),
+                 Literal::text(QStringLiteral("NFE")), Literal::text(QStringLiteral("000123")),
                  Literal::text(QStringLiteral("Conta contábil não informada para o material 15."))});
-    pending.add({Literal::integer(1), Literal::date(QDateTime(QDate(2024, 3, 15), QTime(0, 0))),
-                 Literal::integer(1002), Literal::text(QStringLiteral("CTE")), Literal::text(QStringLiteral("004567")),
+    pending.add({Literal::integer(1), Literal::date(QDateTime(QDate(2024, 3, 15), QTime(0, 0))), Literal::integer(1002),
+                 Literal::text(QStringLiteral("CTE")), Literal::text(QStringLiteral("004567")),
                  Literal::text(longText)});
-    pending.add({Literal::integer(2), Literal::date(QDateTime(QDate(2024, 3, 16), QTime(0, 0))),
-                 Literal::integer(1003), Literal::text(QStringLiteral("NF")), Literal::text(QStringLiteral("000089")),
+    pending.add({Literal::integer(2), Literal::date(QDateTime(QDate(2024, 3, 16), QTime(0, 0))), Literal::integer(1003),
+                 Literal::text(QStringLiteral("NF")), Literal::text(QStringLiteral("000089")),
                  Literal::text(QStringLiteral("Histórico padrão inexistente para a operação."))});
     pending.finish();
 }

@@ -17,8 +17,8 @@ QString Literal::decimal(qint64 units, int scale)
     const qint64 magnitude = units < 0 ? -units : units;
     if (scale == 0)
         return sign + QString::number(magnitude);
-    return sign + QString::number(magnitude / divisor) + QLatin1Char('.')
-        + QStringLiteral("%1").arg(magnitude % divisor, scale, 10, QLatin1Char('0'));
+    return sign + QString::number(magnitude / divisor) + QLatin1Char('.') +
+           QStringLiteral("%1").arg(magnitude % divisor, scale, 10, QLatin1Char('0'));
 }
 
 QString Literal::text(const QString &value) { return db::quoteLiteral(value); }

@@ -35,24 +35,25 @@ QStringList postgresFunctionStatements()
                        "$$")
             .arg(path),
         // Runs as its owner: korva.papel is not readable by the users.
-        QStringLiteral("CREATE FUNCTION public.ora_set_role(p_role pg_catalog.text, p_password pg_catalog.text)\n"
-                       "RETURNS void LANGUAGE plpgsql SECURITY DEFINER %1 AS $$\n"
-                       "DECLARE\n"
-                       "  v_hash pg_catalog.text;\n"
-                       "BEGIN\n"
-                       "  SELECT p.senha_sha256 INTO v_hash FROM korva.papel p\n"
-                       "   WHERE pg_catalog.upper(p.nome) OPERATOR(pg_catalog.=) pg_catalog.upper(p_role);\n"
-                       "  IF NOT FOUND THEN\n"
-                       "    RAISE EXCEPTION 'ORA-01924: role ''%'' not granted or does not exist', pg_catalog.upper(p_role)\n"
-                       "      USING ERRCODE = '42704';\n"
-                       "  END IF;\n"
-                       "  IF pg_catalog.lower(v_hash) IS DISTINCT FROM pg_catalog.encode(pg_catalog.sha256(\n"
-                       "       pg_catalog.convert_to(coalesce(p_password, ''), 'UTF8')), 'hex') THEN\n"
-                       "    RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', pg_catalog.upper(p_role)\n"
-                       "      USING ERRCODE = '28P01';\n"
-                       "  END IF;\n"
-                       "END\n"
-                       "$$")
+        QStringLiteral(
+            "CREATE FUNCTION public.ora_set_role(p_role pg_catalog.text, p_password pg_catalog.text)\n"
+            "RETURNS void LANGUAGE plpgsql SECURITY DEFINER %1 AS $$\n"
+            "DECLARE\n"
+            "  v_hash pg_catalog.text;\n"
+            "BEGIN\n"
+            "  SELECT p.senha_sha256 INTO v_hash FROM korva.papel p\n"
+            "   WHERE pg_catalog.upper(p.nome) OPERATOR(pg_catalog.=) pg_catalog.upper(p_role);\n"
+            "  IF NOT FOUND THEN\n"
+            "    RAISE EXCEPTION 'ORA-01924: role ''%'' not granted or does not exist', pg_catalog.upper(p_role)\n"
+            "      USING ERRCODE = '42704';\n"
+            "  END IF;\n"
+            "  IF pg_catalog.lower(v_hash) IS DISTINCT FROM pg_catalog.encode(pg_catalog.sha256(\n"
+            "       pg_catalog.convert_to(coalesce(p_password, ''), 'UTF8')), 'hex') THEN\n"
+            "    RAISE EXCEPTION 'ORA-01979: missing or invalid password for role ''%''', pg_catalog.upper(p_role)\n"
+            "      USING ERRCODE = '28P01';\n"
+            "  END IF;\n"
+            "END\n"
+            "$$")
             .arg(path),
         QStringLiteral("CREATE FUNCTION korva.set_nls_parameters() RETURNS void LANGUAGE plpgsql %1 AS $$\n"
                        "BEGIN\n"
@@ -61,13 +62,14 @@ QStringList postgresFunctionStatements()
                        "$$")
             .arg(path),
         // The current company is a setting of the backend: private to the session.
-        QStringLiteral("CREATE FUNCTION korva.pkg_korva__set_empresa(p_empresa numeric) RETURNS void\n"
-                       "LANGUAGE plpgsql %1 AS $$\n"
-                       "BEGIN\n"
-                       "  PERFORM pg_catalog.set_config('korva.empresa', coalesce(CAST(p_empresa AS pg_catalog.text), ''),\n"
-                       "                                false);\n"
-                       "END\n"
-                       "$$")
+        QStringLiteral(
+            "CREATE FUNCTION korva.pkg_korva__set_empresa(p_empresa numeric) RETURNS void\n"
+            "LANGUAGE plpgsql %1 AS $$\n"
+            "BEGIN\n"
+            "  PERFORM pg_catalog.set_config('korva.empresa', coalesce(CAST(p_empresa AS pg_catalog.text), ''),\n"
+            "                                false);\n"
+            "END\n"
+            "$$")
             .arg(path),
         QStringLiteral("CREATE FUNCTION korva.pkg_korva__get_empresa() RETURNS numeric LANGUAGE sql STABLE %1 AS $$\n"
                        "  SELECT CAST(nullif(pg_catalog.current_setting('korva.empresa', true), '') AS numeric)\n"
@@ -83,21 +85,22 @@ QStringList postgresFunctionStatements()
                        "$$")
             .arg(path),
         // The longest excerpt wins; a matching excerpt with a null message gives null.
-        QStringLiteral("CREATE FUNCTION korva.pkg_erro__mensagem_erro(p_texto pg_catalog.text) RETURNS pg_catalog.text\n"
-                       "LANGUAGE plpgsql STABLE %1 AS $$\n"
-                       "DECLARE\n"
-                       "  v_mensagem pg_catalog.text;\n"
-                       "BEGIN\n"
-                       "  SELECT m.mensagem INTO v_mensagem FROM korva.mensagem_erro m\n"
-                       "   WHERE pg_catalog.length(m.trecho) OPERATOR(pg_catalog.>) 0\n"
-                       "     AND pg_catalog.strpos(p_texto, CAST(m.trecho AS pg_catalog.text)) OPERATOR(pg_catalog.>) 0\n"
-                       "   ORDER BY pg_catalog.length(m.trecho) DESC, m.trecho LIMIT 1;\n"
-                       "  IF FOUND THEN\n"
-                       "    RETURN v_mensagem;\n"
-                       "  END IF;\n"
-                       "  RETURN p_texto;\n"
-                       "END\n"
-                       "$$")
+        QStringLiteral(
+            "CREATE FUNCTION korva.pkg_erro__mensagem_erro(p_texto pg_catalog.text) RETURNS pg_catalog.text\n"
+            "LANGUAGE plpgsql STABLE %1 AS $$\n"
+            "DECLARE\n"
+            "  v_mensagem pg_catalog.text;\n"
+            "BEGIN\n"
+            "  SELECT m.mensagem INTO v_mensagem FROM korva.mensagem_erro m\n"
+            "   WHERE pg_catalog.length(m.trecho) OPERATOR(pg_catalog.>) 0\n"
+            "     AND pg_catalog.strpos(p_texto, CAST(m.trecho AS pg_catalog.text)) OPERATOR(pg_catalog.>) 0\n"
+            "   ORDER BY pg_catalog.length(m.trecho) DESC, m.trecho LIMIT 1;\n"
+            "  IF FOUND THEN\n"
+            "    RETURN v_mensagem;\n"
+            "  END IF;\n"
+            "  RETURN p_texto;\n"
+            "END\n"
+            "$$")
             .arg(path),
         QStringLiteral("CREATE FUNCTION korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia() RETURNS void\n"
                        "LANGUAGE sql %1 AS $$\n"
@@ -121,7 +124,8 @@ QString postgresSearchPath()
     // an operator or function planted there with a closer argument type would be chosen over
     // pg_catalog's wherever the path reaches it. pg_temp last, for tables only. Only where the
     // stand-in is: a database of other programs keeps its own path.
-    const QString path = QStringLiteral("pg_catalog, %1, pg_temp").arg(Schema::schemaNames().join(QStringLiteral(", ")));
+    const QString path =
+        QStringLiteral("pg_catalog, %1, pg_temp").arg(Schema::schemaNames().join(QStringLiteral(", ")));
     return QStringLiteral("SELECT pg_catalog.set_config('search_path', %1, false) WHERE EXISTS"
                           " (SELECT 1 FROM pg_catalog.pg_namespace WHERE nspname = %2)")
         .arg(db::quoteLiteral(path), db::quoteLiteral(Schema::schemaNames().constFirst()));
@@ -205,8 +209,8 @@ QString postgresGroupRole(db::Session &session)
     QString name = prefix + database;
     if (name.toUtf8().size() <= kMaxBytes)
         return name;
-    const QString hash = QString::fromLatin1(
-        QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
+    const QString hash =
+        QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(), QCryptographicHash::Sha256).toHex().left(8));
     QString kept = database;
     while ((prefix + kept + QLatin1Char('_') + hash).toUtf8().size() > kMaxBytes)
         kept.chop(1);
@@ -229,8 +233,7 @@ void ensurePostgresLoginRole(db::Session &admin, const QString &name, const QStr
     const QString secret = db::quoteLiteral(verifier.isEmpty() ? password : verifier);
     const QString groupName = postgresGroupRole(admin);
     const QString group = db::quoteIdentifier(groupName);
-    ensureRole(admin, name,
-               {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3").arg(role, secret, group)},
+    ensureRole(admin, name, {QStringLiteral("CREATE ROLE %1 LOGIN PASSWORD %2 IN ROLE %3").arg(role, secret, group)},
                [&] {
                    QStringList update{QStringLiteral("ALTER ROLE %1 LOGIN PASSWORD %2").arg(role, secret)};
                    if (!isMember(admin, name, groupName))

@@ -11,9 +11,8 @@ constexpr qsizetype kBatchRows = 500;
 } // namespace
 
 RowWriter::RowWriter(db::Session &session, const Schema::Table &table)
-    : m_session(session),
-      m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
-                 .arg(table.qualifiedName(), table.columnNames().join(QStringLiteral(", ")))),
+    : m_session(session), m_head(QStringLiteral("INSERT INTO %1 (%2) VALUES ")
+                                     .arg(table.qualifiedName(), table.columnNames().join(QStringLiteral(", ")))),
       m_columns(int(table.columns.size()))
 {
     m_pending.reserve(kBatchRows);

@@ -30,79 +30,79 @@ const Index kIndexes[] = {
 std::vector<Schema::Column> inconsistencyColumns()
 {
     return {
-        {"codigo_empresa", Type::Code},
-        {"data", Type::Date},
-        {"chave", Type::BigCode},
-        {"especie", Type::Text, 30},
-        {"documento", Type::Text, 30},
-        {"descricao_erro", Type::Text, 4000},
+        {"codigo_empresa", Type::Code}, {"data", Type::Date},          {"chave", Type::BigCode},
+        {"especie", Type::Text, 30},    {"documento", Type::Text, 30}, {"descricao_erro", Type::Text, 4000},
     };
 }
 
 std::vector<Schema::Table> buildTables()
 {
     return {
-        {"korva", "config_korva",
+        {"korva",
+         "config_korva",
          {{"codigo_config", Type::Code, 0, true},
           {"moeda_nacional", Type::Code},
           {"moeda_estrangeira1", Type::Code},
           {"moeda_estrangeira2", Type::Code},
           {"codigo_pais_empresa", Type::Code}},
          {"codigo_config"}},
-        {"korva", "usuario_empresa",
+        {"korva",
+         "usuario_empresa",
          {{"usuario", Type::Text, 30, true}, {"codigo_empresa", Type::Code, 0, true}},
          {"usuario", "codigo_empresa"}},
-        {"korva", "mensagem_erro",
-         {{"trecho", Type::Text, 4000, true}, {"mensagem", Type::Text, 4000}},
-         {"trecho"}},
+        {"korva", "mensagem_erro", {{"trecho", Type::Text, 4000, true}, {"mensagem", Type::Text, 4000}}, {"trecho"}},
         {"korva", "desvio_relogio", {{"segundos", Type::BigCode, 0, true}}, {}},
-        {"korva", "papel",
-         {{"nome", Type::Text, 30, true}, {"senha_sha256", Type::Text, 64, true}},
-         {"nome"}},
-        {"korva_fis", "empresa",
-         {{"codigo_empresa", Type::Code, 0, true},
-          {"razao_social", Type::Text, 100, true},
-          {"logotipo", Type::Blob}},
+        {"korva", "papel", {{"nome", Type::Text, 30, true}, {"senha_sha256", Type::Text, 64, true}}, {"nome"}},
+        {"korva_fis",
+         "empresa",
+         {{"codigo_empresa", Type::Code, 0, true}, {"razao_social", Type::Text, 100, true}, {"logotipo", Type::Blob}},
          {"codigo_empresa"}},
-        {"korva_fis", "modelo_documento_efd",
+        {"korva_fis",
+         "modelo_documento_efd",
          {{"id_modelo_documento_efd", Type::Code, 0, true},
           {"codigo", Type::Text, 2, true},
           {"descricao", Type::Text, 100}},
          {"id_modelo_documento_efd"}},
         {"korva_fis", "inconsistencia_contabilizacao", inconsistencyColumns(), {}},
         {"korva_fis", "inconsistencia_pendente", inconsistencyColumns(), {}},
-        {"korva_fin", "indice",
-         {{"codigo_indice", Type::Code, 0, true},
-          {"descricao", Type::Text, 60, true},
-          {"cifra", Type::Text, 5}},
+        {"korva_fin",
+         "indice",
+         {{"codigo_indice", Type::Code, 0, true}, {"descricao", Type::Text, 60, true}, {"cifra", Type::Text, 5}},
          {"codigo_indice"}},
-        {"korva_mat", "fornecedor",
+        {"korva_mat",
+         "fornecedor",
          {{"codigo_fornecedor", Type::Code, 0, true}, {"razao_social", Type::Text, 100, true}},
          {"codigo_fornecedor"}},
-        {"korva_mat", "familia",
+        {"korva_mat",
+         "familia",
          {{"codigo_familia", Type::Code, 0, true}, {"nome", Type::Text, 60, true}},
          {"codigo_familia"}},
-        {"korva_mat", "grupo",
+        {"korva_mat",
+         "grupo",
          {{"codigo_familia", Type::Code, 0, true},
           {"codigo_grupo", Type::Code, 0, true},
           {"nome", Type::Text, 60, true}},
          {"codigo_familia", "codigo_grupo"}},
-        {"korva_mat", "material",
+        {"korva_mat",
+         "material",
          {{"codigo_material", Type::Code, 0, true},
           {"nome", Type::Text, 100, true},
           {"codigo_familia", Type::Code, 0, true},
           {"codigo_grupo", Type::Code, 0, true},
           {"unidade", Type::Text, 6}},
          {"codigo_material"}},
-        {"korva_mat", "categoria_nota_entrada",
+        {"korva_mat",
+         "categoria_nota_entrada",
          {{"sequencial_categoria_entrada", Type::Code, 0, true},
           {"descricao", Type::Text, 60, true},
           {"utiliza_permissao_usuario", Type::Code, 0, true}},
          {"sequencial_categoria_entrada"}},
-        {"korva_mat", "categoria_entrada_usuario",
+        {"korva_mat",
+         "categoria_entrada_usuario",
          {{"sequencial_categoria_entrada", Type::Code, 0, true}, {"usuario", Type::Text, 30, true}},
          {"sequencial_categoria_entrada", "usuario"}},
-        {"korva_mat", "nota_entrada",
+        {"korva_mat",
+         "nota_entrada",
          {{"sequencial_nota_entrada", Type::Code, 0, true},
           {"codigo_empresa", Type::Code, 0, true},
           {"codigo_fornecedor", Type::Code, 0, true},
@@ -119,7 +119,8 @@ std::vector<Schema::Table> buildTables()
           // each item's discount.
           {"valor_desconto", Type::Amount}},
          {"sequencial_nota_entrada"}},
-        {"korva_mat", "item_entrada",
+        {"korva_mat",
+         "item_entrada",
          {{"sequencial_item_entrada", Type::Code, 0, true},
           {"sequencial_nota_entrada", Type::Code, 0, true},
           {"codigo_material", Type::Code, 0, true},
@@ -137,7 +138,8 @@ std::vector<Schema::Table> buildTables()
           // The item's share of the note's discount.
           {"desconto_nota", Type::Amount}},
          {"sequencial_item_entrada"}},
-        {"korva_mat", "objeto_custo_item_entrada",
+        {"korva_mat",
+         "objeto_custo_item_entrada",
          {{"sequencial_nota_entrada", Type::Code, 0, true}, {"codigo_empenho", Type::Text, 30, true}},
          {"sequencial_nota_entrada", "codigo_empenho"}},
     };
@@ -189,10 +191,7 @@ void requireSupported(Dialect dialect)
 
 } // namespace
 
-QString Schema::Table::qualifiedName() const
-{
-    return QLatin1String(schema) + QLatin1Char('.') + QLatin1String(name);
-}
+QString Schema::Table::qualifiedName() const { return QLatin1String(schema) + QLatin1Char('.') + QLatin1String(name); }
 
 QStringList Schema::Table::columnNames() const
 {
@@ -247,16 +246,17 @@ QStringList Schema::sessionStatements(Dialect dialect)
         // resolves through the caller's search path (a pg_temp.text with casts of the
         // caller's would otherwise make it answer another session's name).
         return {
+            QStringLiteral("CREATE FUNCTION korva.sessao_atual() RETURNS pg_catalog.text LANGUAGE sql STABLE\n"
+                           "SET search_path = pg_catalog, pg_temp AS $$\n"
+                           "  SELECT CAST(pg_catalog.pg_backend_pid() AS pg_catalog.text) OPERATOR(pg_catalog.||) '@'\n"
+                           "    OPERATOR(pg_catalog.||) coalesce((SELECT CAST(extract(epoch FROM a.backend_start) AS "
+                           "pg_catalog.text)\n"
+                           "      FROM pg_catalog.pg_stat_activity a\n"
+                           "     WHERE a.pid OPERATOR(pg_catalog.=) pg_catalog.pg_backend_pid()), '')\n"
+                           "$$"),
             QStringLiteral(
-                "CREATE FUNCTION korva.sessao_atual() RETURNS pg_catalog.text LANGUAGE sql STABLE\n"
-                "SET search_path = pg_catalog, pg_temp AS $$\n"
-                "  SELECT CAST(pg_catalog.pg_backend_pid() AS pg_catalog.text) OPERATOR(pg_catalog.||) '@'\n"
-                "    OPERATOR(pg_catalog.||) coalesce((SELECT CAST(extract(epoch FROM a.backend_start) AS pg_catalog.text)\n"
-                "      FROM pg_catalog.pg_stat_activity a\n"
-                "     WHERE a.pid OPERATOR(pg_catalog.=) pg_catalog.pg_backend_pid()), '')\n"
-                "$$"),
-            QStringLiteral("CREATE TABLE korva.korva_session (name varchar(100), c_value varchar(4000), n_value numeric,"
-                           " sessao pg_catalog.text NOT NULL DEFAULT korva.sessao_atual())"),
+                "CREATE TABLE korva.korva_session (name varchar(100), c_value varchar(4000), n_value numeric,"
+                " sessao pg_catalog.text NOT NULL DEFAULT korva.sessao_atual())"),
             QStringLiteral("CREATE INDEX ix_korva_session_sessao ON korva.korva_session (sessao)"),
             QStringLiteral("ALTER TABLE korva.korva_session ENABLE ROW LEVEL SECURITY"),
             // The owner obeys the policy too; superusers still see every row.
@@ -280,11 +280,11 @@ QStringList Schema::sessionStatements(Dialect dialect)
                        " VALUES (korva_sessao(), NEW.name, NEW.c_value, NEW.n_value); END"),
         QStringLiteral("CREATE TRIGGER korva.korva_session_update INSTEAD OF UPDATE ON korva_session BEGIN"
                        " UPDATE korva_session_dados SET name = NEW.name, c_value = NEW.c_value, n_value = NEW.n_value"
-                       " WHERE ")
-            + sameRow + QStringLiteral("; END"),
+                       " WHERE ") +
+            sameRow + QStringLiteral("; END"),
         QStringLiteral("CREATE TRIGGER korva.korva_session_delete INSTEAD OF DELETE ON korva_session BEGIN"
-                       " DELETE FROM korva_session_dados WHERE ")
-            + sameRow + QStringLiteral("; END"),
+                       " DELETE FROM korva_session_dados WHERE ") +
+            sameRow + QStringLiteral("; END"),
     };
 }
 

@@ -15,7 +15,7 @@ public:
         BigCode, // integer that may outgrow 32 bits
         Amount,  // money and quantities: exact on PostgreSQL so that ROUND(x, 2) works
         Text,
-        Date,    // SQLite: text in exactly YYYY-MM-DD HH:MM:SS
+        Date, // SQLite: text in exactly YYYY-MM-DD HH:MM:SS
         Blob,
     };
 

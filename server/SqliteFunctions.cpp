@@ -69,15 +69,9 @@ void guarded(sqlite3_context *ctx, Body body)
     }
 }
 
-void oraUser(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    resultText(ctx, stateOf(ctx).user);
-}
+void oraUser(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, stateOf(ctx).user); }
 
-void sessionId(sqlite3_context *ctx, int, sqlite3_value **)
-{
-    resultText(ctx, stateOf(ctx).sessionId);
-}
+void sessionId(sqlite3_context *ctx, int, sqlite3_value **) { resultText(ctx, stateOf(ctx).sessionId); }
 
 void oraSysdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
@@ -96,8 +90,7 @@ void oraSetRole(sqlite3_context *ctx, int, sqlite3_value **argv)
         papel.bind(1, role);
         if (!papel.step())
             throw DatabaseError(QStringLiteral("ORA-01924: role '%1' not granted or does not exist").arg(role));
-        const QByteArray given =
-            QCryptographicHash::hash(textOf(argv[1]).toUtf8(), QCryptographicHash::Sha256).toHex();
+        const QByteArray given = QCryptographicHash::hash(textOf(argv[1]).toUtf8(), QCryptographicHash::Sha256).toHex();
         if (papel.isNull(0) || papel.text(0).compare(QLatin1String(given), Qt::CaseInsensitive) != 0)
             throw DatabaseError(QStringLiteral("ORA-01979: missing or invalid password for role '%1'").arg(role));
         sqlite3_result_null(ctx);
@@ -145,8 +138,8 @@ void getEmpresa(sqlite3_context *ctx, int, sqlite3_value **)
 std::map<double, int> *permissionCache(sqlite3 *db, ConnectionState &state)
 {
     unsigned int version = 0;
-    if (sqlite3_txn_state(db, "korva") == SQLITE_TXN_NONE
-        || sqlite3_file_control(db, "korva", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
+    if (sqlite3_txn_state(db, "korva") == SQLITE_TXN_NONE ||
+        sqlite3_file_control(db, "korva", SQLITE_FCNTL_DATA_VERSION, &version) != SQLITE_OK)
         return nullptr;
     const sqlite3_int64 changes = sqlite3_total_changes64(db);
     auto &cache = state.permissions;
@@ -193,9 +186,8 @@ void mensagemErro(sqlite3_context *ctx, int, sqlite3_value **argv)
             return;
         }
         // The longest excerpt wins; a matching excerpt with a null message gives null.
-        SqliteStatement message(dbOf(ctx),
-                                "SELECT mensagem FROM korva.mensagem_erro WHERE length(trecho) > 0"
-                                " AND instr(?1, trecho) > 0 ORDER BY length(trecho) DESC, trecho LIMIT 1");
+        SqliteStatement message(dbOf(ctx), "SELECT mensagem FROM korva.mensagem_erro WHERE length(trecho) > 0"
+                                           " AND instr(?1, trecho) > 0 ORDER BY length(trecho) DESC, trecho LIMIT 1");
         message.bindValueOf(1, argv[0]);
         if (!message.step())
             sqlite3_result_value(ctx, argv[0]);

@@ -40,10 +40,7 @@ bool SqliteStatement::step()
     return rc == SQLITE_ROW;
 }
 
-bool SqliteStatement::isNull(int column) const
-{
-    return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL;
-}
+bool SqliteStatement::isNull(int column) const { return sqlite3_column_type(m_statement.get(), column) == SQLITE_NULL; }
 
 QString SqliteStatement::text(int column) const
 {

@@ -51,9 +51,11 @@ public:
     {
         for (const QString &schema : Schema::schemaNames()) {
             m_saved << QStringLiteral("PRAGMA %1.synchronous = %2")
-                           .arg(schema, singleValue(session, QStringLiteral("PRAGMA %1.synchronous").arg(schema)).toString());
+                           .arg(schema,
+                                singleValue(session, QStringLiteral("PRAGMA %1.synchronous").arg(schema)).toString());
             m_saved << QStringLiteral("PRAGMA %1.cache_size = %2")
-                           .arg(schema, singleValue(session, QStringLiteral("PRAGMA %1.cache_size").arg(schema)).toString());
+                           .arg(schema,
+                                singleValue(session, QStringLiteral("PRAGMA %1.cache_size").arg(schema)).toString());
             session.execNative(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(schema));
             session.execNative(QStringLiteral("PRAGMA %1.cache_size = -262144").arg(schema));
         }

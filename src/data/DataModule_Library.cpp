@@ -24,8 +24,8 @@ QString checkedRolePassword(const QString &password)
     if (password.isEmpty())
         throw korva::DatabaseError(QStringLiteral("No role password is set in the installation settings"));
     for (QChar c : password) {
-        const bool letterOrDigit = (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
-                                   (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+        const bool letterOrDigit =
+            (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
         if (!letterOrDigit)
             throw korva::DatabaseError(QStringLiteral(
                 "The role password in the installation settings may hold only capital letters and digits"));
@@ -42,8 +42,7 @@ void runBlock(korva::db::Query &query, const QString &text)
 } // namespace
 
 TDataModule_Library::TDataModule_Library(korva::ui::ModuleApplication &application, const QString &translationFile)
-    : Database1(QStringLiteral("Data_Base")), siLangDispatcher_Main(application.languages()),
-      m_application(application)
+    : Database1(QStringLiteral("Data_Base")), siLangDispatcher_Main(application.languages()), m_application(application)
 {
     setObjectName(QStringLiteral("DataModule_Library"));
     Database1.setDriverName(QStringLiteral("ORACLE"));
@@ -114,8 +113,7 @@ void TDataModule_Library::DBSync(korva::db::Session *handle, korva::ui::ModuleAp
     Database1.setParams(korva::db::ParamList::fromText(lines));
     Database1.setHandle(handle);
     const std::optional<QString> language = Database1.params().value(QStringLiteral("LANGUAGE"));
-    const std::optional<qint32> number =
-        language ? korva::text::tryParseInteger(*language) : std::optional<qint32>();
+    const std::optional<qint32> number = language ? korva::text::tryParseInteger(*language) : std::optional<qint32>();
     selecionarIdioma(number.value_or(1));
 }
 

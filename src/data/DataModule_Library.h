@@ -2,8 +2,8 @@
 
 #include "platform/db/Database.h"
 #include "platform/ui/Localizer.h"
-#include "platform/ui/QtTranslations.h"
 #include "platform/ui/ModuleApplication.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QObject>
 #include <QString>

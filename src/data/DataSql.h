@@ -54,6 +54,9 @@ inline QString parametrosSessao()
     return QStringLiteral("select * from korva.korva_session where name like '*BDE*%' order by n_value");
 }
 
-inline QString apagarParametrosSessao() { return QStringLiteral("delete korva.korva_session where name like '*BDE*%'"); }
+inline QString apagarParametrosSessao()
+{
+    return QStringLiteral("delete korva.korva_session where name like '*BDE*%'");
+}
 
 } // namespace korva::data::sql

@@ -40,10 +40,7 @@ QString keyText(const QVariant &key)
 }
 
 // A Windows bitmap file starts with "BM"; Qt's reader would also take other formats.
-bool isWindowsBitmap(const QByteArray &bytes)
-{
-    return bytes.startsWith("BM");
-}
+bool isWindowsBitmap(const QByteArray &bytes) { return bytes.startsWith("BM"); }
 
 } // namespace
 
@@ -80,8 +77,8 @@ std::optional<QImage> LogotipoEmpresa()
     }
 }
 
-QVariant BuscaValor(const QString &table, const QString &field, const QString &keyColumn,
-                    const QString &extraCondition, const QVariant &key)
+QVariant BuscaValor(const QString &table, const QString &field, const QString &keyColumn, const QString &extraCondition,
+                    const QVariant &key)
 {
     korva::db::Query query(QStringLiteral("data_base"));
     query.setSql(korva::data::sql::buscaValor(table, field, keyColumn, extraCondition));
@@ -119,8 +116,8 @@ QString LerParametrosSessao()
     for (; !query.eof(); query.next()) {
         QString name = query.fieldByName(QStringLiteral("NAME")).asString();
         name.remove(kSessionPrefix, Qt::CaseSensitive);
-        lines += name + QLatin1Char('=') + query.fieldByName(QStringLiteral("C_VALUE")).asString() +
-                 QStringLiteral("\r\n");
+        lines +=
+            name + QLatin1Char('=') + query.fieldByName(QStringLiteral("C_VALUE")).asString() + QStringLiteral("\r\n");
     }
     query.setSql({korva::data::sql::apagarParametrosSessao()});
     query.execSql();

@@ -21,8 +21,8 @@ std::optional<QImage> LogotipoEmpresa();
 // text) and that meets `extraCondition` when it is not empty; an invalid QVariant for no row
 // or a null value. Table, field, column and condition are SQL text written as they stand:
 // callers pass names fixed in their code and conditions built from numbers only.
-QVariant BuscaValor(const QString &table, const QString &field, const QString &keyColumn,
-                    const QString &extraCondition, const QVariant &key);
+QVariant BuscaValor(const QString &table, const QString &field, const QString &keyColumn, const QString &extraCondition,
+                    const QVariant &key);
 
 // The session's current company on the server.
 qint32 EmpresaAtual();

@@ -112,10 +112,7 @@ TF_Erro::TF_Erro(QWidget *parent) : QDialog(parent)
             [this](const QPoint &at) { m_popupMenu1->popup(m_memo1->mapToGlobal(at)); });
 }
 
-QString TF_Erro::memoText() const
-{
-    return m_memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-}
+QString TF_Erro::memoText() const { return m_memo1->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n")); }
 
 void TF_Erro::Translate(QObject *, const std::exception &failure)
 {
@@ -167,10 +164,7 @@ void TF_Erro::translateMessage(const QString &message)
     exec();
 }
 
-void TF_Erro::SpeedButton1Click(QObject *)
-{
-    done(QDialog::Accepted);
-}
+void TF_Erro::SpeedButton1Click(QObject *) { done(QDialog::Accepted); }
 
 void TF_Erro::Copiarinformaestcnicas1Click(QObject *)
 {

@@ -4,8 +4,7 @@
 
 InconsistenciaGridModel::InconsistenciaGridModel(korva::db::Query &query, QObject *parent)
     : QueryTableModel(query, parent)
-{
-}
+{}
 
 const std::vector<InconsistenciaGridModel::Column> &InconsistenciaGridModel::columns()
 {
@@ -17,12 +16,11 @@ const std::vector<InconsistenciaGridModel::Column> &InconsistenciaGridModel::col
          QStringLiteral("CODIGO_EMPRESA"), 76, number},
         {QStringLiteral("cxGrid1DBTableView1DATA"), QStringLiteral("Data"), QStringLiteral("DATA"), 74, text},
         {QStringLiteral("cxGrid1DBTableView1CHAVE"), QStringLiteral("Chave"), QStringLiteral("CHAVE"), 69, number},
-        {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("Espécie"), QStringLiteral("ESPECIE"), 126,
+        {QStringLiteral("cxGrid1DBTableView1ESPECIE"), QStringLiteral("Espécie"), QStringLiteral("ESPECIE"), 126, text},
+        {QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("Documento"), QStringLiteral("DOCUMENTO"), 146,
          text},
-        {QStringLiteral("cxGrid1DBTableView1DOCUMENTO"), QStringLiteral("Documento"),
-         QStringLiteral("DOCUMENTO"), 146, text},
-        {QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("Descrição"),
-         QStringLiteral("DESCRICAO"), 0, text},
+        {QStringLiteral("cxGrid1DBTableView1DESCRICAO"), QStringLiteral("Descrição"), QStringLiteral("DESCRICAO"), 0,
+         text},
     };
     return list;
 }

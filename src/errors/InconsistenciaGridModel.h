@@ -12,10 +12,10 @@ class InconsistenciaGridModel : public korva::forms::QueryTableModel {
 
 public:
     struct Column {
-        QString name;    // the column's component name
+        QString name; // the column's component name
         QString caption;
         QString field;
-        int width;       // pixels; 0 keeps the grid's default
+        int width; // pixels; 0 keeps the grid's default
         Qt::Alignment alignment;
     };
 
@@ -25,6 +25,5 @@ public:
 
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 };

@@ -37,10 +37,7 @@ namespace {
 constexpr double pageWidth = 202.142;
 
 // A text line's height in millimetres for a font of that size.
-double lineHeight(double points)
-{
-    return points * 25.4 / 72.0 * 1.2;
-}
+double lineHeight(double points) { return points * 25.4 / 72.0 * 1.2; }
 
 template <class T>
 T &place(T &element, const ReportFont &font, double left, double top, double width)
@@ -61,8 +58,8 @@ Line &line(korva::reporting::Band &band, const QString &name, double left, doubl
     return korva::reporting::addRule(band, name, QRectF(left, top, pageWidth, 0.3));
 }
 
-DataText &dataText(korva::reporting::Band &band, const QString &name, const QString &field,
-                   Qt::Alignment alignment, double left, double width)
+DataText &dataText(korva::reporting::Band &band, const QString &name, const QString &field, Qt::Alignment alignment,
+                   double left, double width)
 {
     auto &text = place(band.add<DataText>(name, field), reportFont(8), left, 0, width);
     text.alignment = alignment;
@@ -93,8 +90,8 @@ void buildRelatorio(Report &report)
         double left;
         double width;
     } titles[] = {
-        {"ppLabelEmpresa", "Empresa", 0.794, 12.0},     {"ppLabelData", "Data", 13.229, 16.9},
-        {"ppLabelChave", "Chave", 40.217, 9.0},         {"ppLabelEspecie", "Espécie", 49.477, 36.0},
+        {"ppLabelEmpresa", "Empresa", 0.794, 12.0},      {"ppLabelData", "Data", 13.229, 16.9},
+        {"ppLabelChave", "Chave", 40.217, 9.0},          {"ppLabelEspecie", "Espécie", 49.477, 36.0},
         {"ppLabelDocumento", "Documento", 86.519, 21.0}, {"ppLabelDescricao", "Descrição", 107.95, 85.461},
     };
     for (const auto &title : titles)
@@ -120,21 +117,20 @@ void buildRelatorio(Report &report)
     label(footer, QStringLiteral("ppLabel28"), QStringLiteral("Korva - Sistemas Corporativos - RB"), plain9, 0, 0.529,
           60);
     label(footer, QStringLiteral("ppLabel29"), QStringLiteral("Emissão:"), plain9, 138.377, 0.529, 14.5);
-    auto &date = place(footer.add<SystemVariable>(QStringLiteral("ppSystemVariable5"),
-                                                          SystemVariable::Variable::PrintDateTime),
-                       plain9, 153.723, 0.529, 20);
+    auto &date =
+        place(footer.add<SystemVariable>(QStringLiteral("ppSystemVariable5"), SystemVariable::Variable::PrintDateTime),
+              plain9, 153.723, 0.529, 20);
     date.format = korva::text::FormatSettings::module().shortDateFormat;
     label(footer, QStringLiteral("ppLabel30"), QStringLiteral("Pag.:"), plain9, 178.859, 0.529, 9);
-    place(footer.add<SystemVariable>(QStringLiteral("ppSystemVariable6"), SystemVariable::Variable::PageNumber),
-          plain9, 194.998, 0.529, pageWidth - 194.998)
+    place(footer.add<SystemVariable>(QStringLiteral("ppSystemVariable6"), SystemVariable::Variable::PageNumber), plain9,
+          194.998, 0.529, pageWidth - 194.998)
         .alignment = Qt::AlignRight;
 }
 
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget *parent)
-    : TF_Single_Form5(parent),
-      m_query(std::make_unique<korva::db::Query>(QStringLiteral("Data_Base"))),
+    : TF_Single_Form5(parent), m_query(std::make_unique<korva::db::Query>(QStringLiteral("Data_Base"))),
       m_relatorio(std::make_unique<Report>(QStringLiteral("Relatorio")))
 {
     setObjectName(QStringLiteral("F_ProcessarContabilizacaoInconsistencia"));
@@ -146,8 +142,8 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
     divider->setObjectName(QStringLiteral("ToolButton1"));
     divider->setFixedWidth(8);
     ToolBar1()->addWidget(divider);
-    m_bImprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                               QStringLiteral("Imprimir o relatório"));
+    m_bImprime =
+        addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
     connect(m_bImprime, &QToolButton::clicked, this,
             korva::ui::ModuleApplication::guard(this, [this](auto &&...) { B_ImprimeClick(m_bImprime); }));
 

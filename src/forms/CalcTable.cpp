@@ -46,7 +46,8 @@ void writeParagraph(QXmlStreamWriter &xml, const QString &text)
         }
         if (c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
             flushRun();
-            xml.writeEmptyElement(c == QLatin1Char('\n') ? QStringLiteral("text:line-break") : QStringLiteral("text:tab"));
+            xml.writeEmptyElement(c == QLatin1Char('\n') ? QStringLiteral("text:line-break")
+                                                         : QStringLiteral("text:tab"));
         } else if (c.unicode() >= 0x20) {
             run += c;
         }
@@ -56,10 +57,7 @@ void writeParagraph(QXmlStreamWriter &xml, const QString &text)
     xml.writeEndElement();
 }
 
-QString inches(double value)
-{
-    return QString::number(value, 'f', 4) + QStringLiteral("in");
-}
+QString inches(double value) { return QString::number(value, 'f', 4) + QStringLiteral("in"); }
 
 } // namespace
 
@@ -98,10 +96,7 @@ void CalcTable::set(int row, int column, Cell cell)
     m_pending[row][column] = std::move(cell);
 }
 
-void CalcTable::setText(int row, int column, const QString &text)
-{
-    set(row, column, {Kind::Text, text});
-}
+void CalcTable::setText(int row, int column, const QString &text) { set(row, column, {Kind::Text, text}); }
 
 void CalcTable::setNumber(int row, int column, double value)
 {
@@ -182,7 +177,8 @@ void CalcTable::writeDocument(const QString &fileName)
              {"number", "urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0"}})
         xml.writeAttribute(QStringLiteral("xmlns:") + QLatin1String(prefix), QLatin1String(uri));
     xml.writeAttribute(QStringLiteral("office:version"), QStringLiteral("1.2"));
-    xml.writeAttribute(QStringLiteral("office:mimetype"), QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
+    xml.writeAttribute(QStringLiteral("office:mimetype"),
+                       QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"));
 
     // The sheet's font, whose "0" measures the widths.
     xml.writeStartElement(QStringLiteral("office:styles"));
@@ -260,13 +256,15 @@ void CalcTable::saveAs(const QString &path)
     calc.setStandardInputFile(QProcess::nullDevice());
     calc.setProcessChannelMode(QProcess::MergedChannels);
     // A profile of its own makes it a new instance, never one the user has open.
-    calc.start(kProgram, {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                          QStringLiteral("--nolockcheck"),
-                          QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
-                          QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
-                          QStringLiteral("--outdir"), output, document});
+    calc.start(kProgram,
+               {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
+                QStringLiteral("--nolockcheck"),
+                QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                QStringLiteral("--convert-to"), QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
+                QStringLiteral("--outdir"), output, document});
     if (!calc.waitForStarted())
-        throw Error(QStringLiteral("The spreadsheet application (%1) could not be started: %2").arg(kProgram, calc.errorString()));
+        throw Error(QStringLiteral("The spreadsheet application (%1) could not be started: %2")
+                        .arg(kProgram, calc.errorString()));
     if (!calc.waitForFinished(kConversionLimitMs)) {
         calc.kill();
         calc.waitForFinished();
@@ -275,7 +273,8 @@ void CalcTable::saveAs(const QString &path)
     const QString messages = QString::fromLocal8Bit(calc.readAll()).trimmed();
     QFile written(QDir(output).filePath(QStringLiteral("tabela.xlsx")));
     if (calc.exitStatus() != QProcess::NormalExit || calc.exitCode() != 0 || !written.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("The spreadsheet application (%1) did not save the workbook: %2").arg(kProgram, messages));
+        throw Error(
+            QStringLiteral("The spreadsheet application (%1) did not save the workbook: %2").arg(kProgram, messages));
 
     ReplacingFile target(path);
     QFile copy;

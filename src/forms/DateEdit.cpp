@@ -14,8 +14,8 @@ DateEdit::DateEdit(const QDate &date, QWidget *parent) : QDateEdit(date, parent)
 bool DateEdit::eventFilter(QObject *watched, QEvent *event)
 {
     // After the text box has put its cursor where the click was.
-    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton && !lineEdit()->hasSelectedText()) {
         const bool handled = QDateEdit::eventFilter(watched, event);
         setSelectedSection(currentSection());
         return handled;

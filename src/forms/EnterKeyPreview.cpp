@@ -39,8 +39,8 @@ bool EnterKeyPreview::eventFilter(QObject *watched, QEvent *event)
 {
     // A key travelling up to the parents passes the application's filters again: only its
     // first delivery, to the focused control, counts.
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() ||
-        watched != QApplication::focusWidget() || static_cast<QWidget *>(watched)->window() != m_window)
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || watched != QApplication::focusWidget() ||
+        static_cast<QWidget *>(watched)->window() != m_window)
         return false;
     const auto *press = static_cast<QKeyEvent *>(event);
     const bool enter = press->key() == Qt::Key_Return || press->key() == Qt::Key_Enter;

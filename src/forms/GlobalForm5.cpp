@@ -69,8 +69,8 @@ TF_Global_Form5::TF_Global_Form5(QWidget *parent) : Guarded<QDialog>(parent)
     layout->addWidget(m_body, 1);
 }
 
-QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption,
-                                            const QString &hint, bool visible)
+QToolButton *TF_Global_Form5::addToolButton(const QString &name, const QString &caption, const QString &hint,
+                                            bool visible)
 {
     auto *button = new QToolButton(m_toolBar1);
     button->setObjectName(name);

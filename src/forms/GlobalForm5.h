@@ -28,8 +28,7 @@ public:
 protected:
     // A flat button at the end of ToolBar1: 65 x 26, glyph above the navy bold caption, never
     // taking the focus.
-    QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint,
-                               bool visible = true);
+    QToolButton *addToolButton(const QString &name, const QString &caption, const QString &hint, bool visible = true);
     // A toolbar shows its buttons through their actions: this shows or hides `button`'s.
     void setToolButtonVisible(QToolButton *button, bool visible);
 

@@ -78,8 +78,7 @@ QString typedText(const QKeyEvent &event)
 
 } // namespace
 
-TNumEdit::TNumEdit(QWidget *parent)
-    : Guarded(parent)
+TNumEdit::TNumEdit(QWidget *parent) : Guarded(parent)
 {
     // Every character has to come through the key filter, so no input method composes text.
     setAttribute(Qt::WA_InputMethodEnabled, false);
@@ -288,8 +287,8 @@ std::optional<QChar> TNumEdit::FilterKey(QChar c) const
 {
     if (c == u',' || c == u'.')
         c = decimalSeparator();
-    const bool allowed = isDigit(c) || c == decimalSeparator() || c == u'-' || c == kBackspace || c == kCopy
-        || c == kPaste || c == kCut;
+    const bool allowed =
+        isDigit(c) || c == decimalSeparator() || c == u'-' || c == kBackspace || c == kCopy || c == kPaste || c == kCut;
     if (!allowed)
         return std::nullopt;
     // Nothing goes in front of a minus sign.

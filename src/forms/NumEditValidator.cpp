@@ -14,8 +14,7 @@ bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 NumEditValidator::NumEditValidator(std::function<int()> decimals, QObject *parent)
     : QValidator(parent), m_decimals(std::move(decimals))
-{
-}
+{}
 
 bool NumEditValidator::isNumber(QStringView text)
 {

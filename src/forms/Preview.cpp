@@ -13,11 +13,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QSplitter>
-#include <QScopeGuard>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -31,8 +31,8 @@ namespace {
 constexpr int kPercentages[] = {10, 25, 50, 75, 100, 150};
 
 // A panel with the lowered bevel of a group box and its navy title on top.
-QFrame *addGroup(QWidget *parent, QLayout *into, const char *name, const char *labelName,
-                 const QString &title, QSize size)
+QFrame *addGroup(QWidget *parent, QLayout *into, const char *name, const char *labelName, const QString &title,
+                 QSize size)
 {
     auto *group = new QFrame(parent);
     group->setObjectName(QLatin1String(name));
@@ -51,8 +51,7 @@ QFrame *addGroup(QWidget *parent, QLayout *into, const char *name, const char *l
 
 } // namespace
 
-TF_Preview::TF_Preview(QWidget *parent)
-    : Guarded<QDialog>(parent)
+TF_Preview::TF_Preview(QWidget *parent) : Guarded<QDialog>(parent)
 {
     setObjectName(QStringLiteral("F_Preview"));
     setWindowTitle(QStringLiteral("Visualização"));
@@ -70,11 +69,11 @@ TF_Preview::TF_Preview(QWidget *parent)
     tools->setSpacing(0);
     m_bSair = addToolButton(toolBar, "B_Sair", QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     m_bSair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    m_bImprime = addToolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"),
-                               QStringLiteral("Imprimir o relatório"));
+    m_bImprime =
+        addToolButton(toolBar, "B_Imprime", QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
     m_bImprime->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
-    m_bExportar = addToolButton(toolBar, "B_Exportar", QStringLiteral("E&xportar"),
-                                QStringLiteral("Exportar o relatório"));
+    m_bExportar =
+        addToolButton(toolBar, "B_Exportar", QStringLiteral("E&xportar"), QStringLiteral("Exportar o relatório"));
     m_bExportar->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     m_bExportar->setVisible(false);
     connect(m_bSair, &QToolButton::clicked, this,
@@ -128,8 +127,8 @@ TF_Preview::TF_Preview(QWidget *parent)
     m_zoom->setObjectName(QStringLiteral("AdrockComboBox1"));
     m_zoom->setEditable(false);
     m_zoom->setToolTip(QStringLiteral("Zoom"));
-    m_zoom->addItems({QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"),
-                      QStringLiteral("Tamanho Normal")});
+    m_zoom->addItems(
+        {QStringLiteral("Largura da Página"), QStringLiteral("Página Inteira"), QStringLiteral("Tamanho Normal")});
     for (int percentage : kPercentages)
         m_zoom->addItem(QStringLiteral("%1%").arg(percentage));
     // 124 wide at the design's font; wider where the font's size or the screen's scale asks for it,
@@ -196,8 +195,7 @@ TF_Preview::TF_Preview(QWidget *parent)
 
 TF_Preview::~TF_Preview() = default;
 
-QToolButton *TF_Preview::addToolButton(QWidget *toolBar, const char *name, const QString &caption,
-                                       const QString &hint)
+QToolButton *TF_Preview::addToolButton(QWidget *toolBar, const char *name, const QString &caption, const QString &hint)
 {
     auto *button = new QToolButton(toolBar);
     button->setObjectName(QLatin1String(name));
@@ -256,9 +254,8 @@ void TF_Preview::Execute(reporting::Report &report, const std::function<void()> 
         resize(shownOn->availableSize() * 4 / 5);
     }
     setWindowState(windowState() | Qt::WindowMaximized);
-    const auto keepSize = qScopeGuard([this] {
-        lastSize = isMaximized() && normalGeometry().isValid() ? normalGeometry().size() : size();
-    });
+    const auto keepSize = qScopeGuard(
+        [this] { lastSize = isMaximized() && normalGeometry().isValid() ? normalGeometry().size() : size(); });
     exec();
 }
 

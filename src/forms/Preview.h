@@ -80,10 +80,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
-    QToolButton *addToolButton(QWidget *toolBar, const char *name, const QString &caption,
-                               const QString &hint);
-    QToolButton *addPageButton(QWidget *group, const char *name, QStyle::StandardPixmap glyph,
-                               const QString &hint, void (TF_Preview::*handler)(QObject *));
+    QToolButton *addToolButton(QWidget *toolBar, const char *name, const QString &caption, const QString &hint);
+    QToolButton *addPageButton(QWidget *group, const char *name, QStyle::StandardPixmap glyph, const QString &hint,
+                               void (TF_Preview::*handler)(QObject *));
     QAction *addMenuItem(const char *name, const QString &caption, const QKeySequence &shortcut,
                          void (TF_Preview::*handler)(QObject *));
 

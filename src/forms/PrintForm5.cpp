@@ -8,8 +8,8 @@
 #include "forms/SpreadsheetOpener.h"
 #include "forms/XlsxWorkbook.h"
 #include "platform/core/Error.h"
-#include "platform/reporting/PrintOutput.h"
 #include "platform/db/Query.h"
+#include "platform/reporting/PrintOutput.h"
 #include "platform/reporting/Report.h"
 #include "platform/text/Conversions.h"
 #include "platform/text/FormatSettings.h"
@@ -31,20 +31,18 @@ TF_Print_Form5::TF_Print_Form5(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Print_Form5"));
     setWindowTitle(QStringLiteral("Relatorio"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(481, 199);
 
     m_bVisualiza = addToolButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
                                  QStringLiteral("Exibir o relatório em vídeo"));
-    m_bImprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                               QStringLiteral("Imprimir o relatório"));
-    m_bExportar = addToolButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"),
-                                QStringLiteral("Exportar"), false);
-    m_bEnvia = addToolButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"),
-                             QStringLiteral("Enviar E-mail"), false);
-    m_bSair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                            QStringLiteral("Fechar a janela"));
+    m_bImprime =
+        addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"), QStringLiteral("Imprimir o relatório"));
+    m_bExportar =
+        addToolButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"), false);
+    m_bEnvia =
+        addToolButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"), false);
+    m_bSair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
     connect(m_bSair, &QToolButton::clicked, this,
             ui::ModuleApplication::guard(this, [this](auto &&...) { B_SairClick(m_bSair); }));
 
@@ -90,20 +88,11 @@ void TF_Print_Form5::B_ImprimeClick(QObject *) {}
 
 void TF_Print_Form5::B_ExportarClick(QObject *) {}
 
-void TF_Print_Form5::B_SairClick(QObject *)
-{
-    close();
-}
+void TF_Print_Form5::B_SairClick(QObject *) { close(); }
 
-void TF_Print_Form5::B_ConfiguraClick(QObject *)
-{
-    m_printDialog1->exec();
-}
+void TF_Print_Form5::B_ConfiguraClick(QObject *) { m_printDialog1->exec(); }
 
-void TF_Print_Form5::ToolButton6Click(QObject *)
-{
-    close();
-}
+void TF_Print_Form5::ToolButton6Click(QObject *) { close(); }
 
 void TF_Print_Form5::Preview(QObject *, reporting::Report &report, const std::function<void()> &exportar)
 {
@@ -188,8 +177,7 @@ bool TF_Print_Form5::mayReplace(const QString &caminho)
     return ui::messageBox(this,
                           QStringLiteral("O Arquivo informado já existe. \r\n"
                                          "Deseja sobrescrever o arquivo existente?"),
-                          ui::MessageIcon::Warning, {}, QMessageBox::Yes | QMessageBox::No)
-           == QMessageBox::Yes;
+                          ui::MessageIcon::Warning, {}, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 namespace {
@@ -254,8 +242,8 @@ void TF_Print_Form5::exportar_pdf(reporting::Report &ppRelatorio, const QString 
     ui::messageBox(this, QStringLiteral("Relatório exportado com sucesso"), ui::MessageIcon::Information);
 }
 
-void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio,
-                                        int NumeroTotalColunas, const Planilha &planilha)
+void TF_Print_Form5::exportar_relatorio(db::Query &Q_Registro, reporting::Report &ppRelatorio, int NumeroTotalColunas,
+                                        const Planilha &planilha)
 {
     const auto dialog = std::make_unique<TF_RelatorioExportar>(this);
     dialog->Q_Registro = &Q_Registro;

@@ -4,15 +4,9 @@
 
 namespace korva::forms {
 
-QueryTableModel::QueryTableModel(db::Query &query, QObject *parent)
-    : QAbstractTableModel(parent), m_query(&query)
-{
-}
+QueryTableModel::QueryTableModel(db::Query &query, QObject *parent) : QAbstractTableModel(parent), m_query(&query) {}
 
-QString QueryTableModel::fieldName(int column) const
-{
-    return m_query->field(column).name();
-}
+QString QueryTableModel::fieldName(int column) const { return m_query->field(column).name(); }
 
 int QueryTableModel::rowCount(const QModelIndex &parent) const
 {

@@ -105,8 +105,7 @@ void TF_RelatorioExportar::B_LocalizaClick(QObject *sender)
 {
     TF_Consult_Form5::B_LocalizaClick(sender);
     if (m_caminho->text().isEmpty()) {
-        ui::messageBox(this,
-                       QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
+        ui::messageBox(this, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"),
                        ui::MessageIcon::Information);
         m_caminho->setFocus();
         return;

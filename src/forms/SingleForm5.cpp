@@ -13,8 +13,8 @@ namespace korva::forms {
 TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
 {
     setObjectName(QStringLiteral("F_Single_Form5"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(398, 210);
@@ -22,8 +22,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     palette.setColor(QPalette::WindowText, Qt::black);
     setPalette(palette);
 
-    m_bSair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"),
-                            QStringLiteral("Fechar a tela"));
+    m_bSair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a tela"));
     connect(m_bSair, &QToolButton::clicked, this,
             ui::ModuleApplication::guard(this, [this](auto &&...) { B_SairClick(m_bSair); }));
 
@@ -43,10 +42,7 @@ TF_Single_Form5::TF_Single_Form5(QWidget *parent) : TF_Global_Form5(parent)
     new EnterKeyPreview(this, [this](QChar &key) { FormKeyPress(this, key); });
 }
 
-void TF_Single_Form5::FormCreate(QObject *)
-{
-    QCoreApplication::processEvents();
-}
+void TF_Single_Form5::FormCreate(QObject *) { QCoreApplication::processEvents(); }
 
 void TF_Single_Form5::FormShow(QObject *) {}
 
@@ -58,15 +54,9 @@ void TF_Single_Form5::FormKeyPress(QObject *, QChar &key)
         focusNextChild();
 }
 
-void TF_Single_Form5::B_SairClick(QObject *)
-{
-    close();
-}
+void TF_Single_Form5::B_SairClick(QObject *) { close(); }
 
-void TF_Single_Form5::Sair1Click(QObject *)
-{
-    m_bSair->click();
-}
+void TF_Single_Form5::Sair1Click(QObject *) { m_bSair->click(); }
 
 bool TF_Single_Form5::event(QEvent *event)
 {

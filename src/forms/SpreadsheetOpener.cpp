@@ -43,10 +43,7 @@ bool openWithOfficeSuite(const QString &path)
 
 } // namespace
 
-bool open(const QString &path)
-{
-    return openWithDesktop(path) || openWithOfficeSuite(path);
-}
+bool open(const QString &path) { return openWithDesktop(path) || openWithOfficeSuite(path); }
 
 QString fileAddress(const QString &path)
 {

@@ -21,13 +21,9 @@ void check(lxw_error error, const QString &fileName)
 
 } // namespace
 
-void XlsxWorkbook::Free::operator()(lxw_workbook *workbook) const
-{
-    lxw_workbook_free(workbook);
-}
+void XlsxWorkbook::Free::operator()(lxw_workbook *workbook) const { lxw_workbook_free(workbook); }
 
-XlsxWorkbook::XlsxWorkbook(const QString &fileName, Writing writing)
-    : m_file(fileName)
+XlsxWorkbook::XlsxWorkbook(const QString &fileName, Writing writing) : m_file(fileName)
 {
     // The writer opens its file by name, when the workbook is closed: it cannot stream.
     if (m_file.temporaryName().isEmpty())
@@ -83,13 +79,15 @@ void XlsxWorkbook::apply(const Cell &cell)
     const auto column = lxw_col_t(cell.column);
     switch (cell.kind) {
     case Cell::Kind::Text:
-        check(worksheet_write_string(s, row, column, cell.text.toUtf8().constData(), format(cell.format)), m_file.target());
+        check(worksheet_write_string(s, row, column, cell.text.toUtf8().constData(), format(cell.format)),
+              m_file.target());
         break;
     case Cell::Kind::Number:
         check(worksheet_write_number(s, row, column, cell.value, format(cell.format)), m_file.target());
         break;
     case Cell::Kind::Formula:
-        check(worksheet_write_formula_num(s, row, column, cell.text.toUtf8().constData(), format(cell.format), cell.value),
+        check(worksheet_write_formula_num(s, row, column, cell.text.toUtf8().constData(), format(cell.format),
+                                          cell.value),
               m_file.target());
         break;
     case Cell::Kind::RowLevel: {
@@ -215,7 +213,8 @@ void XlsxWorkbook::writeDateTime(int sheet, int row, int column, const QDateTime
     const bool hasDate = value.isValid() && value.date() != kEpoch;
     const bool hasTime = value.isValid() && value.time() != QTime(0, 0);
     lxw_format *format = hasTime ? (hasDate ? m_dateTimeFormat : m_timeFormat) : m_dateFormat;
-    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), number, format), m_file.target());
+    check(worksheet_write_number(this->sheet(sheet), lxw_row_t(row), lxw_col_t(column), number, format),
+          m_file.target());
 }
 
 void XlsxWorkbook::save()

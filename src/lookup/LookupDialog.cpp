@@ -1,11 +1,11 @@
 #include "lookup/LookupDialog.h"
 
-#include "platform/ui/CentreOnOpener.h"
-#include "lookup/PopupMenuKeys.h"
 #include "lookup/ClauseMarkers.h"
+#include "lookup/PopupMenuKeys.h"
 #include "lookup/QueryModel.h"
 #include "lookup/WaitCursor.h"
 #include "platform/core/Error.h"
+#include "platform/ui/CentreOnOpener.h"
 
 #include <QAction>
 #include <QFrame>
@@ -120,8 +120,7 @@ LookupDialog::LookupDialog(const Frame &frame, QWidget *parent) : Guarded<QDialo
         menuItem(m_popupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
     m_popupMenu2 = new QMenu(this);
     m_popupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
-    QAction *localizar =
-        menuItem(m_popupMenu2, frame.menu2Item, frame.menu2Caption, QKeySequence(Qt::Key_Return));
+    QAction *localizar = menuItem(m_popupMenu2, frame.menu2Item, frame.menu2Caption, QKeySequence(Qt::Key_Return));
     m_keys = new PopupMenuKeys(this);
 
     using ui::ModuleApplication;
@@ -134,7 +133,8 @@ LookupDialog::LookupDialog(const Frame &frame, QWidget *parent) : Guarded<QDialo
                 searchCommand();
                 m_grid->setFocus();
             }));
-    connect(m_grid, &LookupGrid::gridDoubleClicked, this, ModuleApplication::guard(this, [this] { gridDoubleClick(); }));
+    connect(m_grid, &LookupGrid::gridDoubleClicked, this,
+            ModuleApplication::guard(this, [this] { gridDoubleClick(); }));
 }
 
 LookupDialog::~LookupDialog() = default;

@@ -15,10 +15,7 @@ using korva::db::Query;
 namespace {
 
 // The text between two 0-based positions; empty when they cross.
-QString part(const QString &s, qsizetype from, qsizetype to)
-{
-    return from < to ? s.mid(from, to - from) : QString();
-}
+QString part(const QString &s, qsizetype from, qsizetype to) { return from < to ? s.mid(from, to - from) : QString(); }
 
 } // namespace
 
@@ -46,9 +43,8 @@ QString korva::lookup::reorderedText(const QString &s, const QString &q)
     if (!where.isEmpty())
         n += QStringLiteral(" where ") + where.trimmed();
     const QString ascending = QStringLiteral(" ASC /* ORDER ASC */");
-    const QString direction = s.contains(QStringLiteral(" order by ") + q + ascending)
-                                  ? QStringLiteral(" DESC /* ORDER DESC */")
-                                  : ascending;
+    const QString direction =
+        s.contains(QStringLiteral(" order by ") + q + ascending) ? QStringLiteral(" DESC /* ORDER DESC */") : ascending;
     if (order != q)
         n += QStringLiteral(" order by ") + q + direction;
     return n;

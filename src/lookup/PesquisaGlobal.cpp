@@ -16,8 +16,12 @@ namespace {
 
 korva::lookup::LookupDialog::Frame frame()
 {
-    return {QStringLiteral("ToolBar1"), QStringLiteral("ToolButton1"), QStringLiteral("DBGrid1"),
-            QStringLiteral("&Pesquisar"), QStringLiteral("Pesquisar2"), QStringLiteral("&Localizar"),
+    return {QStringLiteral("ToolBar1"),
+            QStringLiteral("ToolButton1"),
+            QStringLiteral("DBGrid1"),
+            QStringLiteral("&Pesquisar"),
+            QStringLiteral("Pesquisar2"),
+            QStringLiteral("&Localizar"),
             QSize(426, 336)};
 }
 
@@ -62,7 +66,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget *parent) : LookupDialog(frame(), pa
 
     menuKeys().attach(grid(), popupMenu1());
     menuKeys().attach(area, popupMenu2());
-    connect(m_pesquisa, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { B_PesquisaClick(); }));
+    connect(m_pesquisa, &QToolButton::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { B_PesquisaClick(); }));
     connect(grid(), &korva::lookup::LookupGrid::titleClicked, this,
             ModuleApplication::guard(this, [this](int column) { OrdenarPorTitulo(grid(), column); }));
 }

@@ -16,22 +16,25 @@ namespace {
 
 korva::lookup::LookupDialog::Frame frame()
 {
-    return {QStringLiteral("ToolBar1"), QStringLiteral("ToolButton1"), QStringLiteral("DBGrid1"),
-            QStringLiteral("&Pesquisar"), QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
+    return {QStringLiteral("ToolBar1"),
+            QStringLiteral("ToolButton1"),
+            QStringLiteral("DBGrid1"),
+            QStringLiteral("&Pesquisar"),
+            QStringLiteral("Localizar1"),
+            QStringLiteral("&Localizar"),
             QSize(705, 440)};
 }
 
 QStringList operators()
 {
     return {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado"),
-            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-            QStringLiteral(">="), QStringLiteral("<>")};
+            QStringLiteral("="),        QStringLiteral("<"),        QStringLiteral("<="),
+            QStringLiteral(">"),        QStringLiteral(">="),       QStringLiteral("<>")};
 }
 
 } // namespace
 
-TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
-    : LookupDialog(frame(), parent), m_search(panel1(), operators())
+TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent) : LookupDialog(frame(), parent), m_search(panel1(), operators())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal2"));
     QWidget *area = panel1();
@@ -68,7 +71,8 @@ TF_PesquisaGlobal2::TF_PesquisaGlobal2(QWidget *parent)
     menuKeys().attach(this, popupMenu1());
     menuKeys().attach(grid(), popupMenu1());
     menuKeys().attach(area, popupMenu2());
-    connect(m_pesquisa, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { B_PesquisaClick(); }));
+    connect(m_pesquisa, &QToolButton::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { B_PesquisaClick(); }));
     connect(grid(), &korva::lookup::LookupGrid::titleClicked, this,
             ModuleApplication::guard(this, [this](int column) { orderByTitle(column); }));
 }

@@ -18,8 +18,12 @@ namespace {
 
 korva::lookup::LookupDialog::Frame frame()
 {
-    return {QStringLiteral("ToolBar2"), QStringLiteral("ToolButton2"), QStringLiteral("DBGrid1"),
-            QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
+    return {QStringLiteral("ToolBar2"),
+            QStringLiteral("ToolButton2"),
+            QStringLiteral("DBGrid1"),
+            QStringLiteral("&Localizar"),
+            QStringLiteral("Localizar1"),
+            QStringLiteral("Localizar"),
             QSize(540, 438)};
 }
 

@@ -31,8 +31,12 @@ namespace {
 
 korva::lookup::LookupDialog::Frame frame()
 {
-    return {QStringLiteral("ToolBar2"), QStringLiteral("ToolButton2"), QStringLiteral("cxGrid1"),
-            QStringLiteral("&Localizar"), QStringLiteral("Localizar1"), QStringLiteral("Localizar"),
+    return {QStringLiteral("ToolBar2"),
+            QStringLiteral("ToolButton2"),
+            QStringLiteral("cxGrid1"),
+            QStringLiteral("&Localizar"),
+            QStringLiteral("Localizar1"),
+            QStringLiteral("Localizar"),
             QSize(526, 380)};
 }
 
@@ -155,11 +159,16 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget *parent)
 
     menuKeys().attach(this, popupMenu1());
     menuKeys().attach(m_search.Word_Search, popupMenu2());
-    connect(m_chkAtivos, &QCheckBox::clicked, this, ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
-    connect(m_chkInativos, &QCheckBox::clicked, this, ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
-    connect(all, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { b_SelecionarTodosClick(); }));
-    connect(none, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { b_DesmarcarTodosClick(); }));
-    connect(invert, &QToolButton::clicked, this, ModuleApplication::guard(this, [this](bool) { b_InverterSelecaoClick(); }));
+    connect(m_chkAtivos, &QCheckBox::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
+    connect(m_chkInativos, &QCheckBox::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { B_LocalizaClick(); }));
+    connect(all, &QToolButton::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { b_SelecionarTodosClick(); }));
+    connect(none, &QToolButton::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { b_DesmarcarTodosClick(); }));
+    connect(invert, &QToolButton::clicked, this,
+            ModuleApplication::guard(this, [this](bool) { b_InverterSelecaoClick(); }));
     connect(grid()->horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             ModuleApplication::guard(this, [this](const QPoint &at) {
                 chooseColumnFilter(grid()->horizontalHeader()->logicalIndexAt(at));

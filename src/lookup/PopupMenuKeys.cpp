@@ -31,10 +31,7 @@ QAction *actionFor(const QMenu *menu, const QKeySequence &keys)
 
 } // namespace
 
-PopupMenuKeys::PopupMenuKeys(QWidget *window) : QObject(window), m_window(window)
-{
-    qApp->installEventFilter(this);
-}
+PopupMenuKeys::PopupMenuKeys(QWidget *window) : QObject(window), m_window(window) { qApp->installEventFilter(this); }
 
 PopupMenuKeys::~PopupMenuKeys() { qApp->removeEventFilter(this); }
 

@@ -33,8 +33,7 @@ QComboBox *list(const QString &name, int width, QWidget *panel)
 } // namespace
 
 SearchArea::SearchArea(QWidget *panel, const QStringList &operators)
-    : ComboBox1(list(QStringLiteral("ComboBox1"), 145, panel)),
-      ComboBox2(list(QStringLiteral("ComboBox2"), 81, panel)),
+    : ComboBox1(list(QStringLiteral("ComboBox1"), 145, panel)), ComboBox2(list(QStringLiteral("ComboBox2"), 81, panel)),
       Word_Search(new QLineEdit(panel)),
       RadioMaiuscula(caseOption(QStringLiteral("RadioMaiuscula"), QStringLiteral("&Maiúsculas"), panel)),
       RadioMinuscula(caseOption(QStringLiteral("RadioMinuscula"), QStringLiteral("Mi&núsculas"), panel)),
@@ -55,8 +54,8 @@ void SearchArea::fillFields(const QStringList &names)
 QStringList SearchArea::standardOperators()
 {
     return {QStringLiteral("Iniciado"), QStringLiteral("Finalizado"), QStringLiteral("Contendo"),
-            QStringLiteral("="), QStringLiteral("<"), QStringLiteral("<="), QStringLiteral(">"),
-            QStringLiteral(">="), QStringLiteral("<>")};
+            QStringLiteral("="),        QStringLiteral("<"),          QStringLiteral("<="),
+            QStringLiteral(">"),        QStringLiteral(">="),         QStringLiteral("<>")};
 }
 
 void SearchArea::choose(QComboBox *list, int position)
@@ -71,7 +70,8 @@ void SearchArea::applyTo(db::Query &query) const
         letterCase = LetterCase::Upper;
     else if (RadioMinuscula->isChecked())
         letterCase = LetterCase::Lower;
-    replaceWhereLine(query, searchLine(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(), letterCase));
+    replaceWhereLine(query,
+                     searchLine(ComboBox1->currentText(), ComboBox2->currentText(), Word_Search->text(), letterCase));
 }
 
 void SearchArea::focusWords() const

@@ -60,8 +60,7 @@ QVariant TickGridModel::data(const QModelIndex &index, int role) const
             return {};
         return cellText(index.row(), fieldOf(kTickColumn)) == QLatin1String("1") ? Qt::Checked : Qt::Unchecked;
     case Qt::ForegroundRole: {
-        const bool inactive =
-            m_activeFilter && cellText(index.row(), fieldOf(kActiveColumn)) != QLatin1String("1");
+        const bool inactive = m_activeFilter && cellText(index.row(), fieldOf(kActiveColumn)) != QLatin1String("1");
         return QBrush(inactive ? Qt::red : Qt::black);
     }
     default:

@@ -53,7 +53,7 @@ __attribute__((constructor)) void loadModule()
 {
     try {
         // The module's own library is among the files no output may replace.
-        Dl_info self {};
+        Dl_info self{};
         if (::dladdr(reinterpret_cast<void *>(&loadModule), &self) != 0 && self.dli_fname)
             korva::InputFiles::add(QFileInfo(QFile::decodeName(self.dli_fname)).absoluteFilePath());
         lifecycle = std::make_unique<korva::module::ModuleLifecycle>().release();
@@ -126,10 +126,9 @@ int KorvaCheck(const char *server, const char *user, const char *password, Korva
         if (!line)
             throw korva::Error(QStringLiteral("KorvaCheck needs a function that takes its lines"));
         const auto text = [](const char *utf8) { return utf8 ? QString::fromUtf8(utf8) : QString(); };
-        const bool passed = korva::module::checkModule(text(server), text(user), text(password),
-                                                       [line, context](const QString &report) {
-                                                           line(report.toUtf8().constData(), context);
-                                                       });
+        const bool passed = korva::module::checkModule(
+            text(server), text(user), text(password),
+            [line, context](const QString &report) { line(report.toUtf8().constData(), context); });
         return passed ? 0 : 1;
     });
 }

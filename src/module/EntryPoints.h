@@ -31,7 +31,8 @@ typedef void (*KorvaCheckLineFn)(const char *line, void *context);
 // server objects that have no effect. Hands each line to `line`. Returns 0 when every line is
 // "ok", 1 when any is not (a refused login or role is one line), -1 with KorvaLastError when it
 // could not start. See docs/ORACLE.md for the lines.
-KORVA_ENTRY_POINT int KorvaCheck(const char *server, const char *user, const char *password, KorvaCheckLineFn line, void *context);
+KORVA_ENTRY_POINT int KorvaCheck(const char *server, const char *user, const char *password, KorvaCheckLineFn line,
+                                 void *context);
 
 #ifdef __cplusplus
 }

@@ -30,7 +30,9 @@ std::vector<ModuleStatement> moduleStatements(const QString &rolePassword)
     namespace es = errors::sql;
     using K = StatementKind;
     std::vector<ModuleStatement> all;
-    const auto add = [&all](QString name, QString text, K kind) { all.push_back({std::move(name), std::move(text), kind}); };
+    const auto add = [&all](QString name, QString text, K kind) {
+        all.push_back({std::move(name), std::move(text), kind});
+    };
 
     for (int quebra = 0; quebra < 4; ++quebra)
         add(QStringLiteral("QSQL-order%1").arg(quebra), text(rs::relatorio() << rs::ordenacao(quebra)), K::Query);
@@ -44,7 +46,8 @@ std::vector<ModuleStatement> moduleStatements(const QString &rolePassword)
     add(QStringLiteral("permissaoCategoria"), text(rs::permissaoCategoria()), K::Query);
     // The code checks, for a family and a group given (0 would read the same text with 0).
     for (const auto &[name, b] : report::ChecadorCodigo::buscas(3, 5))
-        add(QStringLiteral("BuscaValor-") + name, text(ds::buscaValor(b.tabela, b.campo, b.chave, b.condicao)), K::Query);
+        add(QStringLiteral("BuscaValor-") + name, text(ds::buscaValor(b.tabela, b.campo, b.chave, b.condicao)),
+            K::Query);
 
     const std::pair<const char *, QStringList> lookups[] = {
         {"pesquisaFornecedor", rs::pesquisaFornecedor()}, {"pesquisaFamilia", rs::pesquisaFamilia()},

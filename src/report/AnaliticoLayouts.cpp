@@ -18,14 +18,34 @@ using namespace reporting;
 
 namespace {
 
-constexpr double kRow = 3.4;       // one detail line at size 7
-constexpr double kTotalRow = 3.5;  // one row of a totals block
+constexpr double kRow = 3.4;      // one detail line at size 7
+constexpr double kTotalRow = 3.5; // one row of a totals block
 constexpr double kPadding = 0.4;
 const QString kTotal = QStringLiteral("#,0.00;(#,0.00)");
 
 enum Col {
-    Mod, Esp, Serie, Nota, Forn, Entrada, Emissao, Usuario, Conta, Cfop, Codigo, Descricao, Qtde, Und,
-    Cifra, TotalItem, Ipi, IcmsSt, Frete, DespAc, Desconto, Total
+    Mod,
+    Esp,
+    Serie,
+    Nota,
+    Forn,
+    Entrada,
+    Emissao,
+    Usuario,
+    Conta,
+    Cfop,
+    Codigo,
+    Descricao,
+    Qtde,
+    Und,
+    Cifra,
+    TotalItem,
+    Ipi,
+    IcmsSt,
+    Frete,
+    DespAc,
+    Desconto,
+    Total
 };
 
 using Tipo = AnaliticoLayouts::Coluna::Tipo;
@@ -87,20 +107,30 @@ const std::array<Definicao, 4> &definicoes()
     static const std::array<Definicao, 4> table = {{
         {"ppRel_Fornecedor",
          "Relatório Analítico de Entradas (Fornecedor)",
-         {Mod, Esp, Serie, Nota, Entrada, Emissao, Usuario, Conta, Cfop, Codigo, Descricao, Qtde, Und, Cifra,
-          TotalItem, Ipi, IcmsSt, Frete, DespAc, Desconto, Total},
-         {{Mod, "ppDBText23"}, {Esp, "ppDBText29"}, {Serie, "ppDBText30"}, {Nota, "ppDBText31"},
-          {Entrada, "ppDBText24"}, {Emissao, "ppDBTextEmissaoForn"}, {Usuario, "ppDBTextUsuarioForn"}},
+         {Mod,  Esp, Serie, Nota,      Entrada, Emissao, Usuario, Conta,  Cfop,     Codigo, Descricao,
+          Qtde, Und, Cifra, TotalItem, Ipi,     IcmsSt,  Frete,   DespAc, Desconto, Total},
+         {{Mod, "ppDBText23"},
+          {Esp, "ppDBText29"},
+          {Serie, "ppDBText30"},
+          {Nota, "ppDBText31"},
+          {Entrada, "ppDBText24"},
+          {Emissao, "ppDBTextEmissaoForn"},
+          {Usuario, "ppDBTextUsuarioForn"}},
          "ppMemoContaForn",
          7,
          false,
          Qt::AlignRight},
         {"ppRel_Material",
          "Relatório Analítico de Entradas (Material)",
-         {Mod, Esp, Serie, Nota, Entrada, Emissao, Usuario, Conta, Cfop, Forn, Qtde, Und, Cifra, TotalItem, Ipi,
-          IcmsSt, Frete, DespAc, Desconto, Total},
-         {{Mod, "ppDBText32"}, {Esp, "ppDBText40"}, {Serie, "ppDBText41"}, {Nota, "ppDBText42"},
-          {Entrada, "ppDBText35"}, {Forn, "ppDBText36"}, {Emissao, "ppDBTextEmissaoMat"},
+         {Mod,  Esp, Serie, Nota,      Entrada, Emissao, Usuario, Conta,  Cfop,     Forn,
+          Qtde, Und, Cifra, TotalItem, Ipi,     IcmsSt,  Frete,   DespAc, Desconto, Total},
+         {{Mod, "ppDBText32"},
+          {Esp, "ppDBText40"},
+          {Serie, "ppDBText41"},
+          {Nota, "ppDBText42"},
+          {Entrada, "ppDBText35"},
+          {Forn, "ppDBText36"},
+          {Emissao, "ppDBTextEmissaoMat"},
           {Usuario, "ppDBTextUsuarioMat"}},
          "ppMemoContaMat",
          6,
@@ -108,10 +138,15 @@ const std::array<Definicao, 4> &definicoes()
          Qt::AlignLeft},
         {"ppRel_FamiliaGrupo",
          "Relatório Analítico de Entradas (Família/Grupo)",
-         {Mod, Esp, Serie, Nota, Forn, Entrada, Emissao, Usuario, Conta, Cfop, Codigo, Descricao, Qtde, Und, Cifra,
-          TotalItem, Ipi, IcmsSt, Frete, DespAc, Desconto, Total},
-         {{Mod, "ppDBText45"}, {Esp, "ppDBText51"}, {Serie, "ppDBText52"}, {Nota, "ppDBText53"},
-          {Forn, "ppDBText47"}, {Entrada, "ppDBText46"}, {Usuario, "ppDBTextUsuarioFam"},
+         {Mod,       Esp,  Serie, Nota,  Forn,      Entrada, Emissao, Usuario, Conta,  Cfop,     Codigo,
+          Descricao, Qtde, Und,   Cifra, TotalItem, Ipi,     IcmsSt,  Frete,   DespAc, Desconto, Total},
+         {{Mod, "ppDBText45"},
+          {Esp, "ppDBText51"},
+          {Serie, "ppDBText52"},
+          {Nota, "ppDBText53"},
+          {Forn, "ppDBText47"},
+          {Entrada, "ppDBText46"},
+          {Usuario, "ppDBTextUsuarioFam"},
           {Emissao, "ppDBTextEmissaoFam"}},
          "ppMemoContaFam",
          6,
@@ -119,10 +154,16 @@ const std::array<Definicao, 4> &definicoes()
          Qt::AlignLeft},
         {"ppRel_Principal",
          "Relatório Analítico de Entradas (Geral)",
-         {Mod, Esp, Serie, Nota, Forn, Emissao, Entrada, Usuario, Conta, Cfop, Codigo, Descricao, Qtde, Und, Cifra,
-          TotalItem, Ipi, IcmsSt, Frete, DespAc, Desconto, Total},
-         {{Mod, "ppDBText1"}, {Esp, "ppDBText7"}, {Serie, "ppDBText8"}, {Nota, "ppDBText9"}, {Forn, "ppDBText10"},
-          {Entrada, "ppDBText2"}, {Emissao, "ppDBTextEmissao"}, {Usuario, "ppDBTextUsuario"}},
+         {Mod,       Esp,  Serie, Nota,  Forn,      Emissao, Entrada, Usuario, Conta,  Cfop,     Codigo,
+          Descricao, Qtde, Und,   Cifra, TotalItem, Ipi,     IcmsSt,  Frete,   DespAc, Desconto, Total},
+         {{Mod, "ppDBText1"},
+          {Esp, "ppDBText7"},
+          {Serie, "ppDBText8"},
+          {Nota, "ppDBText9"},
+          {Forn, "ppDBText10"},
+          {Entrada, "ppDBText2"},
+          {Emissao, "ppDBTextEmissao"},
+          {Usuario, "ppDBTextUsuario"}},
          "ppMemoContaGeral",
          7,
          true,
@@ -185,9 +226,9 @@ const AnaliticoLayouts::Cabecalho &AnaliticoLayouts::cabecalho(int quebra)
         {"ppLEmpresa_Material", "ppLPeriodo_Material", "ppLFornecedor_Material", "ppLFamilia_Material",
          "ppLGrupo_Material", "ppLMaterial_Material", "ppLCategoria_Material", "ppLabelCompras3", "ppImage5",
          "ppLabel45"},
-        {"ppLEmpresa_FamiliaGrupo", "ppLPeriodo_FamiliaGrupo", "ppLFornecedor_FamiliaGrupo",
-         "ppLFamilia_FamiliaGrupo", "ppLGrupo_FamiliaGrupo", "ppLMaterial_FamiliaGrupo", "ppLCategoria_FamiliaGrupo",
-         "ppLabelCompras4", "ppImage6", "ppLabel50"},
+        {"ppLEmpresa_FamiliaGrupo", "ppLPeriodo_FamiliaGrupo", "ppLFornecedor_FamiliaGrupo", "ppLFamilia_FamiliaGrupo",
+         "ppLGrupo_FamiliaGrupo", "ppLMaterial_FamiliaGrupo", "ppLCategoria_FamiliaGrupo", "ppLabelCompras4",
+         "ppImage6", "ppLabel50"},
         {"ppLabel_Empresa", "ppLabel_Periodo", "ppLabel_Fornecedor", "ppLabel_Familia", "ppLabel_Grupo",
          "ppLabel_Material", "ppLabel_Categoria", "ppLabelCompras1", "ppImage1", "ppLabel1"},
     }};
@@ -240,10 +281,7 @@ void AnaliticoLayouts::suprimir_repetidos(int quebra, bool suprimir)
         layout(quebra).find<DataText>(name)->suppressRepeated = suprimir;
 }
 
-void AnaliticoLayouts::ppRel_PrincipalBeforePrint(Report &report)
-{
-    ppRel_FornecedorBeforePrint(report);
-}
+void AnaliticoLayouts::ppRel_PrincipalBeforePrint(Report &report) { ppRel_FornecedorBeforePrint(report); }
 
 void AnaliticoLayouts::ppRel_FornecedorBeforePrint(Report &report)
 {
@@ -286,7 +324,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     auto &logo = header.add<Picture>(cab.logo);
     logo.geometry = QRectF(0, 0, 32, 14);
     addLabel(header, cab.titulo, QString::fromUtf8(def.title), QRectF(60, 1, width - 60, 8), reportFont(16, true),
-          Qt::AlignRight);
+             Qt::AlignRight);
     addRule(header, QStringLiteral("ppLineTopo"), QRectF(0, 15, width, 0.3));
     const ReportFont caption = reportFont(8, false, true);
     const ReportFont value = reportFont(8);
@@ -306,24 +344,25 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     };
     for (const Linha &l : linhas) {
         addLabel(header, l.leftValue + QStringLiteral("Caption"), QString::fromUtf8(l.left), QRectF(0, l.y, 18, 4),
-              caption);
+                 caption);
         addLabel(header, l.leftValue, QString(), QRectF(19, l.y, 110, 4), value);
         if (l.right) {
             addLabel(header, l.rightValue + QStringLiteral("Caption"), QString::fromUtf8(l.right),
-                  QRectF(132, l.y, 17, 4), caption);
+                     QRectF(132, l.y, 17, 4), caption);
             addLabel(header, l.rightValue, QString(), QRectF(150, l.y, 80, 4), value);
         }
     }
-    addLabel(header, QStringLiteral("ppLabelPermissao"), QStringLiteral("* Listando somente categorias permitidas para o usuário"),
-          QRectF(width - 62, 28.5, 62, 3.5), reportFont(7, false, true), Qt::AlignHCenter);
+    addLabel(header, QStringLiteral("ppLabelPermissao"),
+             QStringLiteral("* Listando somente categorias permitidas para o usuário"),
+             QRectF(width - 62, 28.5, 62, 3.5), reportFont(7, false, true), Qt::AlignHCenter);
     auto &codigo = addLabel(header, QStringLiteral("ppLabelSUP050"), QStringLiteral("SUP050"),
-                         QRectF(width - 22, 32, 22, 4), reportFont(8, true), Qt::AlignHCenter);
+                            QRectF(width - 22, 32, 22, 4), reportFont(8, true), Qt::AlignHCenter);
     codigo.background = QColor(192, 192, 192);
     addRule(header, QStringLiteral("ppLineTitulosTopo"), QRectF(0, 36.5, width, 0.3));
     for (Col c : def.columns) {
         const ColunaImpressa &col = colunasImpressas().at(c);
         addLabel(header, QStringLiteral("ppTitulo_") + QString::fromUtf8(col.field[0] ? col.field : "CONTA"),
-              QString::fromUtf8(col.title), column(c, 37, 3), reportFont(6, true), col.alignment);
+                 QString::fromUtf8(col.title), column(c, 37, 3), reportFont(6, true), col.alignment);
     }
     addRule(header, QStringLiteral("ppLineTitulosBase"), QRectF(0, 40.5, width, 0.3));
     header.height = 41;
@@ -333,8 +372,9 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     Group *totalGroup = nullptr; // the group whose footer holds the totals
     auto headerLine = [&](Group &g, const char *captionText, const char *field, double size) {
         addLabel(g.header, QStringLiteral("lblGrupo_") + QString::fromUtf8(field), QString::fromUtf8(captionText),
-              QRectF(0, 0.5, 16, 4), reportFont(size, true, true));
-        auto &t = g.header.add<DataText>(QStringLiteral("txtGrupo_") + QString::fromUtf8(field), QString::fromUtf8(field));
+                 QRectF(0, 0.5, 16, 4), reportFont(size, true, true));
+        auto &t =
+            g.header.add<DataText>(QStringLiteral("txtGrupo_") + QString::fromUtf8(field), QString::fromUtf8(field));
         t.geometry = QRectF(17, 0.5, 120, 4);
         t.font = reportFont(size, true);
         g.header.height = 5;
@@ -361,7 +401,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         g.outlineFields = {QStringLiteral("CODIGO_FAMILIA"), QStringLiteral("FAMILIA")};
         const ReportFont bold = reportFont(8, true);
         addLabel(g.header, QStringLiteral("lblFamilia"), QStringLiteral("Família:"), QRectF(0, 0.5, 13, 4),
-              reportFont(8, true, true));
+                 reportFont(8, true, true));
         struct Campo {
             const char *field;
             QRectF geometry;
@@ -376,7 +416,8 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
         };
         addLabel(g.header, QStringLiteral("lblGrupo"), QStringLiteral("Grupo:"), QRectF(98, 0.5, 11, 4), bold);
         for (const Campo &c : campos) {
-            auto &t = g.header.add<DataText>(QStringLiteral("txt") + QString::fromUtf8(c.field), QString::fromUtf8(c.field));
+            auto &t =
+                g.header.add<DataText>(QStringLiteral("txt") + QString::fromUtf8(c.field), QString::fromUtf8(c.field));
             t.geometry = c.geometry;
             t.font = bold;
             t.alignment = c.alignment;
@@ -454,9 +495,11 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
             addLabel(band, captions[row], QString(), column(Cifra, y, kTotalRow), bold, Qt::AlignRight);
             sum(names[row], QString::fromUtf8(fields[row]), Total, y);
         }
-        const std::pair<Col, const char *> charges[] = {
-            {Ipi, "VALOR_IPI"}, {IcmsSt, "VALOR_ICMS_ST"}, {Frete, "VALOR_FRETE"},
-            {DespAc, "DESPESAS_ACESSORIAS"}, {Desconto, "DESCONTO"}};
+        const std::pair<Col, const char *> charges[] = {{Ipi, "VALOR_IPI"},
+                                                        {IcmsSt, "VALOR_ICMS_ST"},
+                                                        {Frete, "VALOR_FRETE"},
+                                                        {DespAc, "DESPESAS_ACESSORIAS"},
+                                                        {Desconto, "DESCONTO"}};
         for (const auto &[c, field] : charges)
             sum(names[0] + QStringLiteral("_") + QString::fromUtf8(field), QString::fromUtf8(field), c, top);
     };
@@ -473,7 +516,7 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     Band &summary = report->summary;
     addRule(summary, QStringLiteral("ppLineResumo"), QRectF(0, 0.3, width, 0.3));
     addLabel(summary, QStringLiteral("ppLabelTotal"), QStringLiteral("TOTAL"), QRectF(0, 0.8, 20, kTotalRow),
-          reportFont(7, true));
+             reportFont(7, true));
     totals(summary, moe.summaryCaptions, moe.summaryTotals, nullptr, 0.8);
     for (int row = 0; row < 3; ++row)
         addRule(summary, moe.rules[row], QRectF(0, 0.8 + (row + 1) * kTotalRow, width, 0.3));
@@ -487,19 +530,20 @@ std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
     Band &footer = report->pageFooter;
     addRule(footer, QStringLiteral("ppLineRodape"), QRectF(0, 0.3, width, 0.3));
     const ReportFont small = reportFont(8);
-    addLabel(footer, QStringLiteral("ppLabelTalvexon"), QStringLiteral("TALVEXON Software"), QRectF(0, 1, 50, 4), small);
+    addLabel(footer, QStringLiteral("ppLabelTalvexon"), QStringLiteral("TALVEXON Software"), QRectF(0, 1, 50, 4),
+             small);
     auto &user = footer.add<DataText>(QStringLiteral("ppDBTextUsuarioRodape"), QStringLiteral("USUARIO"));
     user.geometry = QRectF(70, 1, 50, 4);
     user.font = small;
     addLabel(footer, QStringLiteral("ppLabelEmissao"), QStringLiteral("Emissão:"), QRectF(150, 1, 14, 4), small);
-    auto &when = footer.add<SystemVariable>(QStringLiteral("ppSystemVariableData"),
-                                            SystemVariable::Variable::PrintDateTime);
+    auto &when =
+        footer.add<SystemVariable>(QStringLiteral("ppSystemVariableData"), SystemVariable::Variable::PrintDateTime);
     when.geometry = QRectF(164, 1, 30, 4);
     when.font = small;
     when.format = QStringLiteral("dd/mm/yyyy hh:nn");
     addLabel(footer, QStringLiteral("ppLabelPagina"), QStringLiteral("Página:"), QRectF(width - 30, 1, 13, 4), small);
-    auto &page = footer.add<SystemVariable>(QStringLiteral("ppSystemVariablePagina"),
-                                            SystemVariable::Variable::PageNumber);
+    auto &page =
+        footer.add<SystemVariable>(QStringLiteral("ppSystemVariablePagina"), SystemVariable::Variable::PageNumber);
     page.geometry = QRectF(width - 17, 1, 17, 4);
     page.font = small;
     page.overflow = Element::Overflow::Whole;

@@ -44,17 +44,15 @@ const Separacao &separacao(int quebra)
 } // namespace
 
 AnaliticoRun::AnaliticoRun()
-    : m_qsql(sql::relatorio()),
-      m_relatorio(std::make_unique<db::Query>()),
-      m_cifras(std::make_unique<db::Query>()),
-      m_contas(std::make_unique<db::Query>(QStringLiteral("data_base"))),
-      m_contasNotas(std::make_unique<db::Query>())
+    : m_qsql(sql::relatorio()), m_relatorio(std::make_unique<db::Query>()), m_cifras(std::make_unique<db::Query>()),
+      m_contas(std::make_unique<db::Query>(QStringLiteral("data_base"))), m_contasNotas(std::make_unique<db::Query>())
 {
     m_relatorio->setSql(m_qsql);
     m_cifras->setSql(sql::cifras());
     m_contas->setSql(sql::contasRelatorio());
-    m_layouts = std::make_unique<AnaliticoLayouts>(
-        *m_relatorio, AnaliticoLayouts::Callbacks{[this] { return listar_contas(); }, [] { return LogotipoEmpresa(); }});
+    m_layouts =
+        std::make_unique<AnaliticoLayouts>(*m_relatorio, AnaliticoLayouts::Callbacks{[this] { return listar_contas(); },
+                                                                                     [] { return LogotipoEmpresa(); }});
 }
 
 AnaliticoRun::~AnaliticoRun() = default;
@@ -213,8 +211,8 @@ bool AnaliticoRun::preparar(const Filtros &filtros, const Mensagens &mensagens, 
     return true;
 }
 
-bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
-                            const QString &arquivo, const Janela &janela)
+bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo,
+                            const Janela &janela)
 {
     m_quebra = quebraDe(filtros);
     if (!preparar(filtros, mensagens, sql::ordenacao(m_quebra)))
@@ -351,7 +349,8 @@ void AnaliticoRun::planilha(const QString &arquivo)
     escreverPlanilha(arquivo, false);
 }
 
-std::unique_ptr<PlanilhaRelatorio> AnaliticoRun::novaPlanilha(const QString &arquivo, const QStringList &cabecalho) const
+std::unique_ptr<PlanilhaRelatorio> AnaliticoRun::novaPlanilha(const QString &arquivo,
+                                                              const QStringList &cabecalho) const
 {
     static const char *const campos[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
     QList<PlanilhaRelatorio::Moeda> moedas;
@@ -387,7 +386,8 @@ QStringList AnaliticoRun::linhasCabecalho()
     return {
         QStringLiteral("Empresa: ") + filtros.textoEmpresa,
         QStringLiteral("Período: %1 a %2")
-            .arg(filtros.inicio.toString(QStringLiteral("dd/MM/yyyy")), filtros.fim.toString(QStringLiteral("dd/MM/yyyy"))),
+            .arg(filtros.inicio.toString(QStringLiteral("dd/MM/yyyy")),
+                 filtros.fim.toString(QStringLiteral("dd/MM/yyyy"))),
         QStringLiteral("Fornecedor: ") + filtros.textoFornecedor,
         QStringLiteral("Material: ") + filtros.textoMaterial,
         QStringLiteral("Família: ") + filtros.textoFamilia,

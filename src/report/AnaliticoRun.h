@@ -116,7 +116,8 @@ private:
     bool preparar(const Filtros &filtros, const Mensagens &mensagens, const QString &ordenacao);
     // The group of the report query's current row: its code and name.
     ArquivosPorGrupo::Arquivo grupoAtual() const;
-    void pdfsPorGrupo(ArquivosPorGrupo &arquivos, const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
+    void pdfsPorGrupo(ArquivosPorGrupo &arquivos,
+                      const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
     void planilhasPorGrupo(ArquivosPorGrupo &arquivos,
                            const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
     // Each row of the report query, with its note's accounts, to `linha`. `umaVez`: the rows are

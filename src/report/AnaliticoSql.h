@@ -82,21 +82,25 @@ inline QStringList relatorio()
         QStringLiteral("           and n.codigo_empresa = e.codigo_empresa"),
         QStringLiteral("           and n.codigo_indice = inf.codigo_indice(+)"),
         QStringLiteral("           and n.data_entrada between :dt_inicial and :dt_final"),
-        QStringLiteral("           and e.codigo_empresa = decode(:codigo_empresa, 0, e.codigo_empresa, :codigo_empresa)"),
+        QStringLiteral(
+            "           and e.codigo_empresa = decode(:codigo_empresa, 0, e.codigo_empresa, :codigo_empresa)"),
         QStringLiteral("           and KORVA.PERMISSAO_EMPRESA(e.codigo_empresa) = 1"),
         QStringLiteral("           and m.codigo_material = decode(:material, 0, m.codigo_material, :material)"),
         QStringLiteral("           and m.codigo_familia = decode(:familia, 0, m.codigo_familia, :familia)"),
         QStringLiteral("           and m.codigo_grupo = decode(:grupo, 0, m.codigo_grupo, :grupo)"),
-        QStringLiteral("           and fn.codigo_fornecedor = decode(:codigo_fornecedor, 0, fn.codigo_fornecedor, :codigo_fornecedor)"),
+        QStringLiteral("           and fn.codigo_fornecedor = decode(:codigo_fornecedor, 0, fn.codigo_fornecedor, "
+                       ":codigo_fornecedor)"),
         QStringLiteral("           and c.sequencial_categoria_entrada = decode(:sequencial_categoria_entrada, 0,"),
         QStringLiteral("               c.sequencial_categoria_entrada, :sequencial_categoria_entrada)"),
         QStringLiteral("           and n.codigo_indice = decode(:codigo_indice, 0, n.codigo_indice, :codigo_indice)"),
-        QStringLiteral("           and (:aplicacao_direta = 2 or (:aplicacao_direta <> 2 and i.aplicacao_direta = :aplicacao_direta))"),
+        QStringLiteral("           and (:aplicacao_direta = 2 or (:aplicacao_direta <> 2 and i.aplicacao_direta = "
+                       ":aplicacao_direta))"),
         QStringLiteral("           and (c.UTILIZA_PERMISSAO_USUARIO = 0 or"),
         QStringLiteral("                (c.UTILIZA_PERMISSAO_USUARIO = 1 and"),
         QStringLiteral("                 exists (select 1"),
         QStringLiteral("                           from KORVA_MAT.CATEGORIA_ENTRADA_USUARIO ceu"),
-        QStringLiteral("                          where ceu.SEQUENCIAL_CATEGORIA_ENTRADA = n.sequencial_categoria_entrada"),
+        QStringLiteral(
+            "                          where ceu.SEQUENCIAL_CATEGORIA_ENTRADA = n.sequencial_categoria_entrada"),
         QStringLiteral("                            and ceu.USUARIO = USER)))"),
         QStringLiteral("       ) X"),
     };
@@ -132,7 +136,8 @@ inline QStringList cifras()
 {
     return {
         QStringLiteral("SELECT C.MOEDA_ESTRANGEIRA1, C.MOEDA_ESTRANGEIRA2, C.CODIGO_PAIS_EMPRESA,"),
-        QStringLiteral("              IMN.CIFRA CIFRA_NACIONAL, IME1.CIFRA CIFRA_ESTRANGEIRA1, IME2.CIFRA CIFRA_ESTRANGEIRA2"),
+        QStringLiteral(
+            "              IMN.CIFRA CIFRA_NACIONAL, IME1.CIFRA CIFRA_ESTRANGEIRA1, IME2.CIFRA CIFRA_ESTRANGEIRA2"),
         QStringLiteral("  FROM KORVA.CONFIG_KORVA C"),
         QStringLiteral("       ,KORVA_FIN.INDICE IMN"),
         QStringLiteral("       ,KORVA_FIN.INDICE IME1"),
@@ -178,7 +183,8 @@ inline QStringList contasRelatorioNotas(int notas)
         QStringLiteral("FROM KORVA_MAT.OBJETO_CUSTO_ITEM_ENTRADA OCIE,"),
         QStringLiteral("     KORVA_MAT.NOTA_ENTRADA NE,"),
         QStringLiteral("     KORVA_FIS.EMPRESA EMP"),
-        QStringLiteral("     WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (") + keys.join(QStringLiteral(", ")) + QStringLiteral(")"),
+        QStringLiteral("     WHERE NE.SEQUENCIAL_NOTA_ENTRADA IN (") + keys.join(QStringLiteral(", ")) +
+            QStringLiteral(")"),
         QStringLiteral("     AND   NE.CODIGO_EMPRESA = EMP.CODIGO_EMPRESA"),
         QStringLiteral("     AND   OCIE.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"),
         QStringLiteral("     AND   NE.CODIGO_EMPRESA = :EMPRESA"),
@@ -263,7 +269,8 @@ inline QStringList pesquisaCategoria()
 // The one line of the currency lookup.
 inline QString pesquisaMoeda()
 {
-    return QStringLiteral("SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        ");
+    return QStringLiteral(
+        "SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        ");
 }
 
 } // namespace korva::report::sql

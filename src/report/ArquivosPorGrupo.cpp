@@ -10,17 +10,13 @@ namespace {
 
 constexpr qsizetype kBytesPorNome = 255;
 
-bool inseguro(QChar c)
-{
-    return c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c);
-}
+bool inseguro(QChar c) { return c.category() == QChar::Other_Control || QStringView(u"/\\:*?\"<>|").contains(c); }
 
 } // namespace
 
 ArquivosPorGrupo::ArquivosPorGrupo(QString pasta, QString extensao)
     : m_pasta(std::move(pasta)), m_extensao(std::move(extensao))
-{
-}
+{}
 
 QString ArquivosPorGrupo::caminho(const QString &codigo, const QString &nome)
 {

@@ -1,8 +1,8 @@
 #include "report/ChecadorCodigo.h"
 
 #include "data/U_KORVA.h"
-#include "report/AnaliticoSql.h"
 #include "platform/db/Query.h"
+#include "report/AnaliticoSql.h"
 
 #include <cmath>
 #include <limits>
@@ -71,7 +71,10 @@ Busca buscaPermissaoCategoria()
     return busca("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "UTILIZA_PERMISSAO_USUARIO", "SEQUENCIAL_CATEGORIA_ENTRADA");
 }
 
-Busca buscaCategoria() { return busca("Korva_Mat.Categoria_Nota_Entrada", "Descricao", "sequencial_categoria_entrada "); }
+Busca buscaCategoria()
+{
+    return busca("Korva_Mat.Categoria_Nota_Entrada", "Descricao", "sequencial_categoria_entrada ");
+}
 Busca buscaMoeda() { return busca("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE"); }
 
 } // namespace
@@ -93,7 +96,8 @@ QString ChecadorCodigo::numero(double codigo) { return QString::number(std::trun
 
 RespostaCodigo ChecadorCodigo::fornecedor(double codigo)
 {
-    return nomeOuRecusa(codigo, buscaFornecedor(), QStringLiteral("O Fornecedor informado não foi encontrado!"), kTodos);
+    return nomeOuRecusa(codigo, buscaFornecedor(), QStringLiteral("O Fornecedor informado não foi encontrado!"),
+                        kTodos);
 }
 
 RespostaCodigo ChecadorCodigo::familia(double codigo)
@@ -108,8 +112,8 @@ RespostaCodigo ChecadorCodigo::grupo(double codigo, double familia)
 
 RespostaCodigo ChecadorCodigo::material(double codigo, double familia, double grupo)
 {
-    return nomeOuRecusa(codigo, buscaMaterial(familia, grupo), QStringLiteral("O Material informado não foi encontrado!"),
-                        kTodos);
+    return nomeOuRecusa(codigo, buscaMaterial(familia, grupo),
+                        QStringLiteral("O Material informado não foi encontrado!"), kTodos);
 }
 
 RespostaCodigo ChecadorCodigo::categoria(double codigo)
@@ -130,9 +134,10 @@ RespostaCodigo ChecadorCodigo::categoria(double codigo)
         permissao.paramByName(QStringLiteral("sequencial_categoria_entrada")).setFloat(codigo);
         permissao.open();
         if (permissao.isEmpty())
-            return {QString(),
-                    QStringLiteral("Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"),
-                    ui::MessageIcon::Information};
+            return {
+                QString(),
+                QStringLiteral("Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"),
+                ui::MessageIcon::Information};
     }
     return {descricao.toString(), {}};
 }

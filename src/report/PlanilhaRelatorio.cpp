@@ -58,8 +58,9 @@ QString PlanilhaRelatorio::nomeDaFolha(int quebra, int numero)
 
 PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const QStringList &cabecalho,
                                      QList<Moeda> moedas)
-    : m_livro(arquivo, forms::XlsxWorkbook::Writing::Alongside), m_cabecalho(cabecalho), m_quebra(quebra), m_colunas(AnaliticoLayouts::colunas(quebra)),
-      m_moedas(std::move(moedas)), m_chaveCampos(agrupamento(quebra).chave)
+    : m_livro(arquivo, forms::XlsxWorkbook::Writing::Alongside), m_cabecalho(cabecalho), m_quebra(quebra),
+      m_colunas(AnaliticoLayouts::colunas(quebra)), m_moedas(std::move(moedas)),
+      m_chaveCampos(agrupamento(quebra).chave)
 {
     m_primeiraMoeda = int(m_colunas.size());
     for (const Moeda &moeda : std::as_const(m_moedas))
@@ -151,11 +152,12 @@ QString PlanilhaRelatorio::intervalos(int coluna, const std::vector<Trecho> &tre
             continue;
         QString folha;
         if (t.folha != m_folha) {
-            const QString nome = m_nomes[size_t(std::find(m_folhas.begin(), m_folhas.end(), t.folha) - m_folhas.begin())];
+            const QString nome =
+                m_nomes[size_t(std::find(m_folhas.begin(), m_folhas.end(), t.folha) - m_folhas.begin())];
             folha = QLatin1Char('\'') + QString(nome).replace(u'\'', QLatin1String("''")) + QLatin1String("'!");
         }
-        partes << folha + letras(coluna) + QString::number(t.primeira + 1) + QLatin1Char(':') + letras(coluna)
-                      + QString::number(t.ultima + 1);
+        partes << folha + letras(coluna) + QString::number(t.primeira + 1) + QLatin1Char(':') + letras(coluna) +
+                      QString::number(t.ultima + 1);
     }
     return partes.join(u',');
 }

@@ -76,24 +76,24 @@ private:
 
     forms::XlsxWorkbook m_livro;
     QStringList m_cabecalho;
-    std::vector<int> m_folhas;      // the workbook's sheets, in order
-    std::vector<QString> m_nomes;   // and their names
+    std::vector<int> m_folhas;    // the workbook's sheets, in order
+    std::vector<QString> m_nomes; // and their names
     int m_folha = 0;
     int m_quebra;
     QList<AnaliticoLayouts::Coluna> m_colunas;
     QList<Moeda> m_moedas;
-    std::vector<int> m_indices;     // each column's field in the query; -1 for the accounts
-    std::vector<int> m_somadas;     // the columns whose totals are printed: taxes, charges, currencies
+    std::vector<int> m_indices; // each column's field in the query; -1 for the accounts
+    std::vector<int> m_somadas; // the columns whose totals are printed: taxes, charges, currencies
     int m_colunaCifra = -1;
     int m_colunaTotal = -1;
-    int m_primeiraMoeda = -1;       // the first per-currency column
-    QStringList m_chaveCampos;      // the fields whose change starts a group
+    int m_primeiraMoeda = -1;        // the first per-currency column
+    QStringList m_chaveCampos;       // the fields whose change starts a group
     std::vector<int> m_indicesChave; // and their places in the query
-    QStringList m_chave;            // their values in the group open now
+    QStringList m_chave;             // their values in the group open now
     bool m_grupoAberto = false;
-    int m_linha = 0;                // the next row to write in the sheet in use
-    int m_titulos = 0;              // the row of the column titles
-    int m_ultimaEscrita = -1;       // the row written last in the sheet in use
+    int m_linha = 0;          // the next row to write in the sheet in use
+    int m_titulos = 0;        // the row of the column titles
+    int m_ultimaEscrita = -1; // the row written last in the sheet in use
     std::vector<Trecho> m_trechosGrupo;
     std::vector<Trecho> m_trechosTotal;
     std::vector<double> m_somasGrupo;
@@ -101,7 +101,7 @@ private:
     std::vector<qsizetype> m_larguras;
     struct Formatos {
         int titulo, titulos, grupo, total, totalRotulo, valor, quantidade, data, codigo;
-    } m_f {};
+    } m_f{};
 };
 
 } // namespace korva::report

@@ -72,8 +72,7 @@ QLabel *rotulo(QWidget *parent, const QString &name, const QString &text)
 } // namespace
 
 TF_RAnaliticoCompra::TF_RAnaliticoCompra(QWidget *parent)
-    : TF_Print_Form5(parent),
-      m_run(std::make_unique<korva::report::AnaliticoRun>()),
+    : TF_Print_Form5(parent), m_run(std::make_unique<korva::report::AnaliticoRun>()),
       m_empresas(std::make_unique<korva::db::Query>())
 {
     // Esc stops the report query while the window waits for its first rows.
@@ -148,23 +147,31 @@ void TF_RAnaliticoCompra::criarControles()
 
     m_fornecedor = codigoEdit(QStringLiteral("Edit_Fornecedor"), QStringLiteral("Fornecedor"), m_bFornecedor,
                               m_lFornecedor, kTodos, 2);
-    m_familia = codigoEdit(QStringLiteral("Edit_Familia"), QStringLiteral("Família"), m_bFamilia, m_lFamilia,
-                           kTodos, 3);
+    m_familia =
+        codigoEdit(QStringLiteral("Edit_Familia"), QStringLiteral("Família"), m_bFamilia, m_lFamilia, kTodos, 3);
     m_grupo = codigoEdit(QStringLiteral("Edit_Grupo"), QStringLiteral("Grupo"), m_bGrupo, m_lGrupo, kTodos, 4);
-    m_material = codigoEdit(QStringLiteral("Edit_Material"), QStringLiteral("Material"), m_bMaterial, m_lMaterial,
-                            kTodos, 5);
-    m_categoria = codigoEdit(QStringLiteral("Edit_Categoria"), QStringLiteral("Categoria"), m_bCategoria,
-                             m_lCategoria, kTodos, 6);
+    m_material =
+        codigoEdit(QStringLiteral("Edit_Material"), QStringLiteral("Material"), m_bMaterial, m_lMaterial, kTodos, 5);
+    m_categoria = codigoEdit(QStringLiteral("Edit_Categoria"), QStringLiteral("Categoria"), m_bCategoria, m_lCategoria,
+                             kTodos, 6);
     m_moeda = codigoEdit(QStringLiteral("edtMoeda"), QStringLiteral("Moeda"), m_bMoeda, m_lMoeda, kTodas, 7);
     m_moeda->setAlignment(TNumEdit::TextAlignment::Right);
     m_moeda->setShowSeparator(true);
     m_moeda->setDisplayFormat(QString()); // the page-box kind of edit: empty shows its 0
 
     const std::pair<QWidget *, const char *> names[] = {
-        {m_bFornecedor, "b_fornecedor"}, {m_lFornecedor, "Label_Fornecedor"}, {m_bFamilia, "b_familia"},
-        {m_lFamilia, "Label_Familia"},   {m_bGrupo, "b_grupo"},               {m_lGrupo, "Label_Grupo"},
-        {m_bMaterial, "b_material"},     {m_lMaterial, "Label_Material"},     {m_bCategoria, "b_objeto_custo"},
-        {m_lCategoria, "Label_Categoria"}, {m_bMoeda, "btnMoeda"},            {m_lMoeda, "lblDescMoeda"},
+        {m_bFornecedor, "b_fornecedor"},
+        {m_lFornecedor, "Label_Fornecedor"},
+        {m_bFamilia, "b_familia"},
+        {m_lFamilia, "Label_Familia"},
+        {m_bGrupo, "b_grupo"},
+        {m_lGrupo, "Label_Grupo"},
+        {m_bMaterial, "b_material"},
+        {m_lMaterial, "Label_Material"},
+        {m_bCategoria, "b_objeto_custo"},
+        {m_lCategoria, "Label_Categoria"},
+        {m_bMoeda, "btnMoeda"},
+        {m_lMoeda, "lblDescMoeda"},
     };
     for (const auto &[widget, name] : names)
         widget->setObjectName(QString::fromUtf8(name));
@@ -183,8 +190,8 @@ void TF_RAnaliticoCompra::criarControles()
     grid->addWidget(m_compras, 8, 1, 1, 4);
 
     m_quebra = new RadioGroup(QStringLiteral("cxRGQuebra"), QStringLiteral("Agrupar por: "),
-                              {QStringLiteral("Fornecedor"), QStringLiteral("Material"), QStringLiteral("Família/Grupo"),
-                               QStringLiteral("Nenhum")},
+                              {QStringLiteral("Fornecedor"), QStringLiteral("Material"),
+                               QStringLiteral("Família/Grupo"), QStringLiteral("Nenhum")},
                               4, body());
     m_quebra->setItemIndex(3);
     grid->addWidget(m_quebra, 9, 0, 1, 5);
@@ -195,29 +202,34 @@ void TF_RAnaliticoCompra::criarControles()
     grid->addWidget(m_suprimir, 10, 0, 1, 5);
     grid->setRowStretch(11, 1);
 
-    const QWidget *order[] = {m_empresa, m_inicio,  m_fim,     m_fornecedor, m_familia,  m_grupo,
-                              m_material, m_categoria, m_moeda, m_compras,    m_quebra,   m_suprimir};
+    const QWidget *order[] = {m_empresa,  m_inicio,    m_fim,   m_fornecedor, m_familia, m_grupo,
+                              m_material, m_categoria, m_moeda, m_compras,    m_quebra,  m_suprimir};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(const_cast<QWidget *>(order[i - 1]), const_cast<QWidget *>(order[i]));
 
     const std::pair<TNumEdit *, void (TF_RAnaliticoCompra::*)(QObject *)> exits[] = {
-        {m_fornecedor, &TF_RAnaliticoCompra::Edit_FornecedorExit}, {m_familia, &TF_RAnaliticoCompra::Edit_FamiliaExit},
-        {m_grupo, &TF_RAnaliticoCompra::Edit_GrupoExit},           {m_material, &TF_RAnaliticoCompra::Edit_MaterialExit},
-        {m_categoria, &TF_RAnaliticoCompra::Edit_CategoriaExit},   {m_moeda, &TF_RAnaliticoCompra::edtMoedaExit},
+        {m_fornecedor, &TF_RAnaliticoCompra::Edit_FornecedorExit},
+        {m_familia, &TF_RAnaliticoCompra::Edit_FamiliaExit},
+        {m_grupo, &TF_RAnaliticoCompra::Edit_GrupoExit},
+        {m_material, &TF_RAnaliticoCompra::Edit_MaterialExit},
+        {m_categoria, &TF_RAnaliticoCompra::Edit_CategoriaExit},
+        {m_moeda, &TF_RAnaliticoCompra::edtMoedaExit},
     };
     for (const auto &[edit, handler] : exits)
         edit->OnExit = [this, onExit = handler](QObject *sender) { (this->*onExit)(sender); };
 
     const std::pair<QToolButton *, void (TF_RAnaliticoCompra::*)(QObject *)> clicks[] = {
-        {m_bFornecedor, &TF_RAnaliticoCompra::b_fornecedorClick}, {m_bFamilia, &TF_RAnaliticoCompra::b_familiaClick},
-        {m_bGrupo, &TF_RAnaliticoCompra::b_grupoClick},           {m_bMaterial, &TF_RAnaliticoCompra::b_materialClick},
-        {m_bCategoria, &TF_RAnaliticoCompra::b_objeto_custoClick}, {m_bMoeda, &TF_RAnaliticoCompra::btnMoedaClick},
+        {m_bFornecedor, &TF_RAnaliticoCompra::b_fornecedorClick},
+        {m_bFamilia, &TF_RAnaliticoCompra::b_familiaClick},
+        {m_bGrupo, &TF_RAnaliticoCompra::b_grupoClick},
+        {m_bMaterial, &TF_RAnaliticoCompra::b_materialClick},
+        {m_bCategoria, &TF_RAnaliticoCompra::b_objeto_custoClick},
+        {m_bMoeda, &TF_RAnaliticoCompra::btnMoedaClick},
     };
     for (const auto &[button, handler] : clicks)
         connect(button, &QToolButton::clicked, this,
-                ui::ModuleApplication::guard(this, [this, button = button, handler = handler](auto &&...) {
-                    (this->*handler)(button);
-                }));
+                ui::ModuleApplication::guard(
+                    this, [this, button = button, handler = handler](auto &&...) { (this->*handler)(button); }));
 
     // F3 opens the field's lookup, whatever the shift state; the category's runs its handler
     // directly, with no sender.
@@ -392,7 +404,9 @@ void TF_RAnaliticoCompra::b_grupoClick(QObject *sender)
 {
     pesquisar(
         m_grupo, sql::pesquisaGrupo(),
-        [this](korva::db::Query &q) { q.paramByName(QStringLiteral("Familia")).setFloat(std::trunc(m_familia->Value())); },
+        [this](korva::db::Query &q) {
+            q.paramByName(QStringLiteral("Familia")).setFloat(std::trunc(m_familia->Value()));
+        },
         &TF_RAnaliticoCompra::Edit_GrupoExit, sender);
 }
 

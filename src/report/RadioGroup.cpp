@@ -21,10 +21,7 @@ RadioGroup::RadioGroup(const QString &name, const QString &caption, const QStrin
     }
 }
 
-int RadioGroup::itemIndex() const
-{
-    return m_buttons->checkedId();
-}
+int RadioGroup::itemIndex() const { return m_buttons->checkedId(); }
 
 void RadioGroup::setItemIndex(int index)
 {

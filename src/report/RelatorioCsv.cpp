@@ -64,7 +64,7 @@ std::optional<qint64> RelatorioCsv::codigo(const db::Field &field)
     bool ok = false;
     const double value = field.asString().toDouble(&ok);
     return ok && value == std::floor(value) && std::abs(value) < 1e15 ? std::optional<qint64>(qint64(value))
-                                                                     : std::nullopt;
+                                                                      : std::nullopt;
 }
 
 void RelatorioCsv::linha(db::Query &relatorio, const QString &contas)
@@ -84,9 +84,8 @@ void RelatorioCsv::campo(const QString &text, bool primeiro)
 {
     if (!primeiro)
         m_buffer.append(',');
-    const bool special = std::any_of(text.begin(), text.end(), [](QChar c) {
-        return c == u'"' || c == u',' || c == u'\r' || c == u'\n';
-    });
+    const bool special = std::any_of(text.begin(), text.end(),
+                                     [](QChar c) { return c == u'"' || c == u',' || c == u'\r' || c == u'\n'; });
     if (!special) {
         m_buffer.append(text.toUtf8());
         return;

@@ -11,7 +11,7 @@
 namespace korva::db {
 class Field;
 class Query;
-}
+} // namespace korva::db
 
 namespace korva::report {
 

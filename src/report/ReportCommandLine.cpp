@@ -2,8 +2,8 @@
 
 #include "platform/core/CommandOptions.h"
 #include "platform/core/Error.h"
-#include "platform/core/InterruptionScope.h"
 #include "platform/core/Interrupted.h"
+#include "platform/core/InterruptionScope.h"
 #include "platform/core/ProgramMessage.h"
 #include "platform/core/TerminalLine.h"
 #include "platform/db/Database.h"
@@ -20,8 +20,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <tuple>
 #include <limits>
+#include <tuple>
 #include <unistd.h>
 
 using korva::report::ChecadorCodigo;
@@ -37,9 +37,9 @@ struct OpcaoInvalida {
 };
 
 // The options of the run, as ReportCommandLine::opcoes names them.
-const QStringList comValor = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio", "--fim", "--empresa",
-                              "--fornecedor", "--familia",    "--grupo",     "--material", "--categoria",
-                              "--moeda",      "--compras",    "--agrupar",     "--separar-por", "--periodo"};
+const QStringList comValor = {"--report-pdf", "--report-csv", "--report-xlsx", "--inicio",   "--fim",       "--empresa",
+                              "--fornecedor", "--familia",    "--grupo",       "--material", "--categoria", "--moeda",
+                              "--compras",    "--agrupar",    "--separar-por", "--periodo"};
 // The outputs, one of which a run writes.
 const QStringList saidas = {"--report-pdf", "--report-csv", "--report-xlsx"};
 const QStringList sozinhas = {"--nao-suprimir", "--quiet"};
@@ -171,8 +171,8 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
             // A file per group of the layout that has those groups.
             const int separar = escolha(opcoes, QStringLiteral("--separar-por"), quebras.mid(0, 3), 0);
             if (opcoes.contains(QStringLiteral("--agrupar")) && filtros.quebra != separar)
-                throw OpcaoInvalida{QStringLiteral("--separar-por %1 writes the layout --agrupar %1")
-                                        .arg(quebras.at(separar))};
+                throw OpcaoInvalida{
+                    QStringLiteral("--separar-por %1 writes the layout --agrupar %1").arg(quebras.at(separar))};
             if (pedido.destino == korva::report::Destino::ArquivoCsv)
                 throw OpcaoInvalida{QStringLiteral("--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER")};
             if (pedido.arquivo == QLatin1String("-"))

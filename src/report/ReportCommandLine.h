@@ -44,7 +44,7 @@ public:
     struct Pedido {
         korva::report::Destino destino = korva::report::Destino::ArquivoPdf;
         QString arquivo;
-        bool quieto = false; // no progress line
+        bool quieto = false;   // no progress line
         bool porGrupo = false; // --separar-por: `arquivo` is a folder
         korva::report::Filtros filtros;
     };

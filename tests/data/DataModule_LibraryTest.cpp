@@ -35,9 +35,8 @@ protected:
 
     void dbSync(db::Session *handle)
     {
-        dataModule->DBSync(handle, [this](QObject *, const std::exception &failure) {
-            handled << QString::fromUtf8(failure.what());
-        });
+        dataModule->DBSync(
+            handle, [this](QObject *, const std::exception &failure) { handled << QString::fromUtf8(failure.what()); });
     }
     int language() const { return application->languages().activeLanguage(); }
     QStringList params() const { return dataModule->Database1.params().lines(); }
@@ -93,8 +92,7 @@ TEST_P(DataModule_LibraryTest, LanguageIsOneUnlessItIsAnInteger)
         const char *value;
         int language;
     } cases[] = {
-        {"2", 2}, {" 3", 3}, {"+2", 2}, {"$3", 3}, {"0x2", 2},
-        {"3 ", 1}, {"Inglês", 1}, {"", 1}, {"2,0", 1},
+        {"2", 2}, {" 3", 3}, {"+2", 2}, {"$3", 3}, {"0x2", 2}, {"3 ", 1}, {"Inglês", 1}, {"", 1}, {"2,0", 1},
     };
     for (const auto &c : cases) {
         writeSessionRow(*host, QStringLiteral("*BDE*LANGUAGE"), QString::fromUtf8(c.value), 1);

@@ -87,7 +87,8 @@ TEST_P(U_KORVATest, LogotipoEmpresaSwallowsAFailingQuery)
 
 TEST_P(U_KORVATest, BuscaValorFindsTheFieldByTheBoundKey)
 {
-    const QString insert = QStringLiteral("insert into korva_fin.indice (codigo_indice, descricao, cifra) values (?, ?, ?)");
+    const QString insert =
+        QStringLiteral("insert into korva_fin.indice (codigo_indice, descricao, cifra) values (?, ?, ?)");
     exec(insert, {1, QStringLiteral("Real"), QStringLiteral("R$")});
     exec(insert, {2, QStringLiteral("D'Ávila"), QStringLiteral("US$")});
     exec(insert, {4, QStringLiteral("IGP-M"), QVariant(QMetaType(QMetaType::QString))});

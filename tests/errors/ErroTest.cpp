@@ -1,7 +1,6 @@
 #include "errors/Erro.h"
 
 #include "errors/ProcessarContabilizacaoInconsistencia.h"
-#include "tests/errors/ModalWatcher.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlText.h"
@@ -10,6 +9,7 @@
 #include "support/EngineTest.h"
 #include "support/MessageBoxes.h"
 #include "support/Screenshots.h"
+#include "tests/errors/ModalWatcher.h"
 
 #include <QAbstractItemModel>
 #include <QAction>
@@ -20,8 +20,8 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTableView>
-#include <QTextBlock>
 #include <QTest>
+#include <QTextBlock>
 #include <QToolButton>
 #include <algorithm>
 #include <gmock/gmock.h>
@@ -44,9 +44,8 @@ protected:
         standin::create(*session, standin::Content::Empty);
         application = std::make_unique<ui::ModuleApplication>();
         erro = application->createForm<TF_Erro>();
-        application->setExceptionHandler([this](QObject *sender, const std::exception &failure) {
-            erro->Translate(sender, failure);
-        });
+        application->setExceptionHandler(
+            [this](QObject *sender, const std::exception &failure) { erro->Translate(sender, failure); });
         QGuiApplication::clipboard()->clear();
     }
     void TearDown() override
@@ -62,10 +61,11 @@ protected:
     }
     void pending(const QString &data, const QString &especie, const QString &documento)
     {
-        session->execNative(QStringLiteral("INSERT INTO korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, "
-                                           "especie, documento, descricao_erro) VALUES (1, '%1 00:00:00', 10, '%2', '%3', "
-                                           "'Conta contábil não informada')")
-                                .arg(data, especie, documento));
+        session->execNative(
+            QStringLiteral("INSERT INTO korva_fis.inconsistencia_pendente (codigo_empresa, data, chave, "
+                           "especie, documento, descricao_erro) VALUES (1, '%1 00:00:00', 10, '%2', '%3', "
+                           "'Conta contábil não informada')")
+                .arg(data, especie, documento));
     }
     qint64 count(const QString &table)
     {
@@ -97,7 +97,10 @@ protected:
     static inline const QString kRaw = QStringLiteral("ORA-00001: unique constraint (KORVA.PK_X) violated");
     static inline const QString kWording = QStringLiteral("Registro duplicado.");
 
-    static QString quoted(QString text) { return QLatin1Char('\'') + text.replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\''); }
+    static QString quoted(QString text)
+    {
+        return QLatin1Char('\'') + text.replace(QStringLiteral("'"), QStringLiteral("''")) + QLatin1Char('\'');
+    }
 
     // Translates a failure with `text`, handing each modal window shown to `onShown` (which
     // closes it); the names of the windows shown.
@@ -138,7 +141,8 @@ TEST_P(ErroTest, MessagePathShowsTheServerWordingAndCopiesBothTexts)
     for (const QString &breakText : {QStringLiteral("\n"), QStringLiteral("\r\n"), QStringLiteral("\r")}) {
         SCOPED_TRACE(breakText.toStdString() == "\n" ? "LF" : breakText.size() == 2 ? "CR LF" : "CR");
         session->execNative(QStringLiteral("DELETE FROM korva.mensagem_erro"));
-        message(QStringLiteral("ORA-00001"), QStringLiteral("Registro duplicado.") + breakText + QStringLiteral("Verifique o código."));
+        message(QStringLiteral("ORA-00001"),
+                QStringLiteral("Registro duplicado.") + breakText + QStringLiteral("Verifique o código."));
 
         int result = -1;
         const QStringList shown = translate(raw, [&](QWidget *window) {
@@ -147,7 +151,8 @@ TEST_P(ErroTest, MessagePathShowsTheServerWordingAndCopiesBothTexts)
             EXPECT_EQ(erro->Memo1()->document()->blockCount(), 2);
             EXPECT_EQ(erro->Memo1()->document()->findBlockByNumber(1).text(), QStringLiteral("Verifique o código."));
             popupClick(QStringLiteral("Copiarinformaestcnicas1"));
-            QObject::connect(erro, &QDialog::finished, erro, [&](int r) { result = r; }, Qt::SingleShotConnection);
+            QObject::connect(
+                erro, &QDialog::finished, erro, [&](int r) { result = r; }, Qt::SingleShotConnection);
             QTest::keyClick(erro->Memo1(), Qt::Key_Return);
         });
         EXPECT_EQ(shown, QStringList{QStringLiteral("F_Erro")});
@@ -207,21 +212,22 @@ TEST_P(ErroTest, AccountingMarkerListsTheInconsistencies)
     pending(QStringLiteral("2024-03-15"), QStringLiteral("CTE"), QStringLiteral("100"));
 
     QPointer<QWidget> listed;
-    const QStringList shown = translate(QStringLiteral("ORA-20001: CTB_ONLINE: contabilização recusada"), [&](QWidget *window) {
-        listed = window;
-        EXPECT_FALSE(erro->isVisible());
-        auto *view = window->findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
-        ASSERT_NE(view, nullptr);
-        QAbstractItemModel *model = view->model();
-        ASSERT_EQ(model->rowCount(), 3);
-        QStringList documentos;
-        for (int row = 0; row < 3; ++row)
-            documentos << model->index(row, 4).data().toString();
-        EXPECT_EQ(documentos, (QStringList{"100", "200", "300"}));
-        EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESAFooter"))->text(),
-                  QStringLiteral("Total:3"));
-        QTest::keyClick(view, Qt::Key_Escape);
-    });
+    const QStringList shown =
+        translate(QStringLiteral("ORA-20001: CTB_ONLINE: contabilização recusada"), [&](QWidget *window) {
+            listed = window;
+            EXPECT_FALSE(erro->isVisible());
+            auto *view = window->findChild<QTableView *>(QStringLiteral("cxGrid1DBTableView1"));
+            ASSERT_NE(view, nullptr);
+            QAbstractItemModel *model = view->model();
+            ASSERT_EQ(model->rowCount(), 3);
+            QStringList documentos;
+            for (int row = 0; row < 3; ++row)
+                documentos << model->index(row, 4).data().toString();
+            EXPECT_EQ(documentos, (QStringList{"100", "200", "300"}));
+            EXPECT_EQ(window->findChild<QLabel *>(QStringLiteral("cxGrid1DBTableView1CODIGO_EMPRESAFooter"))->text(),
+                      QStringLiteral("Total:3"));
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
     EXPECT_EQ(shown, QStringList{QStringLiteral("F_ProcessarContabilizacaoInconsistencia")});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(listed.isNull());
@@ -251,14 +257,14 @@ TEST_P(ErroTest, AccountingMarkerWithoutRowsStillCleansUp)
             },
             &statements);
     } else {
-        session->execNative(QStringLiteral(
-            "CREATE TABLE public.apagado (tabela text);"
-            "CREATE FUNCTION public.registra_apagado() RETURNS trigger LANGUAGE plpgsql AS "
-            "$$ BEGIN INSERT INTO public.apagado VALUES (TG_TABLE_NAME); RETURN NULL; END $$;"
-            "CREATE TRIGGER apagado AFTER DELETE ON korva_fis.inconsistencia_contabilizacao "
-            "FOR EACH STATEMENT EXECUTE FUNCTION public.registra_apagado();"
-            "CREATE TRIGGER apagado AFTER DELETE ON korva_fis.inconsistencia_pendente "
-            "FOR EACH STATEMENT EXECUTE FUNCTION public.registra_apagado();"));
+        session->execNative(
+            QStringLiteral("CREATE TABLE public.apagado (tabela text);"
+                           "CREATE FUNCTION public.registra_apagado() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$ BEGIN INSERT INTO public.apagado VALUES (TG_TABLE_NAME); RETURN NULL; END $$;"
+                           "CREATE TRIGGER apagado AFTER DELETE ON korva_fis.inconsistencia_contabilizacao "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION public.registra_apagado();"
+                           "CREATE TRIGGER apagado AFTER DELETE ON korva_fis.inconsistencia_pendente "
+                           "FOR EACH STATEMENT EXECUTE FUNCTION public.registra_apagado();"));
     }
 
     const QStringList shown = translate(QStringLiteral("ORA-20001: CTB_ONLINE"));
@@ -268,7 +274,8 @@ TEST_P(ErroTest, AccountingMarkerWithoutRowsStillCleansUp)
         sqlite3_trace_v2(session->sqliteConnection(), 0, nullptr, nullptr);
         const QString run = statements.join(u'\n');
         EXPECT_TRUE(run.contains(QStringLiteral("zera_inconsistencia"), Qt::CaseInsensitive)) << run.toStdString();
-        EXPECT_TRUE(run.contains(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"), Qt::CaseInsensitive))
+        EXPECT_TRUE(
+            run.contains(QStringLiteral("DELETE FROM korva_fis.inconsistencia_contabilizacao"), Qt::CaseInsensitive))
             << run.toStdString();
     } else {
         db::Query deleted;
@@ -326,23 +333,25 @@ TEST_P(ErroTest, FailingRecordingShowsNothingAndClearsNothing)
 {
     earlierFailure();
     pending(QStringLiteral("2024-03-15"), QStringLiteral("NFE"), QStringLiteral("200"));
-    session->execNative(QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
-                                       "especie, documento, descricao_erro) VALUES (1, '2024-03-14 00:00:00', 9, 'NFE', "
-                                       "'100', 'Registrada antes')"));
+    session->execNative(
+        QStringLiteral("INSERT INTO korva_fis.inconsistencia_contabilizacao (codigo_empresa, data, chave, "
+                       "especie, documento, descricao_erro) VALUES (1, '2024-03-14 00:00:00', 9, 'NFE', "
+                       "'100', 'Registrada antes')"));
     const char *refusal = "ORA-20999: gravacao de inconsistencias indisponivel";
     if (isSqlite()) {
         const int rc = sqlite3_create_function_v2(
-            session->sqliteConnection(), "korva_fis__pkg_inconsistencia_contabil__grava_inconsistencia",
-            0, SQLITE_UTF8 | SQLITE_DIRECTONLY, const_cast<char *>(refusal),
+            session->sqliteConnection(), "korva_fis__pkg_inconsistencia_contabil__grava_inconsistencia", 0,
+            SQLITE_UTF8 | SQLITE_DIRECTONLY, const_cast<char *>(refusal),
             [](sqlite3_context *context, int, sqlite3_value **) {
                 sqlite3_result_error(context, static_cast<const char *>(sqlite3_user_data(context)), -1);
             },
             nullptr, nullptr, nullptr);
         ASSERT_EQ(rc, SQLITE_OK);
     } else {
-        session->execNative(QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia() "
-                                           "RETURNS void LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; END $$")
-                                .arg(QLatin1String(refusal)));
+        session->execNative(
+            QStringLiteral("CREATE OR REPLACE FUNCTION korva_fis.pkg_inconsistencia_contabil__grava_inconsistencia() "
+                           "RETURNS void LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%1'; END $$")
+                .arg(QLatin1String(refusal)));
     }
 
     test::ModalWatcher watcher(closeWithOk);

@@ -1,7 +1,6 @@
 #include "errors/ProcessarContabilizacaoInconsistencia.h"
 
 #include "errors/InconsistenciaGridModel.h"
-#include "tests/errors/ModalWatcher.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/reporting/Report.h"
@@ -12,6 +11,7 @@
 #include "support/PdfTools.h"
 #include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
+#include "tests/errors/ModalWatcher.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -41,8 +41,8 @@ protected:
         EngineTest::SetUp();
         standin::create(*session, standin::Content::Empty);
         application = std::make_unique<ui::ModuleApplication>();
-        session->execNative(QStringLiteral(
-            "INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, 'Korva Indústria e Comércio Ltda')"));
+        session->execNative(QStringLiteral("INSERT INTO korva_fis.empresa (codigo_empresa, razao_social) VALUES (1, "
+                                           "'Korva Indústria e Comércio Ltda')"));
         session->execNative(QStringLiteral("INSERT INTO korva.desvio_relogio (segundos) VALUES (-259200)"));
         setCompany(1);
     }
@@ -52,7 +52,10 @@ protected:
         EngineTest::TearDown();
     }
 
-    void setCompany(int code) { session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(%1); END;").arg(code)); }
+    void setCompany(int code)
+    {
+        session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(%1); END;").arg(code));
+    }
     void inconsistencia(const QString &data, qint64 chave, const QString &especie, const QString &documento,
                         const QString &descricao)
     {
@@ -163,10 +166,7 @@ QString pdfText(const QString &file)
 }
 
 // Collapses runs of blanks so that a line reads as words.
-QString words(QString text)
-{
-    return text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" "));
-}
+QString words(QString text) { return text.replace(QRegularExpression(QStringLiteral("[ \\t]+")), QStringLiteral(" ")); }
 
 TEST_P(InconsistenciaTest, PrintedListHoldsHeaderRowsWholeDescriptionAndFooter)
 {

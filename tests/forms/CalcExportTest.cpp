@@ -55,11 +55,18 @@ TEST_F(CalcExportTest, CellsAreTypedByTheirTextAndColumnsWidenByTheRules)
         QString value;
     };
     for (const Expected &e : {
-             Expected{"A1", true, "DESCRICAO"}, Expected{"E1", true, "CODIGO"},
-             Expected{"A2", true, "Parafuso 3/8\""}, Expected{"B2", false, "2.5"}, Expected{"C2", false, "7"},
-             Expected{"D2", false, "45366"}, Expected{"E2", false, "123"},
-             Expected{"A3", true, "Porca  & <arruela> "}, Expected{"B3", false, "1234.75"},
-             Expected{"C3", false, "-3"}, Expected{"D3", true, "15/03/2024 10:30:00"}, Expected{"E3", true, "ÇÃO"},
+             Expected{"A1", true, "DESCRICAO"},
+             Expected{"E1", true, "CODIGO"},
+             Expected{"A2", true, "Parafuso 3/8\""},
+             Expected{"B2", false, "2.5"},
+             Expected{"C2", false, "7"},
+             Expected{"D2", false, "45366"},
+             Expected{"E2", false, "123"},
+             Expected{"A3", true, "Porca  & <arruela> "},
+             Expected{"B3", false, "1234.75"},
+             Expected{"C3", false, "-3"},
+             Expected{"D3", true, "15/03/2024 10:30:00"},
+             Expected{"E3", true, "ÇÃO"},
          }) {
         SCOPED_TRACE(e.reference);
         const XlsxReader::Cell cell = cells.value(QLatin1String(e.reference));

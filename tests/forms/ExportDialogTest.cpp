@@ -52,10 +52,7 @@ QString pdfText(const QString &fileName)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
-int pdfPages(const QString &text)
-{
-    return int(text.count(QLatin1Char('\f')));
-}
+int pdfPages(const QString &text) { return int(text.count(QLatin1Char('\f'))); }
 
 // A list of 150 materials (three pages) and its report.
 class ExportFixture : public test::SqliteTest {
@@ -67,8 +64,9 @@ protected:
             [this](QObject *, const std::exception &failure) { failures << QString::fromUtf8(failure.what()); });
         ASSERT_TRUE(folder.isValid());
         session->execNative(QStringLiteral("CREATE TABLE item (material TEXT, quantidade INTEGER)"));
-        session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
-                                           "INSERT INTO item SELECT printf('Material %03d', i), i FROM n"));
+        session->execNative(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150) "
+                           "INSERT INTO item SELECT printf('Material %03d', i), i FROM n"));
         query.setSql({"SELECT material, quantidade FROM item ORDER BY material"});
         query.open();
         report.setDataset(&dataset);
@@ -234,7 +232,8 @@ TEST_F(ExportDialogTest, AnEmptyPathIsRefusedAndTheFocusGoesToIt)
     formato()->setFocus();
     const auto boxes = save({QMessageBox::Ok});
     ASSERT_EQ(boxes.size(), 1);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
+    EXPECT_EQ(boxes[0].text,
+              QStringLiteral("Não foi informado o caminho para salvar o arquivo. Por favor, verifique!"));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Information);
     EXPECT_EQ(dialog->focusWidget(), caminho());
     // Back in the window, the path box has the focus.
@@ -253,7 +252,8 @@ TEST_F(ExportDialogTest, PdfAddsItsSuffixToWhateverWasTyped)
     // "pdf" and a format that is no entry export PDF as well.
     const QStringList formats{QStringLiteral("PDF"), QStringLiteral("Pdf"), QStringLiteral("Word")};
     int index = 0;
-    for (const Case &c : {Case{"rel", "rel.pdf"}, Case{"rel.pdf", "rel.pdf.pdf"}, Case{"a b's.xlsx", "a b's.xlsx.pdf"}}) {
+    for (const Case &c :
+         {Case{"rel", "rel.pdf"}, Case{"rel.pdf", "rel.pdf.pdf"}, Case{"a b's.xlsx", "a b's.xlsx.pdf"}}) {
         SCOPED_TRACE(c.typed.toStdString());
         typeFormat(formats[index++]);
         typePath(path(c.typed));

@@ -22,10 +22,7 @@
 using korva::forms::TNumEdit;
 
 // Readable failures: gtest finds this beside QString.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -139,8 +136,17 @@ TEST_F(NumEditTest, ParseRuleReadsDigitsAndTheFirstSeparator)
         const char *text;
         double value;
     } cases[] = {
-        {"1.234,5", 1234.5}, {",5", 0.5}, {"-12", -12}, {"12-", 12}, {"", 0}, {"-", 0}, {"--5", -5},
-        {" -5 ", -5}, {"0,00", 0}, {"007", 7}, {"1.234.567,89", 1234567.89},
+        {"1.234,5", 1234.5},
+        {",5", 0.5},
+        {"-12", -12},
+        {"12-", 12},
+        {"", 0},
+        {"-", 0},
+        {"--5", -5},
+        {" -5 ", -5},
+        {"0,00", 0},
+        {"007", 7},
+        {"1.234.567,89", 1234567.89},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -153,8 +159,8 @@ TEST_F(NumEditTest, ParseRuleReadsDigitsAndTheFirstSeparator)
 // "1e5" not 15, "1.5" (a full stop groups thousands) not 15.
 TEST_F(NumEditTest, TextThatIsNoNumberHasNoValue)
 {
-    for (const char *text : {"abc", "nan", "inf", "-inf", "4e-320", "1e5", "-abc7", "1,2,3", "1.5",
-                             "1.23.456", ".123", "R$ 1.234.567,89", "1 234"}) {
+    for (const char *text : {"abc", "nan", "inf", "-inf", "4e-320", "1e5", "-abc7", "1,2,3", "1.5", "1.23.456", ".123",
+                             "R$ 1.234.567,89", "1 234"}) {
         SCOPED_TRACE(text);
         edit->setText(QString::fromUtf8(text));
         EXPECT_THROW(edit->Value(), korva::ConversionError);
@@ -203,8 +209,8 @@ TEST_F(NumEditTest, WritingTheValueUsesFixedNotationWithTheDecimals)
         double value;
         const char *text;
     } cases[] = {
-        {2, 1234.5, "1234,50"}, {0, 1234.5, "1235"}, {0, 1, "1"},         {2, -15, "-15,00"},
-        {3, 0.0005, "0,001"},   {2, -0.001, "0,00"}, {1, 1234567, "1234567,0"},
+        {2, 1234.5, "1234,50"}, {0, 1234.5, "1235"},       {0, 1, "1"}, {2, -15, "-15,00"}, {3, 0.0005, "0,001"},
+        {2, -0.001, "0,00"},    {1, 1234567, "1234567,0"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
@@ -581,10 +587,9 @@ TEST_F(NumEditTest, PasteThatIsNoNumberIsRefused)
         const char *clipboard;
         const char *after; // nullptr: refused
     } cases[] = {
-        {"", 0, "nan", nullptr},     {"", 0, "inf", nullptr},       {"", 0, "-inf", nullptr},
-        {"", 0, "4e-320", nullptr},  {"", 0, "1.5", nullptr},       {"", 0, "1,5", nullptr},
-        {"12", 1, "x", nullptr},     {"", 0, "abc1.234,5xyz", nullptr}, {"1", 1, "e5", nullptr},
-        {"", 0, "20", "20"},         {"", 0, "1.500", "1.500"},     {"12", 1, "3", "132"},
+        {"", 0, "nan", nullptr}, {"", 0, "inf", nullptr}, {"", 0, "-inf", nullptr},  {"", 0, "4e-320", nullptr},
+        {"", 0, "1.5", nullptr}, {"", 0, "1,5", nullptr}, {"12", 1, "x", nullptr},   {"", 0, "abc1.234,5xyz", nullptr},
+        {"1", 1, "e5", nullptr}, {"", 0, "20", "20"},     {"", 0, "1.500", "1.500"}, {"12", 1, "3", "132"},
         {"", 0, "-7", "-7"},
     };
     for (const auto &c : cases) {

@@ -18,16 +18,16 @@
 #include "support/Screenshots.h"
 #include "support/SqliteTest.h"
 
-#include <QComboBox>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
-#include <QScrollBar>
-#include <QTemporaryDir>
-#include <QStyleOptionComboBox>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -68,9 +68,10 @@ protected:
     void createItems(int count)
     {
         session->execNative(QStringLiteral("CREATE TABLE item (material TEXT)"));
-        session->execNative(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "INSERT INTO item SELECT printf('Item %05d', i) FROM n")
-                                .arg(count));
+        session->execNative(
+            QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "INSERT INTO item SELECT printf('Item %05d', i) FROM n")
+                .arg(count));
     }
 
     // Runs body while the window is open and active, then closes it with Esc.
@@ -125,8 +126,9 @@ TEST_F(PreviewTest, WindowHasItsCaptionsHintsAndZoomEntries)
 {
     EXPECT_EQ(preview->windowTitle(), QStringLiteral("Visualização"));
     const std::vector<std::pair<const char *, QString>> hints{
-        {"B_Sair", "Fechar a janela"},   {"B_Imprime", "Imprimir o relatório"}, {"SpeedButton3", "Primeira página"},
-        {"SpeedButton4", "Página anterior"}, {"SpeedButton5", "Próxima página"}, {"SpeedButton6", "Última página"},
+        {"B_Sair", "Fechar a janela"},        {"B_Imprime", "Imprimir o relatório"},
+        {"SpeedButton3", "Primeira página"},  {"SpeedButton4", "Página anterior"},
+        {"SpeedButton5", "Próxima página"},   {"SpeedButton6", "Última página"},
         {"NumEdit1", "Ir para a página ..."}, {"AdrockComboBox1", "Zoom"}};
     for (const auto &[name, hint] : hints) {
         auto *widget = preview->findChild<QWidget *>(name);
@@ -141,14 +143,14 @@ TEST_F(PreviewTest, WindowHasItsCaptionsHintsAndZoomEntries)
     QStringList entries;
     for (int i = 0; i < zoom->count(); ++i)
         entries << zoom->itemText(i);
-    EXPECT_EQ(entries, QStringList({"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%",
-                                    "75%", "100%", "150%"}));
+    EXPECT_EQ(entries, QStringList({"Largura da Página", "Página Inteira", "Tamanho Normal", "10%", "25%", "50%", "75%",
+                                    "100%", "150%"}));
     QStringList shortcuts;
     for (QAction *item : preview->PopupMenu1()->actions())
         if (item->isVisible())
             shortcuts << item->objectName() + " " + item->shortcut().toString();
-    EXPECT_EQ(shortcuts, QStringList({"Imprime1 Ctrl+P", "N1 ", "Irparapgina1 Ctrl+G", "Zoom1 Ctrl+Z", "N3 ",
-                                      "Sair1 Esc"}));
+    EXPECT_EQ(shortcuts,
+              QStringList({"Imprime1 Ctrl+P", "N1 ", "Irparapgina1 Ctrl+G", "Zoom1 Ctrl+Z", "N3 ", "Sair1 Esc"}));
     // The export shows only for a report that gives one.
     EXPECT_FALSE(preview->B_Exportar()->isVisibleTo(preview));
 }
@@ -373,7 +375,8 @@ TEST_F(PreviewTest, ImprimeAndCtrlPPrintEveryPageAndLeaveThePageAndTheZoom)
     };
     const Case cases[] = {
         {"botao.pdf", [this] { QTest::mouseClick(preview->findChild<QToolButton *>("B_Imprime"), Qt::LeftButton); }},
-        {"ctrl-p.pdf", [this] {
+        {"ctrl-p.pdf",
+         [this] {
              // A dialog that has just closed may leave the window inactive offscreen.
              QApplication::setActiveWindow(preview);
              box()->setFocus();
@@ -482,7 +485,7 @@ protected:
 
     test::MemoryDataset rows{{"FORNECEDOR", "NOTA", "MATERIAL"}};
     int pages = 0;
-    QHash<QString, int> firstPage; // by text
+    QHash<QString, int> firstPage;                // by text
     std::vector<std::pair<int, QString>> outline; // the document's entries and their pages, as listed() gives them
 };
 
@@ -503,15 +506,20 @@ TEST_F(PreviewOutlineTest, AClickOnAnEntryShowsThePageWhereItsGroupStarts)
             QStringList notes;
             for (int n = 0; n < supplier->childCount(); ++n)
                 notes << supplier->child(n)->text(0);
-            EXPECT_EQ(notes.join(u' ').toStdString(), QStringLiteral("%1 %2 %3 %4").arg((s + 1) * 10).arg((s + 1) * 10 + 1)
-                                                         .arg((s + 1) * 10 + 2).arg((s + 1) * 10 + 3).toStdString());
+            EXPECT_EQ(notes.join(u' ').toStdString(), QStringLiteral("%1 %2 %3 %4")
+                                                          .arg((s + 1) * 10)
+                                                          .arg((s + 1) * 10 + 1)
+                                                          .arg((s + 1) * 10 + 2)
+                                                          .arg((s + 1) * 10 + 3)
+                                                          .toStdString());
         }
 
         const struct {
             const char *title;
             QString startsWith; // the text that prints first where the group starts
-        } clicks[] = {{"Fornecedor 17", "Fornecedor 17"}, {"172", "Item 17.30"}, {"Fornecedor 01", "Fornecedor 01"},
-                      {"403", "Item 40.45"}, {"Fornecedor 40", "Fornecedor 40"}, {"12", "Item 1.30"}};
+        } clicks[] = {{"Fornecedor 17", "Fornecedor 17"}, {"172", "Item 17.30"},
+                      {"Fornecedor 01", "Fornecedor 01"}, {"403", "Item 40.45"},
+                      {"Fornecedor 40", "Fornecedor 40"}, {"12", "Item 1.30"}};
         for (const auto &c : clicks) {
             QTreeWidgetItem *item = entry(QString::fromUtf8(c.title));
             ASSERT_NE(item, nullptr) << c.title;

@@ -30,11 +30,12 @@ protected:
     {
         EngineTest::SetUp();
         native("CREATE TABLE linha (id INTEGER, grupo INTEGER)", "CREATE TABLE linha (id integer, grupo integer)");
-        session->execNative(QStringLiteral("INSERT INTO linha (id, grupo) "
-                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "SELECT i, (i - 1) / %2 FROM n")
-                                .arg(kRows)
-                                .arg(kGroupSize));
+        session->execNative(
+            QStringLiteral("INSERT INTO linha (id, grupo) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "SELECT i, (i - 1) / %2 FROM n")
+                .arg(kRows)
+                .arg(kGroupSize));
         report.setDataset(&dataset);
         report.pageSetup = PageSetup::a4Portrait();
         Group &g = report.addGroup("grupo", "GRUPO");
@@ -54,9 +55,9 @@ protected:
     // they are made).
     void failAt(int failing)
     {
-        const QString value = isSqlite()
-            ? QStringLiteral("CASE WHEN id = %1 THEN abs(-9223372036854775807 - 1) ELSE id END").arg(failing)
-            : QStringLiteral("1 / (id - %1)").arg(failing);
+        const QString value =
+            isSqlite() ? QStringLiteral("CASE WHEN id = %1 THEN abs(-9223372036854775807 - 1) ELSE id END").arg(failing)
+                       : QStringLiteral("1 / (id - %1)").arg(failing);
         query.setSql({"select id, grupo, 'G' || grupo nome, " + value + " v from linha"});
     }
 

@@ -24,14 +24,14 @@ protected:
             [this](QObject *, const std::exception &failure) { failures << QString::fromUtf8(failure.what()); });
         form = application.createForm<forms::TF_Print_Form5>();
         ASSERT_TRUE(folder.isValid());
-        session->execNative(QStringLiteral(
-            "CREATE TABLE entrada (ordem INTEGER, descricao TEXT, valor REAL, quantidade INTEGER, "
-            "data_entrada TEXT, codigo TEXT)"));
-        session->execNative(QStringLiteral(
-            "INSERT INTO entrada VALUES "
-            "(1, 'Parafuso 3/8\"', 2.5, 7, '2024-03-15 00:00:00', '00123'),"
-            "(2, '%1', 1234.75, -3, '2024-03-15 10:30:00', 'ÇÃO'),"
-            "(3, NULL, NULL, NULL, NULL, NULL)").arg(m_secondDescription));
+        session->execNative(
+            QStringLiteral("CREATE TABLE entrada (ordem INTEGER, descricao TEXT, valor REAL, quantidade INTEGER, "
+                           "data_entrada TEXT, codigo TEXT)"));
+        session->execNative(QStringLiteral("INSERT INTO entrada VALUES "
+                                           "(1, 'Parafuso 3/8\"', 2.5, 7, '2024-03-15 00:00:00', '00123'),"
+                                           "(2, '%1', 1234.75, -3, '2024-03-15 10:30:00', 'ÇÃO'),"
+                                           "(3, NULL, NULL, NULL, NULL, NULL)")
+                                .arg(m_secondDescription));
         query.setSql({"SELECT descricao, valor, quantidade, data_entrada, codigo FROM entrada ORDER BY ordem"});
         query.open();
     }

@@ -31,7 +31,8 @@ using test::XlsxReader;
 
 bool isText(const XlsxReader::Cell &cell)
 {
-    return cell.kind == QLatin1String("inlineStr") || cell.kind == QLatin1String("s") || cell.kind == QLatin1String("str");
+    return cell.kind == QLatin1String("inlineStr") || cell.kind == QLatin1String("s") ||
+           cell.kind == QLatin1String("str");
 }
 
 struct ExpectedCell {
@@ -78,18 +79,26 @@ TEST_F(SpreadsheetExportTest, EveryRowGoesUnderTheHeaderWithCellsOfItsFieldsKind
     EXPECT_EQ(xlsx.sheetNames(), (QStringList{"Relatório", "Sheet2"}));
     const auto cells = xlsx.cells(0);
     expectCells(cells, {
-                    {"A1", true, "DESCRICAO", 0}, {"B1", true, "VALOR", 0},
-                    {"C1", true, "QUANTIDADE", 0}, {"D1", true, "DATA_ENTRADA", 0},
-                    {"E1", true, "CODIGO", 0},
-                    {"A2", true, "Parafuso 3/8\"", 0}, {"B2", false, "2.5", 0},
-                    {"C2", false, "7", 0}, {"D2", false, "45366", 14},
-                    {"E2", true, "00123", 0},
-                    {"A3", true, "Porca & <arruela>", 0}, {"B3", false, "1234.75", 0},
-                    {"C3", false, "-3", 0}, {"D3", false, "45366.4375", 22},
-                    {"E3", true, "ÇÃO", 0},
-                    // A null number is 0, a null date the date-time 0; a null text is an empty cell.
-                    {"B4", false, "0", 0}, {"C4", false, "0", 0}, {"D4", false, "0", 14},
-                });
+                           {"A1", true, "DESCRICAO", 0},
+                           {"B1", true, "VALOR", 0},
+                           {"C1", true, "QUANTIDADE", 0},
+                           {"D1", true, "DATA_ENTRADA", 0},
+                           {"E1", true, "CODIGO", 0},
+                           {"A2", true, "Parafuso 3/8\"", 0},
+                           {"B2", false, "2.5", 0},
+                           {"C2", false, "7", 0},
+                           {"D2", false, "45366", 14},
+                           {"E2", true, "00123", 0},
+                           {"A3", true, "Porca & <arruela>", 0},
+                           {"B3", false, "1234.75", 0},
+                           {"C3", false, "-3", 0},
+                           {"D3", false, "45366.4375", 22},
+                           {"E3", true, "ÇÃO", 0},
+                           // A null number is 0, a null date the date-time 0; a null text is an empty cell.
+                           {"B4", false, "0", 0},
+                           {"C4", false, "0", 0},
+                           {"D4", false, "0", 14},
+                       });
     for (const char *empty : {"A4", "E4", "A5", "F1"})
         EXPECT_TRUE(cells.value(QLatin1String(empty)).text.isEmpty()) << empty;
     EXPECT_TRUE(xlsx.cells(1).isEmpty());
@@ -99,8 +108,9 @@ TEST_F(SpreadsheetExportTest, EveryRowGoesUnderTheHeaderWithCellsOfItsFieldsKind
 TEST_F(SpreadsheetExportTest, DatesCarryTheFormatOfTheirParts)
 {
     session->execNative(QStringLiteral("CREATE TABLE datas (ordem INTEGER, quando TEXT)"));
-    session->execNative(QStringLiteral("INSERT INTO datas VALUES (1, '2024-03-15 00:00:00'), (2, '2024-03-15 10:30:00'), "
-                                       "(3, '1899-12-30 08:15:00'), (4, NULL), (5, '1899-12-30 00:00:00')"));
+    session->execNative(
+        QStringLiteral("INSERT INTO datas VALUES (1, '2024-03-15 00:00:00'), (2, '2024-03-15 10:30:00'), "
+                       "(3, '1899-12-30 08:15:00'), (4, NULL), (5, '1899-12-30 00:00:00')"));
     db::Query dates;
     dates.setSql({"SELECT quando FROM datas ORDER BY ordem"});
     dates.open();
@@ -223,7 +233,8 @@ TEST_F(SpreadsheetExportTest, ATextLongerThanACellHoldsIsReportedNotCut)
     for (int length : {32767, 32768}) {
         SCOPED_TRACE(length);
         db::Query memo;
-        memo.setSql({QStringLiteral("SELECT replace(hex(zeroblob(%1)), '00', 'é') AS OBSERVACAO FROM DUAL").arg(length)});
+        memo.setSql(
+            {QStringLiteral("SELECT replace(hex(zeroblob(%1)), '00', 'é') AS OBSERVACAO FROM DUAL").arg(length)});
         memo.open();
         ASSERT_EQ(memo.field(0).asString().size(), length);
         const QString file = path(QStringLiteral("memo%1.xlsx").arg(length));
@@ -266,18 +277,24 @@ TEST_P(SpreadsheetEngineTest, EachEnginesColumnTypesGiveTheirCellKinds)
            "serie TEXT)",
            "CREATE TABLE exporta (ordem integer, valor numeric(14,2), quantidade integer, "
            "entrada timestamp, serie varchar(5))");
-    session->execNative(QStringLiteral(
-        "INSERT INTO exporta VALUES (1, 1234.75, 7, '2024-03-15 00:00:00', '00123'), "
-        "(2, -0.5, -3, '2024-03-15 10:30:00', 'A-1'), (3, NULL, NULL, NULL, NULL)"));
+    session->execNative(QStringLiteral("INSERT INTO exporta VALUES (1, 1234.75, 7, '2024-03-15 00:00:00', '00123'), "
+                                       "(2, -0.5, -3, '2024-03-15 10:30:00', 'A-1'), (3, NULL, NULL, NULL, NULL)"));
     const auto cells = exported("SELECT valor, quantidade, entrada, serie FROM exporta ORDER BY ordem");
     expectCells(cells, {
-                    {"A1", true, "VALOR", 0}, {"D1", true, "SERIE", 0},
-                    {"A2", false, "1234.75", 0}, {"B2", false, "7", 0},
-                    {"C2", false, "45366", 14}, {"D2", true, "00123", 0},
-                    {"A3", false, "-0.5", 0}, {"B3", false, "-3", 0},
-                    {"C3", false, "45366.4375", 22}, {"D3", true, "A-1", 0},
-                    {"A4", false, "0", 0}, {"B4", false, "0", 0}, {"C4", false, "0", 14},
-                });
+                           {"A1", true, "VALOR", 0},
+                           {"D1", true, "SERIE", 0},
+                           {"A2", false, "1234.75", 0},
+                           {"B2", false, "7", 0},
+                           {"C2", false, "45366", 14},
+                           {"D2", true, "00123", 0},
+                           {"A3", false, "-0.5", 0},
+                           {"B3", false, "-3", 0},
+                           {"C3", false, "45366.4375", 22},
+                           {"D3", true, "A-1", 0},
+                           {"A4", false, "0", 0},
+                           {"B4", false, "0", 0},
+                           {"C4", false, "0", 14},
+                       });
     EXPECT_TRUE(cells.value("D4").text.isEmpty());
 }
 
@@ -287,17 +304,20 @@ TEST_P(SpreadsheetEngineTest, IntegersOfEachSizeGiveTheirCellKindsDigitForDigit)
 {
     native("CREATE TABLE inteiros (ordem INTEGER, pequeno SMALLINT, medio INTEGER, grande BIGINT)",
            "CREATE TABLE inteiros (ordem integer, pequeno smallint, medio integer, grande bigint)");
-    session->execNative(QStringLiteral(
-        "INSERT INTO inteiros VALUES (1, 32767, 2147483647, 9007199254740993), "
-        "(2, -32768, -2147483648, -9223372036854775807), (3, NULL, NULL, NULL)"));
+    session->execNative(QStringLiteral("INSERT INTO inteiros VALUES (1, 32767, 2147483647, 9007199254740993), "
+                                       "(2, -32768, -2147483648, -9223372036854775807), (3, NULL, NULL, NULL)"));
     const auto cells = exported("SELECT pequeno, medio, grande, grande + 0 AS conta FROM inteiros ORDER BY ordem");
     expectCells(cells, {
-                    {"A2", true, "32767", 0}, {"B2", false, "2147483647", 0},
-                    {"C2", true, "9007199254740993", 0}, {"D2", true, "9007199254740993", 0},
-                    {"A3", true, "-32768", 0}, {"B3", false, "-2147483648", 0},
-                    {"C3", true, "-9223372036854775807", 0}, {"D3", true, "-9223372036854775807", 0},
-                    {"B4", false, "0", 0},
-                });
+                           {"A2", true, "32767", 0},
+                           {"B2", false, "2147483647", 0},
+                           {"C2", true, "9007199254740993", 0},
+                           {"D2", true, "9007199254740993", 0},
+                           {"A3", true, "-32768", 0},
+                           {"B3", false, "-2147483648", 0},
+                           {"C3", true, "-9223372036854775807", 0},
+                           {"D3", true, "-9223372036854775807", 0},
+                           {"B4", false, "0", 0},
+                       });
     EXPECT_FALSE(cells.contains(QStringLiteral("A4")));
     EXPECT_FALSE(cells.contains(QStringLiteral("C4")));
 }
@@ -329,9 +349,9 @@ protected:
     // A stand-in that logs its arguments one per line and exits with `status`.
     void loggingProgram(const char *name, int status, const QByteArray &output = {})
     {
-        program(name, "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log(name).toUtf8() + "'; done\n"
-                          + (output.isEmpty() ? QByteArray() : "printf '%s\\n' '" + output + "'\n")
-                          + "exit " + QByteArray::number(status) + "\n");
+        program(name, "for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + log(name).toUtf8() + "'; done\n" +
+                          (output.isEmpty() ? QByteArray() : "printf '%s\\n' '" + output + "'\n") + "exit " +
+                          QByteArray::number(status) + "\n");
     }
     // The log of a detached program, once it has been written.
     QStringList waitForLog(const char *name)

@@ -26,10 +26,7 @@ using korva::forms::TF_Consult_Form5;
 using korva::forms::TF_Single_Form5;
 
 // Readable failures: gtest finds these beside QString and QStringList.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 static void PrintTo(const QStringList &lines, std::ostream *out)
 {
     *out << lines.join(QStringLiteral(" | ")).toStdString();
@@ -238,9 +235,9 @@ protected:
         form = application.createForm<TF_Consult_Form5>();
         grid = new QTableView(form->body());
         grid->setModel(&model);
-        QObject::connect(grid->horizontalHeader(), &QHeaderView::sectionClicked, form,
-                         korva::ui::ModuleApplication::guard(
-                             form, [this](int column) { form->CliqueTitulo(model, column); }));
+        QObject::connect(
+            grid->horizontalHeader(), &QHeaderView::sectionClicked, form,
+            korva::ui::ModuleApplication::guard(form, [this](int column) { form->CliqueTitulo(model, column); }));
         form->resize(400, 300);
         grid->resize(380, 200);
         form->show();
@@ -292,8 +289,7 @@ TEST_P(TitleClickTest, AnOrderMarkerOnTheFirstLineDoesNotCount)
     });
     clickTitle(0);
     EXPECT_EQ(query.sql(), (QStringList{"/* Clausula ORDER BY */", "SELECT NOME, VALOR", "FROM ITENS",
-                                        "/* Clausula WHERE */", "/* Clausula ORDER BY */",
-                                        "ORDER BY \"NOME\""}));
+                                        "/* Clausula WHERE */", "/* Clausula ORDER BY */", "ORDER BY \"NOME\""}));
     EXPECT_EQ(column(0), QStringLiteral("a,b,c"));
 }
 

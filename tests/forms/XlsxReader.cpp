@@ -9,10 +9,7 @@ namespace korva::test {
 namespace {
 
 // The text of an element and its descendants, at the reader's start element.
-QString elementText(QXmlStreamReader &xml)
-{
-    return xml.readElementText(QXmlStreamReader::IncludeChildElements);
-}
+QString elementText(QXmlStreamReader &xml) { return xml.readElementText(QXmlStreamReader::IncludeChildElements); }
 
 } // namespace
 

@@ -13,8 +13,8 @@ namespace korva::test {
 class XlsxReader {
 public:
     struct Cell {
-        QString kind;   // "n" number, "s" shared text, "inlineStr", "str", ...
-        QString text;   // the value as written: the number's text or the string
+        QString kind; // "n" number, "s" shared text, "inlineStr", "str", ...
+        QString text; // the value as written: the number's text or the string
         int numberFormat = 0;
     };
     struct Column {

@@ -1,5 +1,5 @@
-#include "XlsxReader.h"
 #include "forms/XlsxWorkbook.h"
+#include "XlsxReader.h"
 #include "platform/core/Error.h"
 
 #include <QFile>

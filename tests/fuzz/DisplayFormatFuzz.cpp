@@ -33,9 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     constexpr double values[] = {
-        0.0, -0.0, 1234.5678, -1234.5678, 2.675, -0.001, 0.5, 999999999999999872.0, 1e18, -1e300,
-        std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
-        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity(),
+        0.0,
+        -0.0,
+        1234.5678,
+        -1234.5678,
+        2.675,
+        -0.001,
+        0.5,
+        999999999999999872.0,
+        1e18,
+        -1e300,
+        std::numeric_limits<double>::denorm_min(),
+        std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::quiet_NaN(),
+        -std::numeric_limits<double>::infinity(),
     };
     // Placeholders write at most two characters, an exponent mark at most three per character,
     // and the digits that find no placeholder of their own are bounded by the fixed range.

@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString line = searchLine(field, operador, typed, letterCase);
     const QString statement = QStringLiteral("SELECT * FROM (\r\nSELECT 1 X FROM DUAL\r\n)\r\n") + kWhereMarker +
-                              QStringLiteral("\r\n") + line + QStringLiteral("\r\n") + kOrderByMarker + QStringLiteral("\r\n");
+                              QStringLiteral("\r\n") + line + QStringLiteral("\r\n") + kOrderByMarker +
+                              QStringLiteral("\r\n");
 
     // The value as the line must carry it.
     QString value = typed;

@@ -67,10 +67,10 @@ TEST_P(KorvaHostCheckTest, ACompleteStandInPassesWithOneOkLinePerStatementAndObj
         EXPECT_FALSE(subjects.contains(match.captured(2))) << "twice: " << line.toStdString();
         subjects.insert(match.captured(2));
     }
-    for (const char *expected : {"statement QSQL-order0", "statement qryCifras", "statement setEmpresa",
-                                 "statement ApagarParametrosSessao", "statement zera_inconsistencia",
-                                 "statement Q_Inconsistencia", "object KORVA.PKG_KORVA.GET_EMPRESA",
-                                 "object KORVA.PERMISSAO_EMPRESA", "object KORVA.PKG_ERRO.MENSAGEM_ERRO"})
+    for (const char *expected :
+         {"statement QSQL-order0", "statement qryCifras", "statement setEmpresa", "statement ApagarParametrosSessao",
+          "statement zera_inconsistencia", "statement Q_Inconsistencia", "object KORVA.PKG_KORVA.GET_EMPRESA",
+          "object KORVA.PERMISSAO_EMPRESA", "object KORVA.PKG_ERRO.MENSAGEM_ERRO"})
         EXPECT_EQ(lineOf(run, QLatin1String(expected)), QLatin1String(expected) + QStringLiteral(": ok"));
     EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_pendente")), 1);
     EXPECT_EQ(count(QStringLiteral("korva_fis.inconsistencia_contabilizacao")), 1);
@@ -107,12 +107,14 @@ TEST_P(KorvaHostCheckTest, AMissingColumnFunctionOrGrantIsNamedInItsLine)
             EXPECT_EQ(lineOf(check(), subject), subject + QStringLiteral(": ok"));
             // {group}: the stand-in's group role of this database.
             admin->execNative(QString::fromLatin1(c.sql).replace(
-                QStringLiteral("{group}"), isSqlite() ? QString() : db::quoteIdentifier(standin::postgresGroupRole(*admin))));
+                QStringLiteral("{group}"),
+                isSqlite() ? QString() : db::quoteIdentifier(standin::postgresGroupRole(*admin))));
         }
         const HostRun run = check();
         EXPECT_EQ(run.exitCode, 1);
         const QString line = lineOf(run, subject);
-        EXPECT_TRUE(line.contains(QLatin1String(c.names), Qt::CaseInsensitive)) << line.toStdString() << "\n" << run.out.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.names), Qt::CaseInsensitive)) << line.toStdString() << "\n"
+                                                                                << run.out.toStdString();
         // The others still pass.
         EXPECT_EQ(lineOf(run, QStringLiteral("role KORVA_USER")), QStringLiteral("role KORVA_USER: ok"));
         EXPECT_EQ(lineOf(run, QStringLiteral("statement pesquisaFornecedor")),
@@ -133,8 +135,8 @@ TEST_P(KorvaHostCheckTest, ARefusedLoginAUserWithoutTheRoleOrAMissingDriverIsOne
                        .toUtf8());
     }
     // The address without the administrator's login, so that the settings' user is the one refused.
-    const QString refusedServer =
-        isSqlite() ? QStringLiteral("sqlite:/nonexistent/korva-check") : db::ServerAddress::split(server.address).address;
+    const QString refusedServer = isSqlite() ? QStringLiteral("sqlite:/nonexistent/korva-check")
+                                             : db::ServerAddress::split(server.address).address;
     const struct {
         const char *what;
         QStringList arguments;
@@ -142,15 +144,27 @@ TEST_P(KorvaHostCheckTest, ARefusedLoginAUserWithoutTheRoleOrAMissingDriverIsOne
         std::function<void()> before;
         QString says; // the whole line, or for the server's own text of a refused login a part of it
     } cases[] = {
-        {"a refused login", {"--server", refusedServer, "--password", "NotMaria42"}, settingsFile(), {},
+        {"a refused login",
+         {"--server", refusedServer, "--password", "NotMaria42"},
+         settingsFile(),
+         {},
          isSqlite() ? QStringLiteral("Unable to open database: folder \"/nonexistent/korva-check\" does not exist")
                     : QStringLiteral("password authentication failed for user \"MARIA\"")},
-        {"a wrong role password", {}, wrongRole, {},
+        {"a wrong role password",
+         {},
+         wrongRole,
+         {},
          QStringLiteral("role KORVA_USER: ORA-01979: missing or invalid password for role 'KORVA_USER'")},
-        {"the QOCI driver", {"--server", "oracle:dbhost:1521/KORVA"}, settingsFile(), {},
+        {"the QOCI driver",
+         {"--server", "oracle:dbhost:1521/KORVA"},
+         settingsFile(),
+         {},
          QStringLiteral("the QOCI driver is not installed: see docs/ORACLE.md")},
         // Last: the stand-in's role goes.
-        {"a user without the role", {}, settingsFile(), [this] { standin::setRolePassword(*admin, QString()); },
+        {"a user without the role",
+         {},
+         settingsFile(),
+         [this] { standin::setRolePassword(*admin, QString()); },
          QStringLiteral("role KORVA_USER: ORA-01924: role 'KORVA_USER' not granted or does not exist")},
     };
     for (const auto &c : cases) {

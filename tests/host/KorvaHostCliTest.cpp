@@ -7,12 +7,12 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <QRegularExpression>
 
 namespace korva::test {
 namespace {
@@ -40,14 +40,16 @@ TEST(KorvaHostCliTest, WrongArgumentsExitWithTwoAndPointToTheUsage)
         {{"--server", "sqlite:/x", "--check", "--report-pdf", "a.pdf"}, "--check opens no window and runs no report"},
         {{"--server", "sqlite:/x", "--check", "--non-modal"}, "--check opens no window and runs no report"},
         {{}, "no server"},
-        {{"--server", "sqlite:/x", "--report-pdf", "--quiet"}, "--report-pdf needs a value, and \"--quiet\" is an option"},
+        {{"--server", "sqlite:/x", "--report-pdf", "--quiet"},
+         "--report-pdf needs a value, and \"--quiet\" is an option"},
         {{"--server", "sqlite:/x", "--report-pdf", "a.pdf", "--fornecedor", "1", "--fornecedor", "2"},
          "--fornecedor is given twice, as \"1\" and as \"2\""},
         {{"--server", "sqlite:/x", "--server", "sqlite:/y"}, "--server is given twice"},
         {{"--server", "sqlite:/x", "--report-pdf", "a.pdf", "--timeout", "+5"}, "--timeout takes a whole number"},
         {{"--server", "sqlite:/x", "--report-pdf", "a.pdf", "--timeout", "1.5"}, "--timeout takes a whole number"},
         {{"--server", "sqlite:/x", "--report-pdf", "a.pdf", "--timeout", "0"}, "--timeout takes a whole number"},
-        {{"--server", "sqlite:/x", "--user", "ANA", "--server", "sqlite:/x", "--user", "JOAO"}, "--user is given twice"},
+        {{"--server", "sqlite:/x", "--user", "ANA", "--server", "sqlite:/x", "--user", "JOAO"},
+         "--user is given twice"},
     };
     for (const auto &c : cases) {
         const HostRun run = runHost(c.arguments, kNoSettings);
@@ -88,16 +90,17 @@ TEST(KorvaHostCliTest, SettingsThatCannotBeReadAreNamedWithWhatIsWrong)
             SCOPED_TRACE(c.reason);
             const HostRun run = runHost(arguments, c.settings);
             EXPECT_EQ(run.exitCode, 1);
-            EXPECT_EQ(run.err, QStringLiteral("korva-host: Cannot read the installation settings %1 (KORVA_SETTINGS): %2\n")
-                                   .arg(c.settings, QString::fromUtf8(c.reason)));
+            EXPECT_EQ(run.err,
+                      QStringLiteral("korva-host: Cannot read the installation settings %1 (KORVA_SETTINGS): %2\n")
+                          .arg(c.settings, QString::fromUtf8(c.reason)));
         }
     }
 }
 
 TEST(KorvaHostCliTest, AWindowWithoutADisplayIsRefusedInsteadOfAborting)
 {
-    const HostRun run = runHost({"--server", "sqlite:/x"}, kNoSettings, {}, {},
-                                {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
+    const HostRun run =
+        runHost({"--server", "sqlite:/x"}, kNoSettings, {}, {}, {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.err.toStdString(), "korva-host: no display: give --report-pdf FILE or set DISPLAY\n");
 }
@@ -119,7 +122,7 @@ TEST(KorvaHostCliTest, TheLimitCoversConnectingToAServerThatNeverAnswers)
 {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener, 0);
-    sockaddr_in address {};
+    sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
@@ -144,9 +147,8 @@ TEST(KorvaHostCliTest, TheLimitCoversConnectingToAServerThatNeverAnswers)
 
 TEST(KorvaHostCliTest, AServerThatCannotBeOpenedExitsWithOneAndNeverShowsThePassword)
 {
-    const HostRun run = runHost({"--server", "sqlite:/nonexistent/korva-demo", "--user", "ADMIN", "--password",
-                             "Segredo42XYZ"},
-                            kNoSettings);
+    const HostRun run = runHost(
+        {"--server", "sqlite:/nonexistent/korva-demo", "--user", "ADMIN", "--password", "Segredo42XYZ"}, kNoSettings);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("korva-host: Unable to open database"))) << run.err.toStdString();
     EXPECT_FALSE(run.err.contains(QStringLiteral("Segredo42XYZ")));
@@ -157,8 +159,8 @@ class KorvaHostRunTest : public HostSessionTest {};
 
 TEST_P(KorvaHostRunTest, AModuleThatCannotBeLoadedIsReportedAfterTheSessionOpened)
 {
-    const HostRun run = runHost({"--module", "/nonexistent/libkorva_sup050.so"},
-                            settingsDir.filePath(QStringLiteral("korva.ini")));
+    const HostRun run =
+        runHost({"--module", "/nonexistent/libkorva_sup050.so"}, settingsDir.filePath(QStringLiteral("korva.ini")));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains(QStringLiteral("Cannot load the module"))) << run.err.toStdString();
     if (!userPassword().isEmpty()) {
@@ -183,7 +185,8 @@ TEST_P(KorvaHostPasswordTest, ThePasswordConnectsAndIsKeptOutOfTheSessionTableTh
     admin->execNative(QStringLiteral("ALTER DATABASE %1 SET log_statement = 'all'").arg(db::quoteIdentifier(database)));
     // The address without a login, and with MARIA's.
     const QString bare = db::ServerAddress::split(server.address).address;
-    const QString withLogin = QString(bare).replace(QStringLiteral("://"), QStringLiteral("://MARIA:%1@").arg(password));
+    const QString withLogin =
+        QString(bare).replace(QStringLiteral("://"), QStringLiteral("://MARIA:%1@").arg(password));
     // No login in the installation settings: only the source under test gives one.
     const QString settings = settingsDir.filePath(QStringLiteral("bare.ini"));
     {
@@ -199,8 +202,10 @@ TEST_P(KorvaHostPasswordTest, ThePasswordConnectsAndIsKeptOutOfTheSessionTableTh
         QByteArray input;
     } cases[] = {
         {"the address", QStringList{"--server", withLogin} + noModule, QString(), {}},
-        {"the address's query", QStringList{"--server", bare + "&user=MARIA&password=" + password} + noModule,
-         QString(), {}},
+        {"the address's query",
+         QStringList{"--server", bare + "&user=MARIA&password=" + password} + noModule,
+         QString(),
+         {}},
         {"KORVA_PASSWORD", QStringList{"--server", bare, "--user", "MARIA"} + noModule, password, {}},
         {"standard input", QStringList{"--server", bare, "--user", "MARIA", "--password", "-"} + noModule, QString(),
          password.toUtf8() + "\n"},

@@ -10,21 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QJsonDocument>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QThread>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
 #include <memory>
 #include <pty.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace korva::test {
@@ -127,8 +127,8 @@ protected:
     // Everything in the output folder, hidden files too.
     QStringList outputs() const
     {
-        return QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                          QDir::Name);
+        return QDir(out.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     static void writeOldReport(const QString &pdf)
     {
@@ -166,11 +166,15 @@ protected:
 TEST_P(KorvaHostReportTest, WritesTheLayoutOfTheFiltersToAPdfFile)
 {
     const QString pdf = output(QStringLiteral("fornecedor.pdf"));
-    ASSERT_EQ(runHost(report2024(pdf) << "--agrupar" << "fornecedor"), 0) << err.toStdString();
+    ASSERT_EQ(runHost(report2024(pdf) << "--agrupar"
+                                      << "fornecedor"),
+              0)
+        << err.toStdString();
     EXPECT_EQ(err.toStdString(), "") << "a successful run says nothing on standard error";
     ASSERT_TRUE(QFileInfo(pdf).size() > 0);
     const QString text = pdfText(pdf);
-    EXPECT_TRUE(text.contains(QStringLiteral("Relatório Analítico de Entradas (Fornecedor)"))) << text.left(400).toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Relatório Analítico de Entradas (Fornecedor)")))
+        << text.left(400).toStdString();
 }
 
 TEST_P(KorvaHostReportTest, TheDemoHasNotesOnTheDayItIsMadeWhichTheDefaultPeriodShows)
@@ -201,7 +205,8 @@ TEST_P(KorvaHostReportTest, ARefusedInputPrintsItsMessageUnderTheProgramsNameAnd
         int status;
         const char *says;
     } cases[] = {
-        {{"--report-pdf", pdf, "--inicio", "31/12/2024", "--fim", "01/01/2024"}, 1,
+        {{"--report-pdf", pdf, "--inicio", "31/12/2024", "--fim", "01/01/2024"},
+         1,
          "Data inicial não pode ser maior que a final!"},
         {year + QStringList{"--fornecedor", "nan"}, 2, "--fornecedor takes a whole number"},
         {year + QStringList{"--moeda", "inf"}, 2, "--moeda takes a whole number"},
@@ -256,8 +261,8 @@ TEST_P(KorvaHostReportTest, AnOutputThatIsNotAFileOrCannotBeNamedAsGivenIsRefuse
 {
     ASSERT_TRUE(QDir(out.path()).mkdir(QStringLiteral("pasta.pdf")));
     ASSERT_EQ(::mkfifo(QFile::encodeName(output(QStringLiteral("fila.pdf"))).constData(), 0600), 0);
-    for (const QString &target : {output(QStringLiteral("pasta.pdf")), output(QStringLiteral("fila.pdf")),
-                                  QStringLiteral("/dev/full")}) {
+    for (const QString &target :
+         {output(QStringLiteral("pasta.pdf")), output(QStringLiteral("fila.pdf")), QStringLiteral("/dev/full")}) {
         SCOPED_TRACE(target.toStdString());
         EXPECT_EQ(runHost(report2024(target)), 1);
         EXPECT_TRUE(err.contains(QStringLiteral("Cannot write the file %1: it is not a regular file").arg(target)))
@@ -267,9 +272,9 @@ TEST_P(KorvaHostReportTest, AnOutputThatIsNotAFileOrCannotBeNamedAsGivenIsRefuse
     // Bytes that are not UTF-8 reach it through the shell as they are: "caf\xE9.pdf".
     QProcess shell;
     start(shell,
-          QStringList{"-c", R"sh(out=$1; shift; exec "$@" --report-pdf "$out/$(printf 'caf\351.pdf')")sh", "sh", out.path(),
-                      QStringLiteral(KORVA_HOST_BIN)}
-              + report2024(output(QStringLiteral("ignorado.pdf"))).mid(2),
+          QStringList{"-c", R"sh(out=$1; shift; exec "$@" --report-pdf "$out/$(printf 'caf\351.pdf')")sh", "sh",
+                      out.path(), QStringLiteral(KORVA_HOST_BIN)} +
+              report2024(output(QStringLiteral("ignorado.pdf"))).mid(2),
           0, QStringLiteral("/bin/sh"));
     EXPECT_EQ(finish(shell), 2);
     EXPECT_TRUE(err.contains(QStringLiteral("is not UTF-8 text and cannot be used as given"))) << err.toStdString();
@@ -291,8 +296,8 @@ void slowSuppliers(db::Session &admin, bool sqlite)
     }
     admin.execNative(QStringLiteral("CREATE VIEW korva_mat.fornecedor AS SELECT f.* FROM korva_mat.fornecedor_dados f"
                                     " CROSS JOIN pg_catalog.pg_sleep(600) s"));
-    admin.execNative(QStringLiteral("GRANT SELECT ON korva_mat.fornecedor TO ")
-                     + db::quoteIdentifier(standin::postgresGroupRole(admin)));
+    admin.execNative(QStringLiteral("GRANT SELECT ON korva_mat.fornecedor TO ") +
+                     db::quoteIdentifier(standin::postgresGroupRole(admin)));
 }
 
 void normalSuppliers(db::Session &admin)
@@ -307,7 +312,9 @@ TEST_P(KorvaHostReportTest, ARunThatTakesTooLongStopsWithItsMessageAndLeavesNoFi
 {
     slowSuppliers(*admin, isSqlite());
     const QStringList report = report2024(output(QStringLiteral("lento.pdf")));
-    EXPECT_EQ(runHost(QStringList(report) << "--timeout" << "2"), 1);
+    EXPECT_EQ(runHost(QStringList(report) << "--timeout"
+                                          << "2"),
+              1);
     EXPECT_TRUE(err.contains(QStringLiteral("the report took longer than 2 s"))) << err.toStdString();
     EXPECT_EQ(outputs(), QStringList());
 
@@ -408,8 +415,9 @@ TEST_P(KorvaHostReportTest, ThePdfIsTheOwnersAloneFromItsCreationAndRootGivesItB
     }
     const QString trace = settingsDir.filePath(QStringLiteral("strace.log"));
     QProcess process;
-    start(process, QStringList{"-f", "-qq", "-e", "trace=open,openat,creat", "-o", trace, KORVA_HOST_BIN} + report2024(pdf),
-          0, QStringLiteral("strace"));
+    start(process,
+          QStringList{"-f", "-qq", "-e", "trace=open,openat,creat", "-o", trace, KORVA_HOST_BIN} + report2024(pdf), 0,
+          QStringLiteral("strace"));
     ASSERT_EQ(finish(process), 0) << err.toStdString();
     QFile log(trace);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -456,8 +464,8 @@ TEST_P(KorvaHostReportTest, AnOutputTheRunReadsOrALinkOfAnotherUserIsRefusedAndD
         const QString planted = shared + QStringLiteral("/report.pdf");
         ASSERT_TRUE(QFile::link(important, planted));
         ASSERT_EQ(::lchown(QFile::encodeName(planted).constData(), kOtherUser, kOtherUser), 0);
-        cases.push_back({planted, QStringLiteral("it is a link that another user made in a folder open to everyone"),
-                         important});
+        cases.push_back(
+            {planted, QStringLiteral("it is a link that another user made in a folder open to everyone"), important});
     }
     // The same file, and the same kind of file: a database goes on changing as its log is
     // written back, but it is no PDF.
@@ -501,21 +509,23 @@ TEST_P(KorvaHostReportTest, TheCsvHasTheLayoutsColumnsAndThePdfsTotals)
 
     QProcess python;
     python.start(QStringLiteral("/usr/bin/python3"),
-                 {"-c", "import csv, json, sys\n"
-                        "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
-                        "sums = {}\n"
-                        "for r in rows[1:]:\n"
-                        "    assert len(r) == len(rows[0]), r\n"
-                        "    sums[r[14]] = round(sums.get(r[14], 0) + float(r[-1]), 2)\n"
-                        "print(json.dumps({'header': rows[0], 'rows': len(rows) - 1, 'sums': sums}))\n",
+                 {"-c",
+                  "import csv, json, sys\n"
+                  "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                  "sums = {}\n"
+                  "for r in rows[1:]:\n"
+                  "    assert len(r) == len(rows[0]), r\n"
+                  "    sums[r[14]] = round(sums.get(r[14], 0) + float(r[-1]), 2)\n"
+                  "print(json.dumps({'header': rows[0], 'rows': len(rows) - 1, 'sums': sums}))\n",
                   csv});
     ASSERT_TRUE(python.waitForFinished(60000));
     ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
     const QJsonObject read = QJsonDocument::fromJson(python.readAllStandardOutput()).object();
     EXPECT_EQ(read.value("header").toVariant().toStringList(),
-              QStringList({"Fornecedor", "Mod.", "Esp.", "Série", "N°. Nota", "Entrada", "Emissão", "Usuário", "Conta",
-                           "CFOP", "Código", "Descrição Material", "Qtde", "Und", "Moeda", "Total Item", "IPI",
-                           "ICMS ST", "Frete", "Desp. Ac.", "Desconto", "Total"}));
+              QStringList({"Fornecedor", "Mod.",      "Esp.",     "Série",      "N°. Nota", "Entrada",
+                           "Emissão",    "Usuário",   "Conta",    "CFOP",       "Código",   "Descrição Material",
+                           "Qtde",       "Und",       "Moeda",    "Total Item", "IPI",      "ICMS ST",
+                           "Frete",      "Desp. Ac.", "Desconto", "Total"}));
     EXPECT_GT(read.value("rows").toInt(), 100);
 
     const QJsonObject sums = read.value("sums").toObject();
@@ -556,10 +566,12 @@ TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCal
     EXPECT_TRUE(header.contains(QStringLiteral("Compras: Estoque e Aplicação Direta")));
     EXPECT_TRUE(header.last().startsWith(QStringLiteral("Emissão: "))) << header.last().toStdString();
     const QStringList titles = facts.value("titles").toVariant().toStringList();
-    EXPECT_EQ(titles, QStringList({"Fornecedor", "Mod.", "Esp.", "Série", "N°. Nota", "Entrada", "Emissão", "Usuário",
-                                   "Conta", "CFOP", "Código", "Descrição Material", "Qtde", "Und", "Moeda", "Total Item",
-                                   "IPI", "ICMS ST", "Frete", "Desp. Ac.", "Desconto", "Total", "Total R$",
-                                   "Total US$", "Total €"}));
+    EXPECT_EQ(titles,
+              QStringList({"Fornecedor", "Mod.",      "Esp.",     "Série",      "N°. Nota", "Entrada",
+                           "Emissão",    "Usuário",   "Conta",    "CFOP",       "Código",   "Descrição Material",
+                           "Qtde",       "Und",       "Moeda",    "Total Item", "IPI",      "ICMS ST",
+                           "Frete",      "Desp. Ac.", "Desconto", "Total",      "Total R$", "Total US$",
+                           "Total €"}));
     const int titlesRow = int(header.size()) + 2;
     EXPECT_EQ(facts.value("freeze").toString(), QStringLiteral("A%1").arg(titlesRow + 1));
     EXPECT_TRUE(facts.value("filter").toString().startsWith(QStringLiteral("A%1:").arg(titlesRow)));
@@ -572,7 +584,9 @@ TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCal
     EXPECT_GT(facts.value("groups").toInt(), 10);
     const QJsonArray kinds = facts.value("kinds").toArray();
     const QJsonArray formats = facts.value("formats").toArray();
-    const auto kindOf = [&](const char *title) { return kinds.at(titles.indexOf(QString::fromUtf8(title))).toVariant().toStringList(); };
+    const auto kindOf = [&](const char *title) {
+        return kinds.at(titles.indexOf(QString::fromUtf8(title))).toVariant().toStringList();
+    };
     const auto formatOf = [&](const char *title) {
         return formats.at(titles.indexOf(QString::fromUtf8(title))).toVariant().toStringList();
     };
@@ -584,7 +598,8 @@ TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCal
     EXPECT_EQ(formatOf("Qtde"), QStringList{"#,##0.000;-#,##0.000"});
     for (const char *amount : {"Total", "IPI", "Qtde"}) {
         for (const QString &kind : kindOf(amount))
-            EXPECT_TRUE(kind == QLatin1String("int") || kind == QLatin1String("float")) << amount << " " << kind.toStdString();
+            EXPECT_TRUE(kind == QLatin1String("int") || kind == QLatin1String("float"))
+                << amount << " " << kind.toStdString();
     }
 
     // Every total a formula whose carried value LibreOffice finds again, and the summary the PDF's.
@@ -600,7 +615,8 @@ TEST_P(KorvaHostReportTest, TheWorkbookKeepsTheGroupsAndTotalsThatLibreOfficeCal
 
     // A workbook cannot be streamed.
     EXPECT_EQ(runHost(QStringList{"--report-xlsx", "-"} + filtros), 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("a workbook is written to a file, not to standard output"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("a workbook is written to a file, not to standard output")))
+        << err.toStdString();
 }
 
 // The lines a run that writes a file per group tells on standard output: code, name, pages (a
@@ -670,7 +686,8 @@ TEST_P(KorvaHostPorGrupoTest, APdfPerSupplierHoldsThatSupplierAloneAndTheirTotal
     for (const ArquivoTold &file : told) {
         SCOPED_TRACE(file.path.toStdString());
         names << file.nome;
-        EXPECT_EQ(file.path, QDir(folder).filePath(file.codigo + QStringLiteral(" - ") + file.nome + QStringLiteral(".pdf")));
+        EXPECT_EQ(file.path,
+                  QDir(folder).filePath(file.codigo + QStringLiteral(" - ") + file.nome + QStringLiteral(".pdf")));
         const QString text = pdfText(file.path, true);
         EXPECT_EQ(suppliersIn(text), QStringList{file.nome});
         // Its own pages, numbered from 1.
@@ -733,17 +750,22 @@ TEST_P(KorvaHostPorGrupoTest, AWorkbookPerFamilyAndARunThatFailsHalfWayKeepsTheF
     const QList<ArquivoTold> before = porGrupo("--report-xlsx", QStringLiteral("falha"), "familia", filtros, 1);
     ASSERT_EQ(before.size(), 1);
     EXPECT_EQ(workbookFacts(before[0].path, settingsDir.path(), true).value("items").toInt(), told[0].paginas);
-    EXPECT_EQ(QDir(failing).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
-              QStringList({QFileInfo(told[0].path).fileName(), QFileInfo(told[1].path).fileName()}));
+    EXPECT_EQ(
+        QDir(failing).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        QStringList({QFileInfo(told[0].path).fileName(), QFileInfo(told[1].path).fileName()}));
 
     const struct {
         QStringList arguments;
         QString says;
     } refused[] = {
-        {{"--report-csv", folder, "--separar-por", "familia"}, "--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER"},
-        {{"--report-pdf", "-", "--separar-por", "familia"}, "--separar-por writes files into a folder, not to standard output"},
-        {{"--report-pdf", folder, "--separar-por", "familia", "--agrupar", "material"}, "--separar-por familia writes the layout --agrupar familia"},
-        {{"--report-pdf", folder, "--separar-por", "nenhum"}, "--separar-por takes one of: fornecedor|material|familia"},
+        {{"--report-csv", folder, "--separar-por", "familia"},
+         "--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER"},
+        {{"--report-pdf", "-", "--separar-por", "familia"},
+         "--separar-por writes files into a folder, not to standard output"},
+        {{"--report-pdf", folder, "--separar-por", "familia", "--agrupar", "material"},
+         "--separar-por familia writes the layout --agrupar familia"},
+        {{"--report-pdf", folder, "--separar-por", "nenhum"},
+         "--separar-por takes one of: fornecedor|material|familia"},
     };
     for (const auto &r : refused) {
         SCOPED_TRACE(r.arguments.join(u' ').toStdString());
@@ -775,12 +797,18 @@ TEST_P(KorvaHostReportTest, TheUserComesFromTheFirstPlaceThatNamesItAndTwoThatDi
         {"the settings' user", {}, {}, 0, {}},
         {"--user over the settings", {"--user", "JOAO"}, {}, 1, notSeen},
         {"KORVA_USER over the settings", {}, QStringLiteral("JOAO"), 1, notSeen},
-        {"two places that disagree", {"--user", "JOAO"}, QStringLiteral("MARIA"), 2,
+        {"two places that disagree",
+         {"--user", "JOAO"},
+         QStringLiteral("MARIA"),
+         2,
          QStringLiteral("the user is \"JOAO\" in --user but \"MARIA\" in KORVA_USER")},
     };
     if (!isSqlite()) {
         cases.push_back({"the address over the settings", {"--server", withUser("JOAO")}, {}, 1, notSeen});
-        cases.push_back({"the address against --user", {"--server", withUser("JOAO"), "--user", "MARIA"}, {}, 2,
+        cases.push_back({"the address against --user",
+                         {"--server", withUser("JOAO"), "--user", "MARIA"},
+                         {},
+                         2,
                          QStringLiteral("the user is \"MARIA\" in --user but \"JOAO\" in the server address")});
     }
     // The settings' password is MARIA's; JOAO's (the same here) comes from the environment.
@@ -790,9 +818,10 @@ TEST_P(KorvaHostReportTest, TheUserComesFromTheFirstPlaceThatNamesItAndTwoThatDi
         SCOPED_TRACE(c.what);
         environment.insert(QStringLiteral("KORVA_USER"), c.korvaUser);
         const QString pdf = output(QStringLiteral("empresa2.pdf"));
-        EXPECT_EQ(runHost(report2024(pdf).replaceInStrings(QRegularExpression(QStringLiteral("^1$")), QStringLiteral("2"))
-                          + c.arguments),
-                  c.status)
+        EXPECT_EQ(
+            runHost(report2024(pdf).replaceInStrings(QRegularExpression(QStringLiteral("^1$")), QStringLiteral("2")) +
+                    c.arguments),
+            c.status)
             << err.toStdString();
         if (!c.says.isEmpty()) {
             EXPECT_TRUE(err.contains(QStringLiteral("korva-host: ") + c.says)) << err.toStdString();
@@ -870,7 +899,8 @@ TEST_P(KorvaHostLockTest, TheLimitBoundsARunBlockedOnTheSessionTable)
     lock("korva.korva_session");
     const QString pdf = output(QStringLiteral("bloqueado.pdf"));
     QProcess process;
-    start(process, report2024(pdf) << "--timeout" << "3");
+    start(process, report2024(pdf) << "--timeout"
+                                   << "3");
     // Well before the lock goes; without a limit the run would wait for it.
     EXPECT_EQ(finish(process, 20000), 1) << err.toStdString();
     unlock();
@@ -1013,8 +1043,7 @@ TEST_P(KorvaHostLongReportTest, OnATerminalTheRunTellsHowFarItHasComeOnOneLineUn
         start(process,
               {"--report-pdf", output(QStringLiteral("quieto.pdf")), "--inicio", "01/01/2024", "--fim", "31/01/2024",
                "--quiet"},
-              0,
-              QStringLiteral(KORVA_HOST_BIN), inChild);
+              0, QStringLiteral(KORVA_HOST_BIN), inChild);
     });
     EXPECT_EQ(quiet.toStdString(), "");
 }

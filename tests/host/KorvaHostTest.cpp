@@ -29,9 +29,9 @@ protected:
 
     HostSession open(const char *name = nullptr, const QString &password = QString())
     {
-        return HostSession(korva_session_open(server.address.toUtf8().constData(), server.adminUser.toUtf8().constData(),
-                                              (password.isNull() ? server.adminPassword : password).toUtf8().constData(),
-                                              name));
+        return HostSession(
+            korva_session_open(server.address.toUtf8().constData(), server.adminUser.toUtf8().constData(),
+                               (password.isNull() ? server.adminPassword : password).toUtf8().constData(), name));
     }
 
     TestServer server;
@@ -56,7 +56,8 @@ TEST_P(KorvaHostTest, ExecRunsOracleTextInTheSessionThatAModuleAdopts)
 {
     HostSession host = open();
     ASSERT_TRUE(host) << korva_host_last_error();
-    ASSERT_EQ(korva_session_exec(host.get(), "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(7); END;"), 0) << korva_host_last_error();
+    ASSERT_EQ(korva_session_exec(host.get(), "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(7); END;"), 0)
+        << korva_host_last_error();
 
     db::Database component(QStringLiteral("Data_Base"));
     component.setHandle(static_cast<db::Session *>(korva_session_handle(host.get())));

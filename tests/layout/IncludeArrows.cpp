@@ -9,21 +9,15 @@ namespace korva::layout {
 
 namespace fs = std::filesystem;
 
-std::string UpwardInclude::text() const
-{
-    return file + ":" + std::to_string(line) + ": " + from + " -> " + to;
-}
+std::string UpwardInclude::text() const { return file + ":" + std::to_string(line) + ": " + from + " -> " + to; }
 
-IncludeArrows::IncludeArrows(Table arrows)
-    : m_arrows(std::move(arrows))
-{
-}
+IncludeArrows::IncludeArrows(Table arrows) : m_arrows(std::move(arrows)) {}
 
 const IncludeArrows::Table &IncludeArrows::project()
 {
     // The folders below the domain folders may all be used by them.
-    static const std::vector<std::string> platform{"platform/ui", "platform/reporting", "platform/db",
-                                                   "platform/text", "platform/core"};
+    static const std::vector<std::string> platform{"platform/ui", "platform/reporting", "platform/db", "platform/text",
+                                                   "platform/core"};
     static const Table table{
         {"module", {"report", "errors", "lookup"}},
         {"report", {"lookup", "forms", "data"}},
@@ -101,8 +95,7 @@ std::string IncludeArrows::folderOf(const std::string &relative) const
     return best;
 }
 
-std::string IncludeArrows::includedFolder(const fs::path &root, const fs::path &file,
-                                          const std::string &spelling) const
+std::string IncludeArrows::includedFolder(const fs::path &root, const fs::path &file, const std::string &spelling) const
 {
     // A spelling relative to the including file names the folder it lands in.
     const fs::path beside = file.parent_path() / spelling;

@@ -62,10 +62,8 @@ TEST(IncludeArrows, ChecksEachIncludeOfAPlantedTree)
         {"server/Schema.cpp", R"(#include "host/korva_host.h")", "server/Schema.cpp:2: server -> host"},
         {"host/KorvaHost.cpp", R"(#include "report/Filtros.h")", "host/KorvaHost.cpp:2: host -> report"},
         {"src/forms/Export.cpp", R"(#include "Missing.h")", "src/forms/Export.cpp:2: forms -> Missing.h"},
-        {"src/extra/New.cpp", R"(#include "platform/core/Error.h")",
-         "src/extra/New.cpp:2: extra -> platform/core"},
-        {"src/forms/Relative.cpp", R"(#include "../report/Filtros.h")",
-         "src/forms/Relative.cpp:2: forms -> report"},
+        {"src/extra/New.cpp", R"(#include "platform/core/Error.h")", "src/extra/New.cpp:2: extra -> platform/core"},
+        {"src/forms/Relative.cpp", R"(#include "../report/Filtros.h")", "src/forms/Relative.cpp:2: forms -> report"},
         // Allowed: the own folder, a direct arrow, one reached through others, a file beside it.
         {"src/forms/NumEdit.cpp", R"(#include "forms/NumEdit.h")", ""},
         {"src/report/Filtros.cpp", R"(#include "lookup/Instances.h")", ""},

@@ -22,11 +22,13 @@ protected:
     {
         EngineTest::SetUp();
         standin::create(*session, standin::Content::Empty);
-        session->execNative(QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social) VALUES "
-               "(1, 'D''ÁVILA COMÉRCIO DE FERRAGENS LTDA'), (2, 'ALFA PEÇAS LTDA'), (3, 'BETA ALFA'), "
-               "(4, 'Zulu Ltda'), (5, 'Ação 100% Ltda'), (6, 'GAMA_DELTA')"));
-        session->execNative(QStringLiteral("INSERT INTO korva_fin.indice (codigo_indice, descricao, cifra) VALUES "
-               "(1, 'Real', 'R$'), (2, 'Dólar Americano', 'US$'), (3, 'Euro', '€'), (4, 'IGP-M', NULL)"));
+        session->execNative(
+            QStringLiteral("INSERT INTO korva_mat.fornecedor (codigo_fornecedor, razao_social) VALUES "
+                           "(1, 'D''ÁVILA COMÉRCIO DE FERRAGENS LTDA'), (2, 'ALFA PEÇAS LTDA'), (3, 'BETA ALFA'), "
+                           "(4, 'Zulu Ltda'), (5, 'Ação 100% Ltda'), (6, 'GAMA_DELTA')"));
+        session->execNative(
+            QStringLiteral("INSERT INTO korva_fin.indice (codigo_indice, descricao, cifra) VALUES "
+                           "(1, 'Real', 'R$'), (2, 'Dólar Americano', 'US$'), (3, 'Euro', '€'), (4, 'IGP-M', NULL)"));
         application.setExceptionHandler([this](QObject *, const std::exception &failure) {
             failures << QString::fromUtf8(failure.what());
             waitPointerAtFailure = QApplication::overrideCursor() != nullptr;
@@ -73,7 +75,8 @@ protected:
     static void clickTitle(QTableView *grid, int column)
     {
         QHeaderView *header = grid->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
     }
 

@@ -14,8 +14,8 @@ using namespace korva;
 
 namespace {
 
-const QString kSuppliers =
-    QStringLiteral("SELECT codigo_fornecedor \"ROWID\", codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
+const QString kSuppliers = QStringLiteral("SELECT codigo_fornecedor \"ROWID\", codigo_fornecedor \"Código\", "
+                                          "razao_social \"Nome\" FROM korva_mat.fornecedor");
 
 class PesquisaGlobal2Test : public test::LookupDialogTest<TF_PesquisaGlobal2> {
 protected:
@@ -73,7 +73,8 @@ TEST_P(PesquisaGlobal2Test, SearchButtonAndTabOrder)
         for (QWidget *w = child<QWidget>("ComboBox1"); order.size() < 6; w = w->nextInFocusChain())
             if (w->focusPolicy() & Qt::TabFocus)
                 order << w->objectName();
-        EXPECT_EQ(order, (QStringList{"ComboBox1", "ComboBox2", "Word_Search", "RadioMinuscula", "RadioMaiuscula", "RadioIdentico"}));
+        EXPECT_EQ(order, (QStringList{"ComboBox1", "ComboBox2", "Word_Search", "RadioMinuscula", "RadioMaiuscula",
+                                      "RadioIdentico"}));
         QTest::mouseClick(child<QToolButton>("B_Cancela"), Qt::LeftButton);
     });
     EXPECT_FALSE(dialog->Open(kSuppliers, 2, 3, 1, pgWordSearch).isValid());
@@ -81,7 +82,8 @@ TEST_P(PesquisaGlobal2Test, SearchButtonAndTabOrder)
     whileShown(dialog, [&] {
         EXPECT_FALSE(child<QWidget>("Panel1")->isVisible());
         EXPECT_FALSE(child<QToolButton>("B_Pesquisa")->isVisible());
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(4, 1)).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(4, 1)).center());
         press(Qt::Key_F3);
         EXPECT_EQ(grid()->model()->rowCount(), 6) << "F3 does nothing without the search area";
         press(Qt::Key_Return);

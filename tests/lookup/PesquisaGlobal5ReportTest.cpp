@@ -18,9 +18,9 @@ using namespace korva;
 namespace {
 
 // Suppliers 4 and 5 are inactive.
-const QString kTicked = QStringLiteral(
-    "SELECT 0 SEL, codigo_fornecedor \"Código\", razao_social \"Nome\", "
-    "CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM korva_mat.fornecedor");
+const QString kTicked =
+    QStringLiteral("SELECT 0 SEL, codigo_fornecedor \"Código\", razao_social \"Nome\", "
+                   "CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM korva_mat.fornecedor");
 
 class PesquisaGlobal5ReportTest : public test::LookupDialogTest<TF_PesquisaGlobal5Report> {
 protected:
@@ -77,7 +77,8 @@ protected:
     {
         QHeaderView *header = grid()->horizontalHeader();
         QWidget *area = header->viewport();
-        const QPoint from(header->sectionViewportPosition(column) + header->sectionSize(column) - 1, header->height() / 2);
+        const QPoint from(header->sectionViewportPosition(column) + header->sectionSize(column) - 1,
+                          header->height() / 2);
         const QPoint to = from + QPoint(dx, 0);
         QTest::mousePress(area, Qt::LeftButton, {}, from);
         QMouseEvent move(QEvent::MouseMove, to, area->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
@@ -248,10 +249,11 @@ TEST_P(PesquisaGlobal5ReportTest, TheActiveFilterIsFoundByNameAndNeedsOneOfItsBo
         int searchFields;
         QStringList firstRows;
     };
-    const QString plain = QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
-    const QString withFlag = QStringLiteral(
-        "SELECT codigo_fornecedor \"Código\", razao_social \"Nome\", "
-        "CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM korva_mat.fornecedor");
+    const QString plain =
+        QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
+    const QString withFlag =
+        QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\", "
+                       "CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM korva_mat.fornecedor");
     const QString flagInALongerWord = QStringLiteral(
         "SELECT codigo_fornecedor \"Código\", razao_social \"Nome\", 1 ATIVO, 0 INATIVO_X FROM korva_mat.fornecedor");
     const std::vector<Case> cases{
@@ -294,7 +296,8 @@ TEST_P(PesquisaGlobal5ReportTest, TheActiveFilterIsFoundByNameAndNeedsOneOfItsBo
         click("chkAtivos");
         EXPECT_EQ(codes(), (QStringList{"4", "5"}));
         EXPECT_EQ(dialog->Query().sql().last(), QStringLiteral(" AND ATIVO = 0 "));
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(1, 2)).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 2)).center());
         press(Qt::Key_Return);
     });
     const std::unique_ptr<QStringList> single = dialog->Open();
@@ -309,7 +312,8 @@ TEST_P(PesquisaGlobal5ReportTest, FailuresInsideOpenAreSwallowedAndResetTheParam
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_TRUE(atDefaults());
 
-    dialog->parametrosPesquisa.Sql = QStringLiteral("SELECT codigo_indice \"Código\", cifra \"Cifra\" FROM korva_fin.indice");
+    dialog->parametrosPesquisa.Sql =
+        QStringLiteral("SELECT codigo_indice \"Código\", cifra \"Cifra\" FROM korva_fin.indice");
     dialog->parametrosPesquisa.ResultField = 9;
     whileShown(dialog, [&] {
         QCoreApplication::processEvents();
@@ -320,7 +324,8 @@ TEST_P(PesquisaGlobal5ReportTest, FailuresInsideOpenAreSwallowedAndResetTheParam
     EXPECT_TRUE(outside->isEmpty()) << "a result field outside the columns gives the list as far as it was built";
     EXPECT_TRUE(atDefaults());
 
-    dialog->parametrosPesquisa.Sql = QStringLiteral("SELECT codigo_indice \"Código\", cifra \"Cifra\" FROM korva_fin.indice");
+    dialog->parametrosPesquisa.Sql =
+        QStringLiteral("SELECT codigo_indice \"Código\", cifra \"Cifra\" FROM korva_fin.indice");
     dialog->parametrosPesquisa.ResultField = 2;
     dialog->parametrosPesquisa.DefaultOperator = 4;
     whileShown(dialog, [&] {

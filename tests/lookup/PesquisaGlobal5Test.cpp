@@ -14,9 +14,10 @@ using namespace korva;
 
 namespace {
 
-const QString kSuppliers = QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
-const QString kCurrencies =
-    QStringLiteral("SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        ");
+const QString kSuppliers =
+    QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
+const QString kCurrencies = QStringLiteral(
+    "SELECT I.CODIGO_INDICE \"Código\",        I.DESCRICAO \"Descrição\"   FROM KORVA_FIN.INDICE I        ");
 
 class PesquisaGlobal5Test : public test::LookupDialogTest<TF_PesquisaGlobal5> {
 protected:
@@ -59,8 +60,16 @@ TEST_P(PesquisaGlobal5Test, ASearchFindsItsRowsAndOneHitIsAcceptedAtOnce)
         {"RadioMaiuscula", "=", "beta alfa", {"3"}, "WHERE Upper(\"Nome\") = 'BETA ALFA' "},
         {"RadioMaiuscula", ">", "g", {"4", "6"}, "WHERE Upper(\"Nome\") > 'G' "},
         {"RadioMaiuscula", "Contendo", "100%", {"5"}, "WHERE Upper(\"Nome\") LIKE '%100%%' "},
-        {"RadioMaiuscula", "Contendo", "'; DROP TABLE korva_mat.fornecedor; --", {}, "WHERE Upper(\"Nome\") LIKE '%''; DROP TABLE KORVA_MAT.FORNECEDOR; --%' "},
-        {"RadioIdentico", "<>", "x' OR '1'='1", {"1", "2", "3", "4", "5", "6"}, "WHERE \"Nome\" <> 'x'' OR ''1''=''1' "},
+        {"RadioMaiuscula",
+         "Contendo",
+         "'; DROP TABLE korva_mat.fornecedor; --",
+         {},
+         "WHERE Upper(\"Nome\") LIKE '%''; DROP TABLE KORVA_MAT.FORNECEDOR; --%' "},
+        {"RadioIdentico",
+         "<>",
+         "x' OR '1'='1",
+         {"1", "2", "3", "4", "5", "6"},
+         "WHERE \"Nome\" <> 'x'' OR ''1''=''1' "},
         {"RadioMaiuscula", "Contendo", "*/ /* :x ?", {}, "WHERE Upper(\"Nome\") LIKE '%*/ /* :X ?%' "},
     };
     for (const Case &c : cases) {
@@ -120,7 +129,8 @@ TEST_P(PesquisaGlobal5Test, SearchesAndTitleClicksReplaceOnlyTheirOwnLines)
         EXPECT_EQ(clauses(), (QStringList{")", lookup::kWhereMarker, "WHERE Upper(\"Nome\") LIKE '%L%' ",
                                           lookup::kOrderByMarker, "ORDER BY \"Nome\""}));
         EXPECT_EQ(codes(), byName);
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(2, 1)).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(2, 1)).center());
         press(Qt::Key_Return);
     });
     EXPECT_EQ(dialog->Open(kSuppliers, 1, 2, 3, pgWordSearch, QStringLiteral(" Nome ")).toInt(), 3);
@@ -137,7 +147,8 @@ TEST_P(PesquisaGlobal5Test, SearchesAndTitleClicksReplaceOnlyTheirOwnLines)
 
 TEST_P(PesquisaGlobal5Test, RowidIsLeftOutOfTheFieldsAndHiddenAfterEveryOpening)
 {
-    const QString sql = QStringLiteral("SELECT codigo_indice \"ROWID\", codigo_indice \"Código\", descricao \"Descrição\" FROM korva_fin.indice");
+    const QString sql = QStringLiteral(
+        "SELECT codigo_indice \"ROWID\", codigo_indice \"Código\", descricao \"Descrição\" FROM korva_fin.indice");
     whileShown(dialog, [&] {
         EXPECT_EQ(fields()->count(), 2);
         EXPECT_EQ(fields()->itemText(0), QStringLiteral("Código"));
@@ -168,7 +179,8 @@ TEST_P(PesquisaGlobal5Test, WithoutTheSearchAreaTheGridAloneChooses)
     EXPECT_EQ(dialog->Open(kCurrencies, 2, 2, 3, pgSingle, QString()).toString(), QStringLiteral("Dólar Americano"));
 
     whileShown(dialog, [&] {
-        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(3, 0)).center());
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
+                           grid()->visualRect(grid()->model()->index(3, 0)).center());
     });
     EXPECT_EQ(dialog->Open(kCurrencies, 1, 2, 3, pgSingle, QString()).toInt(), 4);
 }
@@ -216,13 +228,15 @@ TEST_P(PesquisaGlobal5Test, PositionsOutsideTheListsAndDatabaseErrorsLeaveTheDia
     EXPECT_FALSE(dialog->Open(kCurrencies, 1, 99, 0, pgWordSearch, QString()).isValid());
 
     whileShown(dialog, [&] {
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(0, 0)).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(0, 0)).center());
         press(Qt::Key_Return);
     });
     EXPECT_THROW(dialog->Open(kCurrencies, 3, 2, 3, pgWordSearch, QString()), DatabaseError);
     EXPECT_FALSE(dialog->Query().isActive());
 
-    EXPECT_THROW(dialog->Open(QStringLiteral("SELECT x FROM korva_fin.nenhuma"), 1, 1, 1, pgWordSearch, QString()), DatabaseError);
+    EXPECT_THROW(dialog->Open(QStringLiteral("SELECT x FROM korva_fin.nenhuma"), 1, 1, 1, pgWordSearch, QString()),
+                 DatabaseError);
     EXPECT_FALSE(dialog->isVisible());
 }
 

@@ -13,10 +13,9 @@ using namespace korva;
 
 namespace {
 
-const QStringList kSupplierLookup{
-    QStringLiteral(" Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  "),
-    QStringLiteral("    FROM KORVA_MAT.Fornecedor                       "),
-    QStringLiteral("        WHERE Razao_Social like :wordsearch              ")};
+const QStringList kSupplierLookup{QStringLiteral(" Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  "),
+                                  QStringLiteral("    FROM KORVA_MAT.Fornecedor                       "),
+                                  QStringLiteral("        WHERE Razao_Social like :wordsearch              ")};
 
 class PesquisaGlobalTest : public test::LookupDialogTest<TF_PesquisaGlobal> {
 protected:
@@ -56,7 +55,8 @@ TEST_P(PesquisaGlobalTest, SearchModesFillTheParameterAndEnterInTheGridAccepts)
         whileShown(dialog, [&] {
             EXPECT_TRUE(word()->hasFocus());
             EXPECT_TRUE(word()->text().isEmpty()) << "the search word is emptied at each show";
-            QTest::mouseClick(child<QRadioButton>(c.option), Qt::LeftButton, {}, QPoint(8, child<QRadioButton>(c.option)->height() / 2));
+            QTest::mouseClick(child<QRadioButton>(c.option), Qt::LeftButton, {},
+                              QPoint(8, child<QRadioButton>(c.option)->height() / 2));
             search(c.typed);
             EXPECT_TRUE(grid()->hasFocus()) << "Enter in the search box searches and moves to the grid";
             EXPECT_EQ(parameter(), c.parameter);
@@ -98,7 +98,8 @@ TEST_P(PesquisaGlobalTest, CancelKeepsThePreviousResultsAndOkOnAnEmptyGridIsNull
         press(Qt::Key_F3);
         ASSERT_TRUE(dialog->isVisible()) << "Esc and F3 act only in the grid";
         EXPECT_TRUE(word()->hasFocus());
-        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(1, 1)).center());
+        QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {},
+                          grid()->visualRect(grid()->model()->index(1, 1)).center());
         ASSERT_TRUE(grid()->hasFocus());
         press(Qt::Key_Escape);
     });
@@ -117,7 +118,8 @@ TEST_P(PesquisaGlobalTest, CancelKeepsThePreviousResultsAndOkOnAnEmptyGridIsNull
 
 TEST_P(PesquisaGlobalTest, WithoutTheSearchWordTheGridAloneChooses)
 {
-    dialog->Query().setSql({QStringLiteral("SELECT codigo_indice \"Código\", descricao \"Descrição\" FROM korva_fin.indice")});
+    dialog->Query().setSql(
+        {QStringLiteral("SELECT codigo_indice \"Código\", descricao \"Descrição\" FROM korva_fin.indice")});
     dialog->ResultField = 2;
     dialog->WordSearch = false;
     whileShown(dialog, [&] {
@@ -126,7 +128,8 @@ TEST_P(PesquisaGlobalTest, WithoutTheSearchWordTheGridAloneChooses)
         EXPECT_FALSE(child<QMenu>("PopupMenu1")->actions().first()->isEnabled());
         press(Qt::Key_F3);
         EXPECT_EQ(grid()->model()->rowCount(), 4);
-        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(grid()->model()->index(2, 1)).center());
+        QTest::mouseDClick(grid()->viewport(), Qt::LeftButton, {},
+                           grid()->visualRect(grid()->model()->index(2, 1)).center());
     });
     EXPECT_EQ(dialog->Open().toString(), QStringLiteral("Euro"));
     EXPECT_EQ(dialog->GetResults(1).toInt(), 3);
@@ -159,8 +162,9 @@ TEST_P(PesquisaGlobalTest, TitleClicksToggleTheOrderAndKeepTheSearch)
 TEST_P(PesquisaGlobalTest, AnOrderThatDoesNotOpenSaysSoAndRestoresTheText)
 {
     // "where" inside a column title cuts the text in a wrong place.
-    const QStringList lines{QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Elsewhere\" FROM korva_mat.fornecedor"),
-                            QStringLiteral("WHERE razao_social LIKE :wordsearch")};
+    const QStringList lines{
+        QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Elsewhere\" FROM korva_mat.fornecedor"),
+        QStringLiteral("WHERE razao_social LIKE :wordsearch")};
     dialog->Query().setSql(lines);
     whileShown(dialog, [&] {
         search(QStringLiteral("alfa"));

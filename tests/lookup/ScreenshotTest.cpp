@@ -13,7 +13,8 @@ using namespace korva;
 
 namespace {
 
-const QString kSuppliers = QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
+const QString kSuppliers =
+    QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor");
 
 // The four dialogs as a user sees them, saved for review; each picture is also checked for
 // what it must show.
@@ -36,8 +37,9 @@ protected:
 TEST_P(LookupScreenshotTest, ScreenshotsOfTheFourDialogs)
 {
     auto *global = application.createForm<TF_PesquisaGlobal>();
-    global->Query().setSql({QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor"),
-                            QStringLiteral("WHERE razao_social LIKE :wordsearch")});
+    global->Query().setSql(
+        {QStringLiteral("SELECT codigo_fornecedor \"Código\", razao_social \"Nome\" FROM korva_mat.fornecedor"),
+         QStringLiteral("WHERE razao_social LIKE :wordsearch")});
     global->WordSearch = true;
     whileShown(global, [&] {
         typeInto(global, QStringLiteral("l"));
@@ -67,11 +69,13 @@ TEST_P(LookupScreenshotTest, ScreenshotsOfTheFourDialogs)
     auto *report = application.createForm<TF_PesquisaGlobal5Report>();
     report->parametrosPesquisa.Sql = QStringLiteral(
         "SELECT CASE WHEN codigo_fornecedor IN (1, 3) THEN 1 ELSE 0 END SEL, codigo_fornecedor \"Código\", "
-        "razao_social \"Nome\", CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM korva_mat.fornecedor");
+        "razao_social \"Nome\", CASE WHEN codigo_fornecedor IN (4, 5) THEN 0 ELSE 1 END ATIVO FROM "
+        "korva_mat.fornecedor");
     report->parametrosPesquisa.utilizaMultiplasSelecao = true;
     whileShown(report, [&] {
         QCoreApplication::processEvents();
-        QTest::mouseClick(report->findChild<QCheckBox *>(QStringLiteral("chkInativos")), Qt::LeftButton, {}, QPoint(6, 6));
+        QTest::mouseClick(report->findChild<QCheckBox *>(QStringLiteral("chkInativos")), Qt::LeftButton, {},
+                          QPoint(6, 6));
         auto *grid = report->findChild<QTableView *>(QStringLiteral("cxGrid1"));
         EXPECT_EQ(grid->model()->rowCount(), 6);
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());

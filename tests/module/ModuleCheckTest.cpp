@@ -18,9 +18,10 @@ protected:
     Outcome check()
     {
         Outcome outcome;
-        outcome.status = module->check(nullptr, nullptr, nullptr, [](const char *line, void *lines) {
-            *static_cast<QStringList *>(lines) << QString::fromUtf8(line);
-        }, &outcome.lines);
+        outcome.status = module->check(
+            nullptr, nullptr, nullptr,
+            [](const char *line, void *lines) { *static_cast<QStringList *>(lines) << QString::fromUtf8(line); },
+            &outcome.lines);
         return outcome;
     }
     static QString lineOf(const Outcome &outcome, const QString &subject)
@@ -40,8 +41,8 @@ std::atomic<bool> withoutPermissaoEmpresa{false};
 void removePermissaoEmpresa(db::Session &session)
 {
     if (session.dialect() == db::Dialect::SQLite && withoutPermissaoEmpresa)
-        sqlite3_create_function_v2(session.sqliteConnection(), "korva__permissao_empresa", 1,
-                                   SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+        sqlite3_create_function_v2(session.sqliteConnection(), "korva__permissao_empresa", 1, SQLITE_UTF8, nullptr,
+                                   nullptr, nullptr, nullptr, nullptr);
 }
 
 TEST_P(ModuleCheckTest, AServerFunctionThatIsMissingIsNamedInEveryLineThatNeedsIt)

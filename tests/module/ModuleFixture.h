@@ -19,7 +19,7 @@ inline const QString kReportWindow = QStringLiteral("F_RAnaliticoCompra");
 
 // The module-wide windows in their order of creation.
 inline const QStringList kModuleWindows{"F_PesquisaGlobal", "F_PesquisaGlobal2", "F_PesquisaGlobal5",
-                                         "F_PesquisaGlobal5Report", "F_Erro"};
+                                        "F_PesquisaGlobal5Report", "F_Erro"};
 
 inline QList<QWidget *> windowsNamed(const QString &name)
 {

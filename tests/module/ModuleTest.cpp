@@ -1,5 +1,5 @@
-#include "tests/module/ModuleFixture.h"
 #include "tests/module/ModalWindowCloser.h"
+#include "tests/module/ModuleFixture.h"
 
 #include "platform/text/FormatSettings.h"
 #include "support/MessageBoxes.h"

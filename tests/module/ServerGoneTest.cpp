@@ -43,8 +43,9 @@ TEST_P(ServerGoneTest, AFailureInAnOpenWindowReachesTheHandlerAndANewSessionWork
     QWidget *window = openWindow();
     ASSERT_NE(window, nullptr);
 
-    exec(*admin, QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
-                                "where usename = ? and datname = current_database()"),
+    exec(*admin,
+         QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity "
+                        "where usename = ? and datname = current_database()"),
          {QString::fromLatin1(kUser)});
     {
         MessageBoxAnswer box;

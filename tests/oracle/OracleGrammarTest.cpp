@@ -107,8 +107,7 @@ TEST(OracleGrammar, PlantedFaultsAreFound)
         std::cout << result.output.toStdString();
         EXPECT_EQ(result.exitCode, 1);
         const QString place = QStringLiteral("%1.sql:").arg(QLatin1String(fault.name));
-        EXPECT_TRUE(result.output.startsWith(place + QString::number(line) + u':'))
-            << result.output.toStdString();
+        EXPECT_TRUE(result.output.startsWith(place + QString::number(line) + u':')) << result.output.toStdString();
         EXPECT_TRUE(result.output.contains(QRegularExpression(QStringLiteral("^[^:]+:\\d+:\\d+: \\S"))))
             << result.output.toStdString();
     }

@@ -30,7 +30,8 @@ void addSearches(std::vector<OracleText> &texts, const OracleText &lookup)
             lookup::replaceWhereLine(query, lookup::searchLine(QStringLiteral("Código"), operators[i],
                                                                QStringLiteral("O'Brien 1"), c.letterCase));
             lookup::replaceOrderByLine(query, QStringLiteral("Descrição"));
-            texts.push_back({lookup.name + QStringLiteral("-where%1-%2").arg(i).arg(QLatin1String(c.name)), query.text()});
+            texts.push_back(
+                {lookup.name + QStringLiteral("-where%1-%2").arg(i).arg(QLatin1String(c.name)), query.text()});
         }
     }
 }
@@ -50,7 +51,8 @@ std::vector<OracleText> moduleOracleTexts()
             const QString field = db::quoteIdentifier(QStringLiteral("CODIGO"));
             const QString ascending = lookup::reorderedText(s.text, field);
             texts.push_back({s.name + QStringLiteral("-title-asc"), ascending});
-            texts.push_back({s.name + QStringLiteral("-title-desc"), lookup::reorderedText(ascending + QStringLiteral("\r\n"), field)});
+            texts.push_back({s.name + QStringLiteral("-title-desc"),
+                             lookup::reorderedText(ascending + QStringLiteral("\r\n"), field)});
         }
     }
     return texts;

@@ -31,10 +31,7 @@ report::Filtros filtrosMarco()
     return filtros;
 }
 
-void AnaliticoTest::run(const QString &sql) const
-{
-    session->execNative(sql);
-}
+void AnaliticoTest::run(const QString &sql) const { session->execNative(sql); }
 
 void AnaliticoTest::SetUp()
 {
@@ -54,7 +51,8 @@ void AnaliticoTest::SetUp()
         " (2, 'Dolar Americano', 'US$'), (3, 'Euro', 'EUR')",
         "insert into korva.config_korva (codigo_config, moeda_nacional, moeda_estrangeira1, moeda_estrangeira2,"
         " codigo_pais_empresa) values (1, 1, 2, 3, 1058)",
-        "insert into korva_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) values (1, '55', 'NF-e')",
+        "insert into korva_fis.modelo_documento_efd (id_modelo_documento_efd, codigo, descricao) values (1, '55', "
+        "'NF-e')",
         "insert into korva_mat.fornecedor (codigo_fornecedor, razao_social) values (10, 'ACME PECAS LTDA'),"
         " (20, 'BRAVO METAIS SA'), (30, 'CHARLIE TINTAS ME')",
         "insert into korva_mat.familia (codigo_familia, nome) values (1, 'FERRAGENS'), (2, 'QUIMICOS')",
@@ -101,7 +99,8 @@ void AnaliticoTest::SetUp()
         run(QString::fromUtf8(sql));
     run(QStringLiteral("insert into korva.usuario_empresa (usuario, codigo_empresa) values (%1, 1), (%1, 2)").arg(u));
     run(QStringLiteral("insert into korva_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario)"
-                       " values (2, %1)").arg(u));
+                       " values (2, %1)")
+            .arg(u));
     session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
 }
 

@@ -20,8 +20,8 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <csignal>
-#include <optional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/resource.h>
 
 namespace korva::test {
@@ -39,11 +39,12 @@ protected:
         EngineTest::SetUp();
         standin::create(*session, standin::Content::Scale, kItens);
         // The session's user sees what the stand-in's ADMIN sees.
-        for (const char *sql : {"insert into korva.usuario_empresa (usuario, codigo_empresa) select USER, codigo_empresa"
-                                " from korva.usuario_empresa where usuario = 'ADMIN' and USER <> 'ADMIN'",
-                                "insert into korva_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario)"
-                                " select sequencial_categoria_entrada, USER from korva_mat.categoria_entrada_usuario"
-                                " where usuario = 'ADMIN' and USER <> 'ADMIN'"}) {
+        for (const char *sql :
+             {"insert into korva.usuario_empresa (usuario, codigo_empresa) select USER, codigo_empresa"
+              " from korva.usuario_empresa where usuario = 'ADMIN' and USER <> 'ADMIN'",
+              "insert into korva_mat.categoria_entrada_usuario (sequencial_categoria_entrada, usuario)"
+              " select sequencial_categoria_entrada, USER from korva_mat.categoria_entrada_usuario"
+              " where usuario = 'ADMIN' and USER <> 'ADMIN'"}) {
             db::Query q;
             q.setSql({QString::fromUtf8(sql)});
             q.execSql();
@@ -74,7 +75,8 @@ protected:
     QStringList pages(const QString &name)
     {
         QProcess pdftotext;
-        pdftotext.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), dir.filePath(name), QStringLiteral("-")});
+        pdftotext.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), dir.filePath(name), QStringLiteral("-")});
         EXPECT_TRUE(pdftotext.waitForFinished(60000) && pdftotext.exitCode() == 0);
         return QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
     }
@@ -90,8 +92,9 @@ TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreRe
         int quebra;
         bool suprimir;
     } cases[] = {
-        {AnaliticoLayouts::Nenhum, true},   {AnaliticoLayouts::Fornecedor, true}, {AnaliticoLayouts::FamiliaGrupo, true},
-        {AnaliticoLayouts::Material, true}, {AnaliticoLayouts::Fornecedor, false},
+        {AnaliticoLayouts::Nenhum, true},       {AnaliticoLayouts::Fornecedor, true},
+        {AnaliticoLayouts::FamiliaGrupo, true}, {AnaliticoLayouts::Material, true},
+        {AnaliticoLayouts::Fornecedor, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "layout " << c.quebra << (c.suprimir ? "" : ", repeated values shown"));
@@ -149,8 +152,9 @@ TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
 
     // The screen pages back: it keeps every row, however far it has laid out.
     run.progressoPdf = {};
-    ASSERT_TRUE(run.executar(filtros, report::Destino::Tela, [](const QString &, ui::MessageIcon) {}, {},
-                             [](reporting::Report &layout) { reporting::Document(layout).generateAll(); }));
+    ASSERT_TRUE(run.executar(
+        filtros, report::Destino::Tela, [](const QString &, ui::MessageIcon) {}, {},
+        [](reporting::Report &layout) { reporting::Document(layout).generateAll(); }));
     EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
     EXPECT_EQ(run.Q_Relatorio().heldRowCount(), listed);
 }

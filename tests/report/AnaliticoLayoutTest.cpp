@@ -2,8 +2,8 @@
 #include "AnaliticoPdf.h"
 
 #include "forms/NumEdit.h"
-#include "platform/db/Query.h"
 #include "platform/core/Error.h"
+#include "platform/db/Query.h"
 #include "platform/reporting/Element.h"
 #include "platform/reporting/Picture.h"
 #include "platform/ui/ModuleApplication.h"
@@ -26,10 +26,7 @@ namespace {
 
 using report::AnaliticoLayouts;
 
-int ocorrencias(const QString &text, const QString &pattern)
-{
-    return int(text.count(QRegularExpression(pattern)));
-}
+int ocorrencias(const QString &text, const QString &pattern) { return int(text.count(QRegularExpression(pattern))); }
 
 // The text from the line matching `from` up to the next line matching `to` (or the end).
 QString trecho(const QString &text, const QString &from, const QString &to)
@@ -111,13 +108,16 @@ TEST_P(AnaliticoLayoutTest, GeneralLayoutPrintsHeaderRowsTotalsAndFooter)
     EXPECT_TRUE(temLinha(t, "^Família:\\s+< Todos >\\s+Categoria:\\s+< Todos >\\s+\\* Listando somente categorias "
                             "permitidas para o usuário$"));
     EXPECT_TRUE(temLinha(t, "^Grupo:\\s+< Todos >\\s+Compras:\\s+Estoque e Aplicação Direta\\s+SUP050$"));
-    EXPECT_TRUE(temLinha(t, "Mod\\.\\s+Esp\\.\\s+Série\\s+N°\\. Nota\\s+Fornecedor\\s+Emissão\\s+Entrada\\s+Usuário\\s+"
-                            "Conta\\s+CFOP\\s+Código\\s+Descrição Material\\s+Qtde\\s+Und\\s+Total Item\\s+IPI\\s+ICMS ST\\s+"
-                            "Frete\\s+Desp\\. Ac\\.\\s+Desconto\\s+Total$"));
-    EXPECT_TRUE(temLinha(t, "^TALVEXON Software\\s+" + user + "\\s+Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d\\s+Página:\\s+1$"));
+    EXPECT_TRUE(
+        temLinha(t, "Mod\\.\\s+Esp\\.\\s+Série\\s+N°\\. Nota\\s+Fornecedor\\s+Emissão\\s+Entrada\\s+Usuário\\s+"
+                    "Conta\\s+CFOP\\s+Código\\s+Descrição Material\\s+Qtde\\s+Und\\s+Total Item\\s+IPI\\s+ICMS ST\\s+"
+                    "Frete\\s+Desp\\. Ac\\.\\s+Desconto\\s+Total$"));
+    EXPECT_TRUE(temLinha(t, "^TALVEXON Software\\s+" + user +
+                                "\\s+Emissão: \\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d\\s+Página:\\s+1$"));
 
     // The discount rule's item: goods 105, total 103; amounts of items in their own formats.
-    EXPECT_TRUE(temLinha(t, "TINTA ACRILICA\\s+1,000\\s+L\\s+US\\$\\s+105,00\\s+0,00\\s+3,00\\s+0,00\\s+0,00\\s+5,00\\s+103,00$"));
+    EXPECT_TRUE(temLinha(
+        t, "TINTA ACRILICA\\s+1,000\\s+L\\s+US\\$\\s+105,00\\s+0,00\\s+3,00\\s+0,00\\s+0,00\\s+5,00\\s+103,00$"));
     EXPECT_TRUE(temLinha(t, "CHARLIE TINTAS ME.*EUR\\s+10,00\\s+0,00\\s+0,00\\s+0,00\\s+0,00\\s+30,00\\s+-20,00$"));
     // The order of the ordering line: by entry date, then note.
     const qsizetype n2 = t.indexOf("1002"), n6 = t.indexOf("1003"), n9 = t.indexOf("1009");
@@ -133,7 +133,8 @@ TEST_P(AnaliticoLayoutTest, GeneralLayoutPrintsHeaderRowsTotalsAndFooter)
     EXPECT_EQ(ocorrencias(t, "4\\.4\\.90\\.52\\.00"), 0);
 
     const QString resumo = trecho(t, "^TOTAL", "^TALVEXON");
-    EXPECT_TRUE(temLinha(resumo, linhaTotal("R$", {"1,00", "3,00", "2,00", "1,00", "39,00", "48,00"}))) << resumo.toStdString();
+    EXPECT_TRUE(temLinha(resumo, linhaTotal("R$", {"1,00", "3,00", "2,00", "1,00", "39,00", "48,00"})))
+        << resumo.toStdString();
     EXPECT_TRUE(temLinha(resumo, linhaTotal("US$", {"123,00"})));
     EXPECT_TRUE(temLinha(resumo, linhaTotal("EUR", {"27,00"})));
 }
@@ -150,9 +151,11 @@ TEST_P(AnaliticoLayoutTest, SupplierLayoutGivesOneBlockPerNoteWithItsTotals)
     EXPECT_LT(t.indexOf("Fornecedor:     ACME"), t.indexOf("BRAVO METAIS SA"));
 
     const QString acme = trecho(t, "^Fornecedor:\\s+ACME", "^Fornecedor:\\s+BRAVO");
-    EXPECT_TRUE(temLinha(acme, linhaTotal("R$", {"1,00", "0,00", "2,00", "1,00", "4,00", "48,00"}))) << acme.toStdString();
+    EXPECT_TRUE(temLinha(acme, linhaTotal("R$", {"1,00", "0,00", "2,00", "1,00", "4,00", "48,00"})))
+        << acme.toStdString();
     EXPECT_TRUE(temLinha(acme, linhaTotal("EUR", {"47,00"})));
-    EXPECT_FALSE(acme.contains(QRegularExpression("^\\s+US\\$\\s*$|^\\s+US\\$\\s+[\\d(]", QRegularExpression::MultilineOption)));
+    EXPECT_FALSE(
+        acme.contains(QRegularExpression("^\\s+US\\$\\s*$|^\\s+US\\$\\s+[\\d(]", QRegularExpression::MultilineOption)));
 
     const QString bravo = trecho(t, "^Fornecedor:\\s+BRAVO", "^Fornecedor:");
     EXPECT_TRUE(temLinha(bravo, linhaTotal("US$", {"123,00"})));
@@ -187,7 +190,8 @@ TEST_P(AnaliticoLayoutTest, AChangeOfSupplierBreaksTheNoteBlockAndItsTotalsEvenU
     EXPECT_EQ(ocorrencias(t, "(?m)^Fornecedor:\\s+ACME PECAS LTDA$"), 1);
     EXPECT_EQ(ocorrencias(t, "(?m)^Fornecedor:\\s+BRAVO METAIS SA$"), 3);
     const QString acme = trecho(t, "^Fornecedor:\\s+ACME", "^Fornecedor:\\s+BRAVO");
-    EXPECT_TRUE(temLinha(acme, linhaTotal("R$", {"1,00", "0,00", "2,00", "1,00", "4,00", "48,00"}))) << acme.toStdString();
+    EXPECT_TRUE(temLinha(acme, linhaTotal("R$", {"1,00", "0,00", "2,00", "1,00", "4,00", "48,00"})))
+        << acme.toStdString();
     EXPECT_TRUE(temLinha(acme, linhaTotal("EUR", {"47,00"})));
     EXPECT_FALSE(acme.contains("BIA"));
     const QString bravo = trecho(t, "^Fornecedor:\\s+BRAVO", "^Fornecedor:");
@@ -229,7 +233,8 @@ TEST_P(AnaliticoLayoutTest, NegativeTotalsPrintInParentheses)
     run("update korva_mat.nota_entrada set codigo_indice = 1 where sequencial_nota_entrada = 6");
     const QString t = texto(AnaliticoLayouts::Fornecedor);
     const QString charlie = trecho(t, "^Fornecedor:\\s+CHARLIE", "^TOTAL");
-    EXPECT_TRUE(temLinha(charlie, linhaTotal("R$", {"0,00", "0,00", "0,00", "0,00", "30,00", "(20,00)"}))) << charlie.toStdString();
+    EXPECT_TRUE(temLinha(charlie, linhaTotal("R$", {"0,00", "0,00", "0,00", "0,00", "30,00", "(20,00)"})))
+        << charlie.toStdString();
 }
 
 TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
@@ -248,7 +253,8 @@ TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
         " unidade_entrada, quantidade, valor_unitario_item, codigo_natureza_operacao, aplicacao_direta,"
         " valor_mercadoria, valor_ipi, valor_icms_st, valor_frete, despesas_acessorias, valor_desconto_item,"
         " desconto_nota) values"
-        " (1, 1, 2147483647, 'UN', 999999999999.999, 0, '1102', 0, 999999999999.99, NULL, NULL, NULL, NULL, NULL, NULL),"
+        " (1, 1, 2147483647, 'UN', 999999999999.999, 0, '1102', 0, 999999999999.99, NULL, NULL, NULL, NULL, NULL, "
+        "NULL),"
         " (2, 1, 101, 'UN', 1, 0, '1556', 0, NULL, 99999999999.99, 9999999999.99, 999999999.99, 99999999.99,"
         " 999999999999.99, NULL),"
         " (3, 6, 200, 'L', 1, 0, '1102', 0, NULL, NULL, NULL, NULL, NULL, 999999999999.99, NULL),"
@@ -256,17 +262,18 @@ TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
 
     const QStringList cargasB = {"99.999.999.999,99", "9.999.999.999,99", "999.999.999,99", "99.999.999,99",
                                  "999.999.999.999,99"};
-    const QStringList linhaA = {"999.999.999.999,999", "UN", "R$", "999.999.999.999,99", "0,00", "0,00", "0,00",
-                                "0,00", "0,00", "999.999.999.999,99"};
+    const QStringList linhaA = {
+        "999.999.999.999,999", "UN", "R$", "999.999.999.999,99", "0,00", "0,00", "0,00", "0,00", "0,00",
+        "999.999.999.999,99"};
     const QStringList linhaB = QStringList({"0,00"}) + cargasB + QStringList({"-888.900.000.000,03"});
     const QStringList linhaC = {"0,00", "0,00", "0,00", "0,00", "0,00", "999.999.999.999,99", "-999.999.999.999,99"};
     const QStringList zeros = {"0,00", "0,00", "0,00", "0,00"};
     // The totals of A and B together, of C alone, and of C and D together.
     const QStringList totaisAB = cargasB + QStringList({"111.099.999.999,96"});
     const QStringList totaisC = zeros + QStringList({"999.999.999.999,99", "(999.999.999.999,99)"});
-    const QString resumo = linhaTotal("R$", QStringList({"99.999.999.999,99", "9.999.999.999,99", "999.999.999,99",
-                                                        "99.999.999,99", "1.999.999.999.999,98",
-                                                        "(888.900.000.000,03)"}));
+    const QString resumo =
+        linhaTotal("R$", QStringList({"99.999.999.999,99", "9.999.999.999,99", "999.999.999,99", "99.999.999,99",
+                                      "1.999.999.999.999,98", "(888.900.000.000,03)"}));
     struct Case {
         int quebra;
         QList<QStringList> totaisR; // national rows of the group footers
@@ -274,8 +281,9 @@ TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
     const Case cases[] = {
         {AnaliticoLayouts::Nenhum, {}},
         {AnaliticoLayouts::Fornecedor, {totaisAB, totaisC}},
-        {AnaliticoLayouts::Material, {zeros + QStringList({"0,00", "999.999.999.999,99"}),
-                                      cargasB + QStringList({"(888.900.000.000,03)"}), totaisC}},
+        {AnaliticoLayouts::Material,
+         {zeros + QStringList({"0,00", "999.999.999.999,99"}), cargasB + QStringList({"(888.900.000.000,03)"}),
+          totaisC}},
         {AnaliticoLayouts::FamiliaGrupo, {totaisAB, totaisC}},
     };
     auto linha = [](const QStringList &amounts) {
@@ -287,8 +295,10 @@ TEST_P(AnaliticoLayoutTest, AmountsQuantitiesAndCodesOfEverySizePrintWhole)
     for (const Case &c : cases) {
         const QString t = texto(c.quebra);
         for (const QStringList &row : {linhaA, linhaB, linhaC})
-            EXPECT_TRUE(temLinha(t, linha(row))) << c.quebra << ": " << row.join(' ').toStdString() << "\n" << t.toStdString();
-        EXPECT_TRUE(temLinha(t, linha({"US$", "123.456.789.012,34", "0,00", "0,00", "0,00", "0,00", "0,00", "123.456.789.012,34"})))
+            EXPECT_TRUE(temLinha(t, linha(row))) << c.quebra << ": " << row.join(' ').toStdString() << "\n"
+                                                 << t.toStdString();
+        EXPECT_TRUE(temLinha(
+            t, linha({"US$", "123.456.789.012,34", "0,00", "0,00", "0,00", "0,00", "0,00", "123.456.789.012,34"})))
             << c.quebra;
         EXPECT_TRUE(temLinha(t, "(^|\\s)999999999\\s")) << c.quebra << ": the note's number";
         if (c.quebra != AnaliticoLayouts::Material) {
@@ -336,7 +346,8 @@ TEST_P(AnaliticoLayoutTest, ForeignRowsAndTheRuleFollowTheConfiguredCurrencies)
     const Case cases[] = {
         {"update korva.config_korva set moeda_estrangeira1 = 2, moeda_estrangeira2 = 3", true, true, "ppLine45"},
         {"update korva.config_korva set moeda_estrangeira1 = 2, moeda_estrangeira2 = NULL", true, false, "ppLine44"},
-        {"update korva.config_korva set moeda_estrangeira1 = NULL, moeda_estrangeira2 = NULL", false, false, "ppLine11"},
+        {"update korva.config_korva set moeda_estrangeira1 = NULL, moeda_estrangeira2 = NULL", false, false,
+         "ppLine11"},
     };
     for (const Case &c : cases) {
         run(QString::fromUtf8(c.config));
@@ -404,9 +415,7 @@ TEST_P(AnaliticoLayoutTest, ASecondRunCarriesOnlyItsOwnOrderingLine)
 
 TEST_P(AnaliticoLayoutTest, RememberingAccountsGivesTheSameReportWithFewerQueries)
 {
-    auto semHora = [](QString text) {
-        return text.remove(QRegularExpression("Emissão: [^\\n]*"));
-    };
+    auto semHora = [](QString text) { return text.remove(QRegularExpression("Emissão: [^\\n]*")); };
     // With statistics, as a server keeps them, both ways read a note's accounts in its key's order
     // (see ListarContasTest).
     if (!isSqlite())
@@ -437,7 +446,8 @@ TEST_P(AnaliticoJanelaTest, AServerErrorWhilePrintingReachesTheCallerAndTheWindo
     EXPECT_THROW(form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, dir.filePath("r.pdf")), DatabaseError);
     EXPECT_TRUE(form->isVisible());
     // The next run with the table back works as before.
-    run("create table korva_mat.objeto_custo_item_entrada (sequencial_nota_entrada integer, codigo_empenho varchar(30))");
+    run("create table korva_mat.objeto_custo_item_entrada (sequencial_nota_entrada integer, codigo_empenho "
+        "varchar(30))");
     EXPECT_TRUE(texto(AnaliticoLayouts::Nenhum).contains("TOTAL"));
 }
 

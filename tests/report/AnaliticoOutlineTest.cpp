@@ -32,7 +32,8 @@ protected:
         AnaliticoTest::SetUp();
         run(QStringLiteral(
             "insert into korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
-            " sequencial_categoria_entrada, id_modelo_documento_efd, codigo_indice, data_entrada, data_emissao, especie,"
+            " sequencial_categoria_entrada, id_modelo_documento_efd, codigo_indice, data_entrada, data_emissao, "
+            "especie,"
             " serie, nota_entrada, usuario, valor_desconto) values"
             " (11, 1, 30, 1, 1, 1, '2024-03-05 00:00:00', '2024-03-05 00:00:00', 'NFE', '1', 2011, 'ANA', 0),"
             " (12, 1, 10, 1, 1, 1, '2024-03-06 00:00:00', '2024-03-06 00:00:00', 'NFE', '1', 2012, 'ANA', 0),"
@@ -42,12 +43,17 @@ protected:
         for (const auto &[nota, material, unidade] : {std::tuple(11, 100, "UN"), {12, 101, "UN"}, {13, 200, "L"}})
             for (int i = 1; i <= kItensPorNota; ++i)
                 itens << QStringLiteral("(%1, %2, %3, '%4', 1, %5, '1102', 0, %5, NULL, NULL, NULL, NULL, NULL, NULL)")
-                             .arg(++sequencial).arg(nota).arg(material).arg(QString::fromLatin1(unidade)).arg(i);
-        run(QStringLiteral("insert into korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
-                           " codigo_material, unidade_entrada, quantidade, valor_unitario_item, codigo_natureza_operacao,"
-                           " aplicacao_direta, valor_mercadoria, valor_ipi, valor_icms_st, valor_frete,"
-                           " despesas_acessorias, valor_desconto_item, desconto_nota) values ")
-            + itens.join(QStringLiteral(", ")));
+                             .arg(++sequencial)
+                             .arg(nota)
+                             .arg(material)
+                             .arg(QString::fromLatin1(unidade))
+                             .arg(i);
+        run(QStringLiteral(
+                "insert into korva_mat.item_entrada (sequencial_item_entrada, sequencial_nota_entrada,"
+                " codigo_material, unidade_entrada, quantidade, valor_unitario_item, codigo_natureza_operacao,"
+                " aplicacao_direta, valor_mercadoria, valor_ipi, valor_icms_st, valor_frete,"
+                " despesas_acessorias, valor_desconto_item, desconto_nota) values ") +
+            itens.join(QStringLiteral(", ")));
         filtros = filtrosMarco();
         ASSERT_TRUE(dir.isValid());
     }

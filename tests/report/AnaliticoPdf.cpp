@@ -37,9 +37,8 @@ QString pdfEmTexto(const QString &file)
 
 QString relatorioEmTexto(TF_RAnaliticoCompra &form)
 {
-    return escritoEmTexto([&form](const QString &file) {
-        return form.gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, file);
-    });
+    return escritoEmTexto(
+        [&form](const QString &file) { return form.gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, file); });
 }
 
 QString relatorioEmTexto(report::AnaliticoRun &run, const report::Filtros &filtros)

@@ -30,10 +30,7 @@ using report::AnaliticoLayouts;
 constexpr double kDotsPerMm = 100 / 25.4;
 constexpr int kTolerance = 40; // channel difference of antialiased edges
 
-QString reference(const QString &name)
-{
-    return QStringLiteral(KORVA_TEST_SOURCE_DIR "/reference/") + name;
-}
+QString reference(const QString &name) { return QStringLiteral(KORVA_TEST_SOURCE_DIR "/reference/") + name; }
 
 // A 48 x 24 Windows bitmap of two colours, as the suite stores logos.
 QByteArray logoBitmap()
@@ -109,13 +106,13 @@ TEST_P(AnaliticoPictureTest, FirstPagesLookLikeTheirReviewedPictures)
             const auto *r = reinterpret_cast<const QRgb *>(expected.constScanLine(y));
             for (int x = 0; x < actual.width(); ++x)
                 differing += std::max({std::abs(qRed(a[x]) - qRed(r[x])), std::abs(qGreen(a[x]) - qGreen(r[x])),
-                                       std::abs(qBlue(a[x]) - qBlue(r[x]))})
-                    > kTolerance;
+                                       std::abs(qBlue(a[x]) - qBlue(r[x]))}) > kTolerance;
         }
         if (differing > 0) {
             const QString saved = QDir::temp().filePath(QString::fromUtf8(name));
             actual.save(saved);
-            ADD_FAILURE() << differing << " pixels differ from " << file.toStdString() << "; see " << saved.toStdString();
+            ADD_FAILURE() << differing << " pixels differ from " << file.toStdString() << "; see "
+                          << saved.toStdString();
         }
     }
 }

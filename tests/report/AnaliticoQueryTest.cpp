@@ -124,8 +124,8 @@ TEST_P(AnaliticoQueryTest, ColumnsCarryTheAmountsAndTheAnalyticSums)
     abrir(q, Filtro{}, 1);
     auto at = [&](qint64 note, qint64 material) {
         for (q.first(); !q.eof(); q.next())
-            if (q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger() == note
-                && q.fieldByName("CODIGO_MATERIAL").asInteger() == material)
+            if (q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger() == note &&
+                q.fieldByName("CODIGO_MATERIAL").asInteger() == material)
                 return;
         FAIL() << "no item " << note << "/" << material;
     };
@@ -157,8 +157,8 @@ TEST_P(AnaliticoQueryTest, ColumnsCarryTheAmountsAndTheAnalyticSums)
 
     at(9, 200); // an index without a row: listed, no symbol, in no currency column
     EXPECT_TRUE(q.fieldByName("CIFRA").isNull());
-    EXPECT_DOUBLE_EQ(q.fieldByName("V_MOEDA_NACIONAL").asFloat() + q.fieldByName("V_MOEDA_ESTRANGEIRA1").asFloat()
-                         + q.fieldByName("V_MOEDA_ESTRANGEIRA2").asFloat(),
+    EXPECT_DOUBLE_EQ(q.fieldByName("V_MOEDA_NACIONAL").asFloat() + q.fieldByName("V_MOEDA_ESTRANGEIRA1").asFloat() +
+                         q.fieldByName("V_MOEDA_ESTRANGEIRA2").asFloat(),
                      0);
 
     at(1, 100);

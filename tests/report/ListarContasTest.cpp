@@ -34,7 +34,8 @@ protected:
         AnaliticoTest::SetUp();
         const char *notas =
             "insert into korva_mat.nota_entrada (sequencial_nota_entrada, codigo_empresa, codigo_fornecedor,"
-            " sequencial_categoria_entrada, id_modelo_documento_efd, codigo_indice, data_entrada, data_emissao, especie,"
+            " sequencial_categoria_entrada, id_modelo_documento_efd, codigo_indice, data_entrada, data_emissao, "
+            "especie,"
             " serie, nota_entrada, usuario, valor_desconto)"
             " with recursive n(k) as (select 101 union all select k + 1 from n where k < 130)"
             " select k, 1, 10 + 10 * (k % 3), 1, 1, 1, %1, %1, 'NFE', '1', 2000 + k, 'ANA', 0 from n";
@@ -175,9 +176,10 @@ TEST_P(ListarContasTest, PastTheNotesItRemembersARunForgetsThemAndReadsThemAgain
         run.notasPorConsulta = 7;
         run.notasLembradas = lembradas;
         db::Query &q = run.Q_Relatorio();
-        q.setSql({"select sequencial_nota_entrada from (select sequencial_nota_entrada, 0 as volta"
-                  " from korva_mat.nota_entrada union all select sequencial_nota_entrada, 1 from korva_mat.nota_entrada)"
-                  " order by volta, sequencial_nota_entrada"});
+        q.setSql(
+            {"select sequencial_nota_entrada from (select sequencial_nota_entrada, 0 as volta"
+             " from korva_mat.nota_entrada union all select sequencial_nota_entrada, 1 from korva_mat.nota_entrada)"
+             " order by volta, sequencial_nota_entrada"});
         Walk w;
         for (q.open(); !q.eof(); q.next()) {
             w.textos << q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asString() + ": " + run.listar_contas();

@@ -28,9 +28,9 @@ protected:
         report::AnaliticoRun run;
         run.linhasPorFolha = linhasPorFolha;
         const QString file = dir.filePath(QStringLiteral("r%1.xlsx").arg(quebra));
-        EXPECT_TRUE(run.executar(filtros, report::Destino::ArquivoXlsx,
-                                 [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); },
-                                 file));
+        EXPECT_TRUE(run.executar(
+            filtros, report::Destino::ArquivoXlsx,
+            [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); }, file));
         return workbookFacts(file, dir.path());
     }
     static void expectTotals(const QJsonObject &facts)

@@ -3,6 +3,7 @@
 
 #include "forms/NumEdit.h"
 #include "forms/Preview.h"
+#include "forms/RelatorioExportar.h"
 #include "lookup/PesquisaGlobal.h"
 #include "lookup/PesquisaGlobal5.h"
 #include "platform/db/Query.h"
@@ -18,7 +19,6 @@
 #include "support/PdfTools.h"
 #include "support/PrintDialogs.h"
 #include "support/WorkbookFacts.h"
-#include "forms/RelatorioExportar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,12 +28,12 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QRegularExpression>
-#include <QPrinter>
-#include <QTableView>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -158,8 +158,9 @@ TEST_P(RAnaliticoCompraTest, StartsWithItsDefaults)
     EXPECT_EQ(form->edtMoeda()->unfocusedText(), "0");
 
     // Tab order, from the company box to the check box.
-    const QStringList order = {"DBLookupComboEmpresa", "AdrockDateTimeEdit1", "AdrockDateTimeEdit2", "Edit_Fornecedor",
-                               "Edit_Familia", "Edit_Grupo", "Edit_Material", "Edit_Categoria", "edtMoeda"};
+    const QStringList order = {"DBLookupComboEmpresa", "AdrockDateTimeEdit1", "AdrockDateTimeEdit2",
+                               "Edit_Fornecedor",      "Edit_Familia",        "Edit_Grupo",
+                               "Edit_Material",        "Edit_Categoria",      "edtMoeda"};
     QWidget *w = form->DBLookupComboEmpresa();
     for (qsizetype i = 1; i < order.size(); ++i) {
         w = w->nextInFocusChain();
@@ -209,11 +210,15 @@ TEST_P(RAnaliticoCompraTest, CodesThatDoNotExistAreReportedAndStay)
     };
     const char *title = "Relatório Analítico de Entradas";
     const Case cases[] = {
-        {form->Edit_Fornecedor(), form->Label_Fornecedor(), "77", "O Fornecedor informado não foi encontrado!", "< Todos >", title},
-        {form->Edit_Fornecedor(), form->Label_Fornecedor(), "9999999999", "O Fornecedor informado não foi encontrado!", "< Todos >", title},
+        {form->Edit_Fornecedor(), form->Label_Fornecedor(), "77", "O Fornecedor informado não foi encontrado!",
+         "< Todos >", title},
+        {form->Edit_Fornecedor(), form->Label_Fornecedor(), "9999999999", "O Fornecedor informado não foi encontrado!",
+         "< Todos >", title},
         {form->Edit_Grupo(), form->Label_Grupo(), "9", "O Grupo informado não foi encontrado!", "< Todos >", title},
-        {form->Edit_Material(), form->Label_Material(), "999", "O Material informado não foi encontrado!", "< Todos >", title},
-        {form->Edit_Categoria(), form->Label_Categoria(), "99", "A Categoria informada não foi encontrada!", "< Todos >", title},
+        {form->Edit_Material(), form->Label_Material(), "999", "O Material informado não foi encontrado!", "< Todos >",
+         title},
+        {form->Edit_Categoria(), form->Label_Categoria(), "99", "A Categoria informada não foi encontrada!",
+         "< Todos >", title},
         {form->edtMoeda(), form->lblDescMoeda(), "77", "O Indice informado não foi encontrado!", "< Todas >", "Error"},
     };
     for (const Case &c : cases) {
@@ -383,7 +388,7 @@ TEST_P(RAnaliticoCompraTest, GroupMaterialAndCurrencyLookupsFollowTheFiltersAndF
         double value;
     };
     // Chooses a row in the open dialog; the search box has the focus when the dialog shows.
-    using Escolha = std::function<void(QLineEdit *words, QTableView *grid)>;
+    using Escolha = std::function<void(QLineEdit * words, QTableView * grid)>;
     // Enter in the search box lists every row and moves to the grid; Down to the row, Enter.
     auto linhaPeloTeclado = [](int row) -> Escolha {
         return [row](QLineEdit *words, QTableView *grid) {
@@ -403,7 +408,8 @@ TEST_P(RAnaliticoCompraTest, GroupMaterialAndCurrencyLookupsFollowTheFiltersAndF
     };
     auto duploClique = [](int row) -> Escolha {
         return [row](QLineEdit *, QTableView *grid) {
-            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(row, 1)).center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(grid->model()->index(row, 1)).center());
         };
     };
     struct Case {
@@ -419,22 +425,76 @@ TEST_P(RAnaliticoCompraTest, GroupMaterialAndCurrencyLookupsFollowTheFiltersAndF
         const char *nome;
     };
     const Case cases[] = {
-        {"1", "", form->Edit_Grupo(), nullptr, {"1", "2"}, {{"Familia", Type::Float, 1}}, linhaPeloTeclado(1), 2,
-         form->Label_Grupo(), "PORCAS"},
+        {"1",
+         "",
+         form->Edit_Grupo(),
+         nullptr,
+         {"1", "2"},
+         {{"Familia", Type::Float, 1}},
+         linhaPeloTeclado(1),
+         2,
+         form->Label_Grupo(),
+         "PORCAS"},
         // Group 1 of family 2, not PARAFUSOS (group 1 of family 1).
-        {"2", "", form->Edit_Grupo(), form->b_grupo(), {"1"}, {{"Familia", Type::Float, 2}}, duploClique(0), 1,
-         form->Label_Grupo(), "TINTAS"},
-        {"1", "2", form->Edit_Material(), nullptr, {"101"},
-         {{"codigo_familia", Type::Integer, 1}, {"codigo_grupo", Type::Integer, 2}}, duploClique(0), 101,
-         form->Label_Material(), "PORCA M6"},
-        {"2", "", form->Edit_Material(), form->b_material(), {"200"},
-         {{"codigo_familia", Type::Integer, 2}, {"codigo_grupo", Type::Integer, 0}}, linhaPeloTeclado(0), 200,
-         form->Label_Material(), "TINTA ACRILICA"},
-        {"", "", form->Edit_Material(), nullptr, {"100", "101", "200"},
-         {{"codigo_familia", Type::Integer, 0}, {"codigo_grupo", Type::Integer, 0}}, linhaPeloTeclado(2), 200,
-         form->Label_Material(), "TINTA ACRILICA"},
-        {"1", "2", form->edtMoeda(), nullptr, {"1", "2", "3"}, {}, palavraUnica("eur"), 3, form->lblDescMoeda(), "Euro"},
-        {"1", "2", form->edtMoeda(), form->btnMoeda(), {"1", "2", "3"}, {}, duploClique(1), 2, form->lblDescMoeda(),
+        {"2",
+         "",
+         form->Edit_Grupo(),
+         form->b_grupo(),
+         {"1"},
+         {{"Familia", Type::Float, 2}},
+         duploClique(0),
+         1,
+         form->Label_Grupo(),
+         "TINTAS"},
+        {"1",
+         "2",
+         form->Edit_Material(),
+         nullptr,
+         {"101"},
+         {{"codigo_familia", Type::Integer, 1}, {"codigo_grupo", Type::Integer, 2}},
+         duploClique(0),
+         101,
+         form->Label_Material(),
+         "PORCA M6"},
+        {"2",
+         "",
+         form->Edit_Material(),
+         form->b_material(),
+         {"200"},
+         {{"codigo_familia", Type::Integer, 2}, {"codigo_grupo", Type::Integer, 0}},
+         linhaPeloTeclado(0),
+         200,
+         form->Label_Material(),
+         "TINTA ACRILICA"},
+        {"",
+         "",
+         form->Edit_Material(),
+         nullptr,
+         {"100", "101", "200"},
+         {{"codigo_familia", Type::Integer, 0}, {"codigo_grupo", Type::Integer, 0}},
+         linhaPeloTeclado(2),
+         200,
+         form->Label_Material(),
+         "TINTA ACRILICA"},
+        {"1",
+         "2",
+         form->edtMoeda(),
+         nullptr,
+         {"1", "2", "3"},
+         {},
+         palavraUnica("eur"),
+         3,
+         form->lblDescMoeda(),
+         "Euro"},
+        {"1",
+         "2",
+         form->edtMoeda(),
+         form->btnMoeda(),
+         {"1", "2", "3"},
+         {},
+         duploClique(1),
+         2,
+         form->lblDescMoeda(),
          "Dolar Americano"},
     };
     for (const Case &c : cases) {
@@ -493,13 +553,13 @@ TEST_P(RAnaliticoCompraTest, ADateIsTypedAfterAClickAsAfterTab)
         QLineEdit *text = box->findChild<QLineEdit *>();
         const QFontMetrics metrics(text->font());
         const int before = metrics.horizontalAdvance(text->text().left(index));
-        const int x = text->contentsRect().left() + text->textMargins().left() + 2 + before
-                      + metrics.horizontalAdvance(text->text().at(index)) / 2;
+        const int x = text->contentsRect().left() + text->textMargins().left() + 2 + before +
+                      metrics.horizontalAdvance(text->text().at(index)) / 2;
         QTest::mouseClick(text, Qt::LeftButton, Qt::NoModifier, QPoint(x, text->height() / 2));
     };
     const struct {
         const char *what;
-        int index;     // clicked character; -1: Ctrl+A
+        int index; // clicked character; -1: Ctrl+A
         const char *typed;
         QDate date;
     } cases[] = {
@@ -573,7 +633,7 @@ TEST_P(RAnaliticoCompraTest, APressRightAfterACodeChecksItAndRunsTheReport)
         TNumEdit *edit;
         const char *code;
         std::function<void()> press;
-        const char *name;    // on page 1 ("": not in the header); nullptr: refused with `message`
+        const char *name; // on page 1 ("": not in the header); nullptr: refused with `message`
         const char *message;
     };
     const Case cases[] = {
@@ -605,7 +665,8 @@ TEST_P(RAnaliticoCompraTest, APressRightAfterACodeChecksItAndRunsTheReport)
         if (c.name) {
             ASSERT_TRUE(page.has_value()) << c.edit->objectName().toStdString() << " " << c.code << ": no report";
             if (*c.name) {
-                EXPECT_TRUE(page->contains(QString::fromUtf8(c.name))) << c.edit->objectName().toStdString() << " " << c.code;
+                EXPECT_TRUE(page->contains(QString::fromUtf8(c.name)))
+                    << c.edit->objectName().toStdString() << " " << c.code;
             }
         } else {
             EXPECT_FALSE(page.has_value()) << c.edit->objectName().toStdString() << " " << c.code;
@@ -739,8 +800,10 @@ TEST_P(RAnaliticoCompraTest, ExportarFromTheWindowAndFromThePreviewWritesTheWork
         std::function<void()> press;
     } cases[] = {
         {"window", janela},
-        {"preview Ctrl+S", peloPreview([](forms::TF_Preview *p) { QTest::keyClick(p->NumEdit1(), Qt::Key_S, Qt::ControlModifier); })},
-        {"preview button", peloPreview([](forms::TF_Preview *p) { QTest::mouseClick(p->B_Exportar(), Qt::LeftButton); })},
+        {"preview Ctrl+S",
+         peloPreview([](forms::TF_Preview *p) { QTest::keyClick(p->NumEdit1(), Qt::Key_S, Qt::ControlModifier); })},
+        {"preview button",
+         peloPreview([](forms::TF_Preview *p) { QTest::mouseClick(p->B_Exportar(), Qt::LeftButton); })},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.nome);
@@ -799,9 +862,9 @@ protected:
     {
         lenta->pausa = pausa;
         if (isSqlite()) {
-            ASSERT_EQ(sqlite3_create_function_v2(session->sqliteConnection(), "korva__permissao_empresa", 1, SQLITE_UTF8,
-                                                 new std::shared_ptr<PermissaoLenta>(lenta), permissaoLenta, nullptr,
-                                                 nullptr, soltarPermissaoLenta),
+            ASSERT_EQ(sqlite3_create_function_v2(session->sqliteConnection(), "korva__permissao_empresa", 1,
+                                                 SQLITE_UTF8, new std::shared_ptr<PermissaoLenta>(lenta),
+                                                 permissaoLenta, nullptr, nullptr, soltarPermissaoLenta),
                       SQLITE_OK);
             return;
         }
@@ -817,7 +880,8 @@ protected:
         if (isSqlite())
             return lenta->chamadas;
         db::Query q;
-        q.setSql({"select last_value - 1 + (case when is_called then 1 else 0 end) as n from korva.chamadas_permissao"});
+        q.setSql(
+            {"select last_value - 1 + (case when is_called then 1 else 0 end) as n from korva.chamadas_permissao"});
         q.open();
         return int(q.field(0).asInteger());
     }
@@ -863,8 +927,7 @@ TEST_P(RAnaliticoCompraEsperaTest, EscWhileTheQueryRunsStopsItAndLeavesTheWindow
     // The session goes on: the next press shows the report.
     tornarLenta(0);
     QApplication::setActiveWindow(form);
-    const std::optional<QStringList> page =
-        previewDe([&] { QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton); });
+    const std::optional<QStringList> page = previewDe([&] { QTest::mouseClick(form->B_Visualiza(), Qt::LeftButton); });
     ASSERT_TRUE(page.has_value());
     EXPECT_TRUE(page->contains("ACME PECAS LTDA"));
 }

@@ -81,11 +81,14 @@ TEST_P(ReportCommandLineTest, RefusedInputsGiveTheWindowsMessage)
         {period + QStringList{"--categoria", "3"}, 1,
          "Usuário sem permissão para visualizar Entradas efetuadas na categoria selecionada!"},
         {period + QStringList{"--moeda", "77"}, 1, "O Indice informado não foi encontrado!"},
-        {{"--report-pdf", file, "--inicio", "02/03/2024", "--fim", "01/03/2024"}, 1,
+        {{"--report-pdf", file, "--inicio", "02/03/2024", "--fim", "01/03/2024"},
+         1,
          "Data inicial não pode ser maior que a final!"},
         {{"--report-pdf", file, "--inicio", "01/01/2025", "--fim", "01/01/2025"}, 1, "Não há dados!"},
         {period + QStringList{"--agrupar", "cliente"}, 2, "--agrupar takes one of: fornecedor|material|familia|nenhum"},
-        {{"--report-pdf", file, "--inicio", "31/02/2024", "--fim", "31/03/2024"}, 2, "--inicio takes a date dd/mm/yyyy"},
+        {{"--report-pdf", file, "--inicio", "31/02/2024", "--fim", "31/03/2024"},
+         2,
+         "--inicio takes a date dd/mm/yyyy"},
         {period + QStringList{"--inicio", "02/03/2024"}, 2,
          "--inicio is given twice, as \"01/03/2024\" and as \"02/03/2024\""},
         {{"--inicio", "01/03/2024"}, 2, "--report-pdf FILE, --report-csv FILE or --report-xlsx FILE is required"},
@@ -134,7 +137,8 @@ TEST(ReportCommandLinePeriodo, NamedPeriodsCountFromTheDayOfTheRun)
         EXPECT_EQ(inicio, d(c.inicio));
         EXPECT_EQ(fim, d(c.fim));
     }
-    for (const char *nome : {"amanha", "ultimos-0-dias", "ultimos-36601-dias", "ultimos-x-dias", "ultimos-7", "Hoje", ""}) {
+    for (const char *nome :
+         {"amanha", "ultimos-0-dias", "ultimos-36601-dias", "ultimos-x-dias", "ultimos-7", "Hoje", ""}) {
         QDate inicio, fim;
         EXPECT_FALSE(ReportCommandLine::periodo(QString::fromUtf8(nome), d("31/03/2024"), inicio, fim)) << nome;
     }
@@ -175,15 +179,15 @@ TEST_P(ReportCommandLineTest, CodesThatAreNoWholeNumberAreRefused)
 {
     const QString file = dir.filePath("codes.pdf");
     const QStringList period = {"--report-pdf", file, "--inicio", "01/03/2024", "--fim", "31/03/2024"};
-    const char *const options[] = {"--empresa", "--fornecedor", "--familia", "--grupo",
+    const char *const options[] = {"--empresa",  "--fornecedor", "--familia", "--grupo",
                                    "--material", "--categoria",  "--moeda"};
     const char *const values[] = {"nan", "inf", "-inf", "4e-320", "1.5", "1,5", "-20", "2147483648", "0x14", " 20", ""};
     for (const char *option : options) {
         for (const char *value : values) {
             SCOPED_TRACE(std::string(option) + " " + value);
             EXPECT_EQ(run(period + QStringList{option, value}), 2);
-            EXPECT_EQ(stderrText, said(QString::fromUtf8(option) +
-                                       " takes a whole number from 0 to 2147483647 (0 for all)"));
+            EXPECT_EQ(stderrText,
+                      said(QString::fromUtf8(option) + " takes a whole number from 0 to 2147483647 (0 for all)"));
             EXPECT_FALSE(QFile::exists(file));
         }
     }
@@ -264,11 +268,11 @@ TEST_P(ReportCommandLineTest, TheWindowAndTheCommandLineLayOutTheSamePages)
 
     ReportCommandLine::Pedido pedido;
     ::testing::internal::CaptureStderr();
-    const int status = ReportCommandLine::pedido({"--report-pdf", dir.filePath("igual.pdf"), "--inicio", "01/03/2024",
-                                                  "--fim", "31/03/2024", "--empresa", "1", "--fornecedor", "20",
-                                                  "--familia", "2", "--moeda", "2", "--compras", "estoque",
-                                                  "--agrupar", "material", "--nao-suprimir"},
-                                                 pedido);
+    const int status =
+        ReportCommandLine::pedido({"--report-pdf", dir.filePath("igual.pdf"), "--inicio", "01/03/2024", "--fim",
+                                   "31/03/2024", "--empresa", "1", "--fornecedor", "20", "--familia", "2", "--moeda",
+                                   "2", "--compras", "estoque", "--agrupar", "material", "--nao-suprimir"},
+                                  pedido);
     ASSERT_EQ(status, 0) << ::testing::internal::GetCapturedStderr();
     ::testing::internal::GetCapturedStderr();
 

@@ -5,8 +5,8 @@
 
 #include <QCryptographicHash>
 #include <QDateTime>
-#include <QSet>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace korva;
@@ -144,17 +144,22 @@ TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
          true},
         {report::sql::pesquisaCategoria(), text("wordsearch", "%"), true},
         {{report::sql::pesquisaMoeda()}, none, true},
-        {{"SELECT UTILIZA_PERMISSAO_USUARIO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :1"},
-         text("1", "3"), true},
+        {{"SELECT UTILIZA_PERMISSAO_USUARIO FROM KORVA_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = "
+          ":1"},
+         text("1", "3"),
+         true},
         {{"SELECT Descricao FROM Korva_Mat.Categoria_Nota_Entrada WHERE sequencial_categoria_entrada  = :1"},
-         text("1", "3"), true},
+         text("1", "3"),
+         true},
         {{"SELECT Nome FROM KORVA_MAT.Grupo WHERE Codigo_Grupo = :1",
           "AND (codigo_familia = decode(0, 0, codigo_familia, 0))"},
-         text("1", "2"), true},
+         text("1", "2"),
+         true},
         {{"SELECT DESCRICAO FROM KORVA_FIN.INDICE WHERE CODIGO_INDICE = :1"}, text("1", "2"), true},
         {{"select sequencial_categoria_entrada from korva_mat.categoria_entrada_usuario ",
           " where sequencial_categoria_entrada = :sequencial_categoria_entrada and usuario = USER "},
-         number("sequencial_categoria_entrada", 3), true},
+         number("sequencial_categoria_entrada", 3),
+         true},
         {report::sql::cifras(), none, true},
         {report::sql::contasRelatorio(),
          [](db::Query &q) {
@@ -171,24 +176,30 @@ TEST_P(CreateTest, ModuleStatementsRunOnTheDemoAsAnOrdinaryUser)
          true},
         {report::sql::empresas(), none, true},
         // The lookups' wrapped forms: a search line between the markers, a title click's order.
-        {{"SELECT * FROM (", " Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  \r\n    FROM KORVA_MAT.Fornecedor",
-          ")", "/* Clausula WHERE */", "WHERE Upper(\"Nome\") LIKE '%D''ÁVILA%' ", "/* Clausula ORDER BY */",
+        {{"SELECT * FROM (",
+          " Select Codigo_Fornecedor \"Código\", Razao_Social \"Nome\"  \r\n    FROM KORVA_MAT.Fornecedor", ")",
+          "/* Clausula WHERE */", "WHERE Upper(\"Nome\") LIKE '%D''ÁVILA%' ", "/* Clausula ORDER BY */",
           "ORDER BY \"Código\""},
-         none, true},
+         none,
+         true},
         {{"SELECT T.*  FROM (", "SELECT I.CODIGO_INDICE \"Código\", I.DESCRICAO \"Descrição\" FROM KORVA_FIN.INDICE I",
           ") T ", "/* Clausula WHERE */", "WHERE \"Descrição\" <> 'x; -- /* ' ", "/* Clausula ORDER BY */"},
-         none, true},
+         none,
+         true},
         {{" Select Codigo_Familia \"Código\", Nome \"Família\"  ", "    FROM KORVA_MAT.Familia ",
           " where Nome like :wordsearch order by \"Código\" DESC /* ORDER DESC */"},
-         text("wordsearch", "%"), true},
+         text("wordsearch", "%"),
+         true},
         {{"select korva.pkg_erro.mensagem_erro(:1) mensagem from dual"}, text("1", "ORA-00001: x"), true},
         {{"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia;END;"}, none, false},
         {{"select i.*,", "       substr(i.descricao_erro, 1, 250) descricao",
           "  from korva_fis.inconsistencia_contabilizacao i", "order by i.data,", "         i.especie", " "},
-         none, true},
+         none,
+         true},
         {{"BEGIN  KORVA_FIS.PKG_INCONSISTENCIA_CONTABIL.zera_inconsistencia;  DELETE "
           "KORVA_FIS.INCONSISTENCIA_CONTABILIZACAO;END;"},
-         none, false},
+         none,
+         false},
     };
     for (const auto &statement : statements) {
         db::Query q("maria");
@@ -234,8 +245,8 @@ TEST_P(CreateTest, ReportQueryRunsOnTheDemoWithItsEdgeCases)
         noSymbol = noSymbol || q.fieldByName("CIFRA").isNull();
         total += q.fieldByName("TOTAL").asFloat();
         // Off the rule's case the goods value is the stored one, unit price times quantity.
-        ruleCase = ruleCase
-            || std::abs(q.fieldByName("VALOR_MERCADORIA").asFloat() - q.fieldByName("VALOR_TOTAL_ITEM").asFloat()) > 0.5;
+        ruleCase = ruleCase || std::abs(q.fieldByName("VALOR_MERCADORIA").asFloat() -
+                                        q.fieldByName("VALOR_TOTAL_ITEM").asFloat()) > 0.5;
     }
     EXPECT_EQ(categories, QSet<qint64>({1, 2, 3}));
     EXPECT_TRUE(noSymbol) << "no note of an index without a symbol or without a row";
@@ -243,14 +254,15 @@ TEST_P(CreateTest, ReportQueryRunsOnTheDemoWithItsEdgeCases)
     q.first();
     EXPECT_NEAR(q.fieldByName("TOTAL_GERAL").asFloat(), total, 0.01);
 
-    const QVariant companies =
-        adminValue("SELECT COUNT(DISTINCT codigo_empresa) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada IN (" +
-                   [&] {
-                       QStringList list;
-                       for (qint64 n : notes)
-                           list << QString::number(n);
-                       return list.join(',');
-                   }() + ")");
+    const QVariant companies = adminValue(
+        "SELECT COUNT(DISTINCT codigo_empresa) FROM korva_mat.nota_entrada WHERE sequencial_nota_entrada IN (" +
+        [&] {
+            QStringList list;
+            for (qint64 n : notes)
+                list << QString::number(n);
+            return list.join(',');
+        }() +
+        ")");
     EXPECT_EQ(companies.toLongLong(), 3);
 }
 

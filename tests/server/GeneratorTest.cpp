@@ -108,47 +108,67 @@ TEST_P(DemoDataTest, HoldsTheCasesTheReportAndItsTestsNeed)
         qint64 atLeast;
         qint64 atMost;
     } checks[] = {
-        {"fewest items of a note", "SELECT MIN(c) FROM (SELECT COUNT(*) c FROM korva_mat.item_entrada"
-                                   " GROUP BY sequencial_nota_entrada) t", 1, 1},
-        {"most items of a note", "SELECT MAX(c) FROM (SELECT COUNT(*) c FROM korva_mat.item_entrada"
-                                 " GROUP BY sequencial_nota_entrada) t", 10, 10},
-        {"most cost accounts of a note", "SELECT MAX(c) FROM (SELECT COUNT(*) c FROM"
-                                         " korva_mat.objeto_custo_item_entrada GROUP BY sequencial_nota_entrada) t", 3, 3},
-        {"notes without cost accounts", "SELECT COUNT(*) FROM korva_mat.nota_entrada n WHERE NOT EXISTS (SELECT 1"
-                                        " FROM korva_mat.objeto_custo_item_entrada o"
-                                        " WHERE o.sequencial_nota_entrada = n.sequencial_nota_entrada)", 1, 1000},
-        {"notes without a currency index", "SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE codigo_indice IS NULL",
+        {"fewest items of a note",
+         "SELECT MIN(c) FROM (SELECT COUNT(*) c FROM korva_mat.item_entrada"
+         " GROUP BY sequencial_nota_entrada) t",
+         1, 1},
+        {"most items of a note",
+         "SELECT MAX(c) FROM (SELECT COUNT(*) c FROM korva_mat.item_entrada"
+         " GROUP BY sequencial_nota_entrada) t",
+         10, 10},
+        {"most cost accounts of a note",
+         "SELECT MAX(c) FROM (SELECT COUNT(*) c FROM"
+         " korva_mat.objeto_custo_item_entrada GROUP BY sequencial_nota_entrada) t",
+         3, 3},
+        {"notes without cost accounts",
+         "SELECT COUNT(*) FROM korva_mat.nota_entrada n WHERE NOT EXISTS (SELECT 1"
+         " FROM korva_mat.objeto_custo_item_entrada o"
+         " WHERE o.sequencial_nota_entrada = n.sequencial_nota_entrada)",
          1, 1000},
-        {"notes whose index has no row", "SELECT COUNT(*) FROM korva_mat.nota_entrada n WHERE NOT EXISTS (SELECT 1"
-                                         " FROM korva_fin.indice x WHERE x.codigo_indice = n.codigo_indice)"
-                                         " AND n.codigo_indice IS NOT NULL", 1, 1000},
-        {"notes in each foreign currency", "SELECT COUNT(DISTINCT n.codigo_indice) FROM korva_mat.nota_entrada n,"
-                                           " korva.config_korva c WHERE n.codigo_indice IN (c.moeda_estrangeira1,"
-                                           " c.moeda_estrangeira2)", 2, 2},
-        {"configured currencies with a symbol", "SELECT COUNT(*) FROM korva.config_korva c, korva_fin.indice i"
-                                                " WHERE i.codigo_indice IN (c.moeda_nacional, c.moeda_estrangeira1,"
-                                                " c.moeda_estrangeira2) AND i.cifra IS NOT NULL", 3, 3},
+        {"notes without a currency index", "SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE codigo_indice IS NULL", 1,
+         1000},
+        {"notes whose index has no row",
+         "SELECT COUNT(*) FROM korva_mat.nota_entrada n WHERE NOT EXISTS (SELECT 1"
+         " FROM korva_fin.indice x WHERE x.codigo_indice = n.codigo_indice)"
+         " AND n.codigo_indice IS NOT NULL",
+         1, 1000},
+        {"notes in each foreign currency",
+         "SELECT COUNT(DISTINCT n.codigo_indice) FROM korva_mat.nota_entrada n,"
+         " korva.config_korva c WHERE n.codigo_indice IN (c.moeda_estrangeira1,"
+         " c.moeda_estrangeira2)",
+         2, 2},
+        {"configured currencies with a symbol",
+         "SELECT COUNT(*) FROM korva.config_korva c, korva_fin.indice i"
+         " WHERE i.codigo_indice IN (c.moeda_nacional, c.moeda_estrangeira1,"
+         " c.moeda_estrangeira2) AND i.cifra IS NOT NULL",
+         3, 3},
         {"indexes without a symbol", "SELECT COUNT(*) FROM korva_fin.indice WHERE cifra IS NULL", 1, 10},
         {"notes without a document model",
          "SELECT COUNT(*) FROM korva_mat.nota_entrada WHERE id_modelo_documento_efd IS NULL", 1, 1000},
-        {"categories by permission flag", "SELECT COUNT(DISTINCT utiliza_permissao_usuario)"
-                                          " FROM korva_mat.categoria_nota_entrada", 3, 3},
+        {"categories by permission flag",
+         "SELECT COUNT(DISTINCT utiliza_permissao_usuario)"
+         " FROM korva_mat.categoria_nota_entrada",
+         3, 3},
         {"notes of a category whose flag is neither 0 nor 1",
          "SELECT COUNT(*) FROM korva_mat.nota_entrada n, korva_mat.categoria_nota_entrada c"
          " WHERE c.sequencial_categoria_entrada = n.sequencial_categoria_entrada"
-         " AND c.utiliza_permissao_usuario NOT IN (0, 1)", 1, 1000},
+         " AND c.utiliza_permissao_usuario NOT IN (0, 1)",
+         1, 1000},
         {"items where the note's discount is the item's own and not shared out",
          "SELECT COUNT(*) FROM korva_mat.nota_entrada n, korva_mat.item_entrada i"
          " WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada AND n.valor_desconto <> 0"
-         " AND i.valor_desconto_item = n.valor_desconto AND COALESCE(i.desconto_nota, 0) = 0", 1, 1000},
+         " AND i.valor_desconto_item = n.valor_desconto AND COALESCE(i.desconto_nota, 0) = 0",
+         1, 1000},
         {"notes whose discount is shared out over their items",
          "SELECT COUNT(*) FROM (SELECT n.sequencial_nota_entrada FROM korva_mat.nota_entrada n,"
          " korva_mat.item_entrada i WHERE i.sequencial_nota_entrada = n.sequencial_nota_entrada"
          " GROUP BY n.sequencial_nota_entrada, n.valor_desconto"
-         " HAVING SUM(COALESCE(i.desconto_nota, 0)) = n.valor_desconto AND n.valor_desconto > 0) t", 1, 1000},
+         " HAVING SUM(COALESCE(i.desconto_nota, 0)) = n.valor_desconto AND n.valor_desconto > 0) t",
+         1, 1000},
         {"items with IPI, ICMS ST, freight and accessory expenses",
          "SELECT COUNT(*) FROM korva_mat.item_entrada WHERE valor_ipi > 0 AND valor_icms_st > 0"
-         " AND valor_frete > 0 AND despesas_acessorias > 0", 1, 1000},
+         " AND valor_frete > 0 AND despesas_acessorias > 0",
+         1, 1000},
         {"items of each purchase kind", "SELECT COUNT(DISTINCT aplicacao_direta) FROM korva_mat.item_entrada", 2, 2},
         {"pending inconsistencies", "SELECT COUNT(*) FROM korva_fis.inconsistencia_pendente", 3, 3},
         {"error messages", "SELECT COUNT(*) FROM korva.mensagem_erro", 1, 100},

@@ -230,7 +230,10 @@ TEST_P(ServerObjectsTest, SessionRowsAreSeenAndDeletedOnlyByTheSessionThatWroteT
 // every search path unless a function fixes its own.
 class SessionPrivacyTest : public ServerObjectsTest {
 protected:
-    qint64 victimRows() { return adminValue("SELECT COUNT(*) FROM korva.korva_session WHERE c_value = 'segredo'").toLongLong(); }
+    qint64 victimRows()
+    {
+        return adminValue("SELECT COUNT(*) FROM korva.korva_session WHERE c_value = 'segredo'").toLongLong();
+    }
     void expectNothingOfTheVictim(const char *when)
     {
         SCOPED_TRACE(when);
@@ -254,7 +257,8 @@ TEST_P(SessionPrivacyTest, AnOrdinaryUserReachesNoRowOfAnotherSessionEvenByShado
     expectNothingOfTheVictim("plain statements");
     // A row written under the victim's name is refused, not slipped in.
     EXPECT_THROW(intruder.execNative("INSERT INTO korva.korva_session (name, c_value, n_value, sessao) VALUES "
-                                     "('*BDE*LANGUAGE', 'forjado', 1, " + db::quoteLiteral(victim) + ")"),
+                                     "('*BDE*LANGUAGE', 'forjado', 1, " +
+                                     db::quoteLiteral(victim) + ")"),
                  DatabaseError);
     // Nor can a row of its own be moved under that name.
     writeSessionRow("intruso", "*BDE*LANGUAGE", "2", 1);
@@ -273,10 +277,10 @@ TEST_P(SessionPrivacyTest, AnOrdinaryUserReachesNoRowOfAnotherSessionEvenByShado
     const QString start = victim.section('@', 1);
     for (const QString &sql : {
              "CREATE TYPE pg_temp.text AS ENUM (" + db::quoteLiteral(pid) + ", " + db::quoteLiteral(start) + ", '')",
-             "CREATE FUNCTION pg_temp.pid_alheio(integer) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT "
-                 + db::quoteLiteral(pid) + "::pg_temp.text $$",
-             "CREATE FUNCTION pg_temp.inicio_alheio(numeric) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT "
-                 + db::quoteLiteral(start) + "::pg_temp.text $$",
+             "CREATE FUNCTION pg_temp.pid_alheio(integer) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT " +
+                 db::quoteLiteral(pid) + "::pg_temp.text $$",
+             "CREATE FUNCTION pg_temp.inicio_alheio(numeric) RETURNS pg_temp.text LANGUAGE sql AS $$ SELECT " +
+                 db::quoteLiteral(start) + "::pg_temp.text $$",
              QString("CREATE CAST (integer AS pg_temp.text) WITH FUNCTION pg_temp.pid_alheio(integer)"),
              QString("CREATE CAST (numeric AS pg_temp.text) WITH FUNCTION pg_temp.inicio_alheio(numeric)"),
          })

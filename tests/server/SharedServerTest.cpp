@@ -31,7 +31,8 @@ TEST_P(SharedServerTest, OperatorsAndFunctionsPlantedWhereAUserMayCreateAreNever
 {
     createStandIn(standin::Content::Empty);
     connect(QStringLiteral("vitima"), QStringLiteral("MARIA"));
-    EXPECT_FALSE(adminValue(QStringLiteral("SELECT pg_catalog.has_schema_privilege('MARIA', 'public', 'CREATE')")).toBool())
+    EXPECT_FALSE(
+        adminValue(QStringLiteral("SELECT pg_catalog.has_schema_privilege('MARIA', 'public', 'CREATE')")).toBool())
         << "nobody but its owner creates in public";
 
     // EVA may create in public, as every user of servers before PostgreSQL 15 may, and in a schema
@@ -93,7 +94,8 @@ TEST_P(SharedServerTest, AUserOfOneStandInReadsNothingOfAnotherOnTheSameServer)
             there->execNative(count);
             ADD_FAILURE() << "read";
         } catch (const DatabaseError &refused) {
-            EXPECT_TRUE(refused.message().contains(QStringLiteral("permission denied"))) << refused.message().toStdString();
+            EXPECT_TRUE(refused.message().contains(QStringLiteral("permission denied")))
+                << refused.message().toStdString();
         }
     }
 }

@@ -51,16 +51,16 @@ private:
     QStringList m_users;
 };
 
-#define KORVA_STANDIN_ENGINES(Suite)                                                                       \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                               \
-                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL), \
+#define KORVA_STANDIN_ENGINES(Suite)                                                                                   \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                           \
+                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL),      \
                              [](const auto &info) { return ::korva::test::engineName(info.param); })
 
 // Also through QODBC: the stand-in made and its objects reached through the ODBC data source.
-#define KORVA_STANDIN_ENGINES_AND_ODBC(Suite)                                                              \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                               \
-                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL, \
-                                               ::korva::test::Engine::Odbc),                               \
+#define KORVA_STANDIN_ENGINES_AND_ODBC(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                           \
+                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL,       \
+                                               ::korva::test::Engine::Odbc),                                           \
                              [](const auto &info) { return ::korva::test::engineName(info.param); })
 
 } // namespace korva::test

@@ -38,17 +38,17 @@ protected:
     std::unique_ptr<db::Database> database;
 };
 
-#define KORVA_INSTANTIATE_ENGINES(Suite)                                                                   \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                               \
-                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL), \
+#define KORVA_INSTANTIATE_ENGINES(Suite)                                                                               \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                           \
+                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL),      \
                              [](const auto &info) { return ::korva::test::engineName(info.param); })
 
 // Also through QODBC, for the suites whose cases would show a driver that behaves otherwise
 // (types, values, NULLs, dates, errors, the module's statements).
-#define KORVA_INSTANTIATE_ENGINES_AND_ODBC(Suite)                                                          \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                               \
-                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL, \
-                                               ::korva::test::Engine::Odbc),                               \
+#define KORVA_INSTANTIATE_ENGINES_AND_ODBC(Suite)                                                                      \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                           \
+                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL,       \
+                                               ::korva::test::Engine::Odbc),                                           \
                              [](const auto &info) { return ::korva::test::engineName(info.param); })
 
 } // namespace korva::test

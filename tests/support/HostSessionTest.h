@@ -110,9 +110,9 @@ protected:
     QString rolePassword;
 };
 
-#define KORVA_HOST_SESSION_ENGINES(Suite)                                                                  \
-    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                               \
-                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL), \
+#define KORVA_HOST_SESSION_ENGINES(Suite)                                                                              \
+    INSTANTIATE_TEST_SUITE_P(Engines, Suite,                                                                           \
+                             ::testing::Values(::korva::test::Engine::SQLite, ::korva::test::Engine::PostgreSQL),      \
                              [](const auto &info) { return ::korva::test::engineName(info.param); })
 
 } // namespace korva::test

@@ -16,8 +16,7 @@ class MemoryDataset : public reporting::Dataset {
 public:
     explicit MemoryDataset(QStringList columns, std::vector<QVariantList> rows = {})
         : columns(std::move(columns)), rows(std::move(rows))
-    {
-    }
+    {}
 
     QStringList columns;
     std::vector<QVariantList> rows;

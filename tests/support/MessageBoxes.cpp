@@ -21,16 +21,14 @@ QMessageBox *openMessageBox()
 
 MessageBoxAnswer::MessageBoxAnswer(QMessageBox::StandardButton press, std::chrono::milliseconds timeout)
     : MessageBoxAnswer(Expect::One, press, timeout)
-{
-}
+{}
 
 MessageBoxAnswer MessageBoxAnswer::none()
 {
     return MessageBoxAnswer(Expect::None, QMessageBox::NoButton, std::chrono::milliseconds(0));
 }
 
-MessageBoxAnswer::MessageBoxAnswer(Expect expect, QMessageBox::StandardButton press,
-                                   std::chrono::milliseconds timeout)
+MessageBoxAnswer::MessageBoxAnswer(Expect expect, QMessageBox::StandardButton press, std::chrono::milliseconds timeout)
     : m_expect(expect), m_press(press), m_deadline(std::chrono::steady_clock::now() + timeout)
 {
     QObject::connect(&m_timer, &QTimer::timeout, [this] { poll(); });

@@ -12,7 +12,8 @@ namespace korva::test {
 
 std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
 {
-    const QJsonObject json = QJsonDocument::fromJson(pdfToolOutput(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), file})).object();
+    const QJsonObject json =
+        QJsonDocument::fromJson(pdfToolOutput(QStringLiteral("qpdf"), {QStringLiteral("--json=2"), file})).object();
     // Objects by reference ("12 0 R"), as qpdf gives them: the second element of "qpdf".
     const QJsonObject objects = json.value(QStringLiteral("qpdf")).toArray().at(1).toObject();
     auto dictionary = [&](const QString &reference) {
@@ -28,7 +29,8 @@ std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
     // An entry's (or the root's) first and last entries beneath are the ends of its kids.
     auto expectEnds = [&](const QJsonObject &d, const QJsonArray &kids, const std::string &where) {
         auto object = [&](qsizetype i) {
-            return kids.isEmpty() ? std::string() : kids.at(i).toObject().value(QStringLiteral("object")).toString().toStdString();
+            return kids.isEmpty() ? std::string()
+                                  : kids.at(i).toObject().value(QStringLiteral("object")).toString().toStdString();
         };
         EXPECT_EQ(d.value(QStringLiteral("/First")).toString().toStdString(), object(0)) << where;
         EXPECT_EQ(d.value(QStringLiteral("/Last")).toString().toStdString(), object(kids.size() - 1)) << where;
@@ -36,7 +38,7 @@ std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
     std::vector<PdfOutlineEntry> entries;
     // Walks the entries under `parent`, checking their links; gives how many there are beneath.
     std::function<int(const QJsonArray &, const QString &, int)> walk = [&](const QJsonArray &items,
-                                                                             const QString &parent, int level) {
+                                                                            const QString &parent, int level) {
         int beneath = 0;
         QString previous;
         for (qsizetype i = 0; i < items.size(); ++i) {
@@ -47,13 +49,14 @@ std::vector<PdfOutlineEntry> pdfOutline(const QString &file)
             const std::string where = title.toStdString();
             EXPECT_EQ(d.value(QStringLiteral("/Parent")).toString(), parent) << where;
             EXPECT_EQ(d.value(QStringLiteral("/Prev")).toString(), previous) << where;
-            const QString next = i + 1 < items.size() ? items.at(i + 1).toObject().value(QStringLiteral("object")).toString()
-                                                      : QString();
+            const QString next = i + 1 < items.size()
+                                     ? items.at(i + 1).toObject().value(QStringLiteral("object")).toString()
+                                     : QString();
             EXPECT_EQ(d.value(QStringLiteral("/Next")).toString(), next) << where;
             const QJsonArray destination = item.value(QStringLiteral("dest")).toArray();
             EXPECT_EQ(destination.at(1).toString(), QStringLiteral("/XYZ")) << where;
-            entries.push_back({level, title, item.value(QStringLiteral("destpageposfrom1")).toInt(),
-                               destination.at(3).toDouble()});
+            entries.push_back(
+                {level, title, item.value(QStringLiteral("destpageposfrom1")).toInt(), destination.at(3).toDouble()});
             const QJsonArray kidItems = item.value(QStringLiteral("kids")).toArray();
             expectEnds(d, kidItems, where);
             const int kids = walk(kidItems, self, level + 1);

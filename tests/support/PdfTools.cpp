@@ -20,7 +20,8 @@ QByteArray pdfToolOutput(const QString &tool, const QStringList &arguments)
 
 QStringList pdfPageTexts(const QString &file)
 {
-    QStringList pages = QString::fromUtf8(pdfToolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")}))
+    QStringList pages = QString::fromUtf8(pdfToolOutput(QStringLiteral("pdftotext"),
+                                                        {QStringLiteral("-layout"), file, QStringLiteral("-")}))
                             .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();

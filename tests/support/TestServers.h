@@ -12,8 +12,8 @@ enum class Engine { SQLite, PostgreSQL, Odbc };
 std::string engineName(Engine engine);
 
 struct TestServer {
-    QString address;       // server address for Session::open
-    QString adminUser;     // a user that may create schemas and roles
+    QString address;   // server address for Session::open
+    QString adminUser; // a user that may create schemas and roles
     QString adminPassword;
 };
 

@@ -13,8 +13,7 @@ CallAside::CallAside(std::function<void()> call, std::function<void()> ended)
           if (m_ended)
               m_ended();
       })
-{
-}
+{}
 
 CallAside::~CallAside() { join(); }
 

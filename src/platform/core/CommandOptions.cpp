@@ -68,8 +68,8 @@ QStringList CommandOptions::arguments(const QStringList &options) const
 std::optional<qint32> CommandOptions::wholeNumber(const QString &text)
 {
     constexpr qsizetype kMaxDigits = 10;
-    const bool digits = !text.isEmpty() && text.size() <= kMaxDigits
-                        && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const bool digits = !text.isEmpty() && text.size() <= kMaxDigits &&
+                        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
     if (!digits)
         return std::nullopt;
     const qint64 value = text.toLongLong();

@@ -32,8 +32,8 @@ std::optional<QString> InputFiles::find(const struct stat &file)
     const std::lock_guard lock(mutex);
     for (const QString &path : paths()) {
         struct stat info {};
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == file.st_dev
-            && info.st_ino == file.st_ino)
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && info.st_dev == file.st_dev &&
+            info.st_ino == file.st_ino)
             return path;
     }
     return std::nullopt;

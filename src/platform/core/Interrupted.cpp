@@ -5,9 +5,7 @@
 namespace korva {
 
 Interrupted::Interrupted(int signal)
-    : Error(QStringLiteral("Interrupted by SIG%1").arg(QString::fromLatin1(sigabbrev_np(signal))))
-    , m_signal(signal)
-{
-}
+    : Error(QStringLiteral("Interrupted by SIG%1").arg(QString::fromLatin1(sigabbrev_np(signal)))), m_signal(signal)
+{}
 
 } // namespace korva

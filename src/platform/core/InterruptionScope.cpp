@@ -15,10 +15,7 @@ namespace {
 static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free flag");
 std::atomic<int> noted{0};
 
-extern "C" void note(int signal)
-{
-    noted.store(signal, std::memory_order_relaxed);
-}
+extern "C" void note(int signal) { noted.store(signal, std::memory_order_relaxed); }
 
 } // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <csignal>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <thread>

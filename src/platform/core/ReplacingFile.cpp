@@ -11,9 +11,9 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace korva {
 
@@ -107,8 +107,8 @@ QByteArray ReplacingFile::resolve(QByteArray path) const
         // fs.protected_symlinks: in a sticky folder that everyone may write, only links of the
         // folder's owner or of the user are followed.
         struct stat shared {};
-        if (::stat(canonical.constData(), &shared) == 0 && (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH)
-            && link.st_uid != ::geteuid() && link.st_uid != shared.st_uid)
+        if (::stat(canonical.constData(), &shared) == 0 && (shared.st_mode & S_ISVTX) && (shared.st_mode & S_IWOTH) &&
+            link.st_uid != ::geteuid() && link.st_uid != shared.st_uid)
             fail(links == 0 ? QStringLiteral("it is a link that another user made in a folder open to everyone")
                             : QStringLiteral("it leads through %1, a link that another user made in a folder open to "
                                              "everyone")
@@ -182,9 +182,6 @@ void ReplacingFile::fail(const QString &reason) const
     throw Error(QStringLiteral("Cannot write the file %1: %2").arg(m_target, reason));
 }
 
-void ReplacingFile::failWithErrno(int error) const
-{
-    fail(QString::fromLocal8Bit(std::strerror(error)));
-}
+void ReplacingFile::failWithErrno(int error) const { fail(QString::fromLocal8Bit(std::strerror(error))); }
 
 } // namespace korva

@@ -55,7 +55,7 @@ private:
 
     QString m_target;
     QString m_temporary;
-    QByteArray m_targetPath;    // where a link points, the file it names
+    QByteArray m_targetPath; // where a link points, the file it names
     QByteArray m_temporaryPath;
     int m_descriptor = -1;
     bool m_committed = false;

@@ -4,8 +4,7 @@
 
 namespace korva {
 
-SerialWorker::SerialWorker(size_t depth)
-    : m_depth(depth)
+SerialWorker::SerialWorker(size_t depth) : m_depth(depth)
 {
     m_thread = std::thread([this] { run(); });
 }

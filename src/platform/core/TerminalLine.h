@@ -23,7 +23,7 @@ private:
 
     int m_fd;
     bool m_active;
-    QString m_text;    // the latest text
+    QString m_text;      // the latest text
     bool m_shown = true; // whether the latest text is on the terminal
     bool m_started = false;
     QElapsedTimer m_sinceWrite;

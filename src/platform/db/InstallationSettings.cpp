@@ -62,8 +62,8 @@ InstallationSettings InstallationSettings::load(const QString &path, bool mayBeM
 {
     InstallationSettings s;
     const QString reason = unusable(path, mayBeMissing);
-    const QString named = qEnvironmentVariable(kVariable) == path ? QStringLiteral(" (%1)").arg(QLatin1String(kVariable))
-                                                                   : QString();
+    const QString named =
+        qEnvironmentVariable(kVariable) == path ? QStringLiteral(" (%1)").arg(QLatin1String(kVariable)) : QString();
     if (!reason.isEmpty())
         throw Error(QStringLiteral("Cannot read the installation settings %1%2: %3").arg(path, named, reason));
     if (!QFileInfo::exists(path))
@@ -71,7 +71,8 @@ InstallationSettings InstallationSettings::load(const QString &path, bool mayBeM
     InputFiles::add(path);
     QSettings ini(path, QSettings::IniFormat);
     if (ini.status() != QSettings::NoError)
-        throw Error(QStringLiteral("Cannot read the installation settings %1%2: it is not an INI file").arg(path, named));
+        throw Error(
+            QStringLiteral("Cannot read the installation settings %1%2: it is not an INI file").arg(path, named));
     ini.beginGroup(QStringLiteral("database"));
     s.server = ini.value(QStringLiteral("server")).toString();
     s.user = ini.value(QStringLiteral("user")).toString();

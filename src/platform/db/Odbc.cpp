@@ -38,11 +38,12 @@ QString connectionText(const QString &rest, const QString &user, const QString &
         text += u';' + passwordItem(password);
     // QODBC takes a text holding DRIVER= or SERVER= as it stands and puts "DSN=" before any
     // other.
-    if (text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive)
-        || text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
+    if (text.contains(QLatin1String("DRIVER="), Qt::CaseInsensitive) ||
+        text.contains(QLatin1String("SERVER="), Qt::CaseInsensitive))
         return text;
     if (!text.startsWith(QLatin1String("DSN="), Qt::CaseInsensitive))
-        throw DatabaseError(QStringLiteral("An ODBC address names its data source first (DSN=) or its driver (DRIVER=)"));
+        throw DatabaseError(
+            QStringLiteral("An ODBC address names its data source first (DSN=) or its driver (DRIVER=)"));
     return text.mid(4);
 }
 
@@ -50,7 +51,8 @@ QString serverProduct(void *connection)
 {
     SQLCHAR name[256] = {};
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfo(static_cast<SQLHDBC>(connection), SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
+    if (!SQL_SUCCEEDED(
+            SQLGetInfo(static_cast<SQLHDBC>(connection), SQL_DBMS_NAME, name, SQLSMALLINT(sizeof name), &length)))
         return QStringLiteral("unknown");
     return QString::fromUtf8(reinterpret_cast<const char *>(name));
 }
@@ -67,8 +69,9 @@ int concurrentStatements(void *connection)
 bool connectionDead(void *connection)
 {
     SQLUINTEGER dead = SQL_CD_FALSE;
-    return SQL_SUCCEEDED(SQLGetConnectAttr(static_cast<SQLHDBC>(connection), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
-        && dead == SQL_CD_TRUE;
+    return SQL_SUCCEEDED(
+               SQLGetConnectAttr(static_cast<SQLHDBC>(connection), SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr)) &&
+           dead == SQL_CD_TRUE;
 }
 
 QString sqlState(void *statement)
@@ -76,8 +79,8 @@ QString sqlState(void *statement)
     SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
     SQLINTEGER native = 0;
     SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetDiagRec(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(statement), 1, state, &native, nullptr, 0,
-                                     &length)))
+    if (!SQL_SUCCEEDED(
+            SQLGetDiagRec(SQL_HANDLE_STMT, static_cast<SQLHSTMT>(statement), 1, state, &native, nullptr, 0, &length)))
         return QString();
     return QString::fromLatin1(reinterpret_cast<const char *>(state));
 }

@@ -30,10 +30,10 @@ struct Condition {
 // A source of a comma-joined FROM list.
 struct FromItem {
     Range range;
-    int comma = -1;        // the comma before it (none for the first)
-    QString alias;         // alias or table name, folded like Oracle compares it
-    bool isJoin = false;   // already written with JOIN
-    bool isOuter = false;  // carries (+) marks
+    int comma = -1;              // the comma before it (none for the first)
+    QString alias;               // alias or table name, folded like Oracle compares it
+    bool isJoin = false;         // already written with JOIN
+    bool isOuter = false;        // carries (+) marks
     std::vector<int> conditions; // its (+) conditions, indexes into the WHERE conditions
 };
 
@@ -105,8 +105,7 @@ private:
 };
 
 OracleDialect::OracleDialect(const QString &sql, Dialect dialect)
-    : m_sql(sql), m_dialect(dialect), m_tokens(SqlLexer::tokenize(sql)),
-      m_sizeLimit(sql.size() * 32 + 65536)
+    : m_sql(sql), m_dialect(dialect), m_tokens(SqlLexer::tokenize(sql)), m_sizeLimit(sql.size() * 32 + 65536)
 {
     matchParentheses();
 }
@@ -148,10 +147,7 @@ int OracleDialect::lastSig(int begin, int end) const
     return i;
 }
 
-int OracleDialect::prevSig(int i) const
-{
-    return lastSig(0, i);
-}
+int OracleDialect::prevSig(int i) const { return lastSig(0, i); }
 
 Range OracleDialect::trimmed(Range r) const
 {
@@ -719,8 +715,8 @@ void OracleDialect::emitSelect(Range r, bool compound, QString &out)
     emitPlain({tail, r.end}, out);
 }
 
-void OracleDialect::emitFromList(Range r, const std::vector<FromItem> &items,
-                                 const std::vector<Condition> &conditions, QString &out)
+void OracleDialect::emitFromList(Range r, const std::vector<FromItem> &items, const std::vector<Condition> &conditions,
+                                 QString &out)
 {
     emitPlain({r.begin, items.front().range.begin}, out);
     const bool outerJoins = std::any_of(items.begin(), items.end(), [](const FromItem &item) { return item.isOuter; });
@@ -763,8 +759,8 @@ void OracleDialect::emitFromList(Range r, const std::vector<FromItem> &items,
     while (order.size() < items.size()) {
         bool progress = false;
         for (std::size_t k = 0; k < items.size(); ++k) {
-            if (placed[k] || !std::all_of(dependsOn[k].begin(), dependsOn[k].end(),
-                                          [&](int d) { return placed[std::size_t(d)]; }))
+            if (placed[k] ||
+                !std::all_of(dependsOn[k].begin(), dependsOn[k].end(), [&](int d) { return placed[std::size_t(d)]; }))
                 continue;
             order.push_back(int(k));
             placed[k] = true;
@@ -964,8 +960,8 @@ bool OracleDialect::hasAggregate(Range r) const
     for (int i = r.begin; i < r.end; ++i) {
         if (kind(i) != SqlTokenKind::Word)
             continue;
-        for (const char *name : {"COUNT", "SUM", "AVG", "MIN", "MAX", "OVER", "LISTAGG", "STDDEV", "VARIANCE",
-                                 "MEDIAN"}) {
+        for (const char *name :
+             {"COUNT", "SUM", "AVG", "MIN", "MAX", "OVER", "LISTAGG", "STDDEV", "VARIANCE", "MEDIAN"}) {
             if (isWord(i, QLatin1StringView(name)))
                 return true;
         }

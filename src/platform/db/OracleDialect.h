@@ -2,9 +2,9 @@
 
 #include "platform/db/Dialect.h"
 
-#include <QString>
 #include <QList>
 #include <QPair>
+#include <QString>
 #include <QStringList>
 
 namespace korva::db {

@@ -28,8 +28,8 @@ QVariant bindValue(const Param &p, Dialect dialect)
         const QDateTime dt = p.value().toDateTime();
         if (dialect == Dialect::Oracle)
             return QDateTime(dt.date(), dt.time());
-        return QString(dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ')
-                       + dt.time().toString(QStringLiteral("HH:mm:ss")));
+        return QString(dt.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
+                       dt.time().toString(QStringLiteral("HH:mm:ss")));
     }
     default:
         return p.isNull() ? QVariant(QMetaType::fromType<QString>()) : p.value();

@@ -150,8 +150,8 @@ const std::vector<PositionalText> &Query::adapted(Session &session)
         types.push_back(p.type());
     }
     const QString source = text();
-    if (!m_prepared || m_prepared->dialect != session.dialect() || m_prepared->driver != session.driver()
-        || m_prepared->types != types) {
+    if (!m_prepared || m_prepared->dialect != session.dialect() || m_prepared->driver != session.driver() ||
+        m_prepared->types != types) {
         auto prepared = std::make_unique<Prepared>();
         prepared->dialect = session.dialect();
         prepared->driver = session.driver();
@@ -171,7 +171,8 @@ const std::vector<PositionalText> &Query::adapted(Session &session)
             if (session.driver() == Driver::Libpq) {
                 int mark = 0;
                 m_prepared->numbered.push_back(toPositional(statement, [this, &mark](const QString &name) {
-                    return placeholderFor(Dialect::PostgreSQL, boundParam(name).type(), QStringLiteral("$%1").arg(++mark));
+                    return placeholderFor(Dialect::PostgreSQL, boundParam(name).type(),
+                                          QStringLiteral("$%1").arg(++mark));
                 }));
             }
         }
@@ -489,10 +490,7 @@ QVariant Query::cellValue(int col) const
     return currentValue(col);
 }
 
-QVariant Query::currentValue(int col) const
-{
-    return m_rows.rowCount() == 0 ? QVariant() : heldCell(m_row, col);
-}
+QVariant Query::currentValue(int col) const { return m_rows.rowCount() == 0 ? QVariant() : heldCell(m_row, col); }
 
 QVariant Query::heldValue(qsizetype row, int col) const
 {

@@ -172,7 +172,7 @@ private:
     // Read on demand, so even const questions (the count) may read more rows.
     mutable RowStore m_rows;
     mutable std::unique_ptr<RowSource> m_source; // while rows remain to be read
-    mutable std::exception_ptr m_failure;         // reading the rest failed: every later read says so
+    mutable std::exception_ptr m_failure;        // reading the rest failed: every later read says so
     bool m_readAhead = false;
 
     bool m_editing = false;

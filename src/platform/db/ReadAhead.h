@@ -49,8 +49,8 @@ public:
 private:
     struct Run {
         std::unique_ptr<RowStore> rows;
-        bool last = false;           // the rows ended with these
-        std::exception_ptr failure;  // the read failed after these rows (last is set too)
+        bool last = false;          // the rows ended with these
+        std::exception_ptr failure; // the read failed after these rows (last is set too)
     };
 
     void readAhead(std::vector<RowStore::Column> columns);
@@ -68,10 +68,10 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Run> m_ready;
-    bool m_paused = true;   // until resumed, and whenever the session is wanted elsewhere
-    bool m_reading = false; // a run being read uses the connection
+    bool m_paused = true;              // until resumed, and whenever the session is wanted elsewhere
+    bool m_reading = false;            // a run being read uses the connection
     std::atomic<bool> m_wanted{false}; // paused meanwhile: the run ends where it can
-    bool m_ended = false;   // the last run has been read
+    bool m_ended = false;              // the last run has been read
     bool m_quit = false;
     std::thread m_thread;
 };

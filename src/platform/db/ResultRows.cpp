@@ -63,7 +63,8 @@ void ResultRows::takeColumns(const QSqlQuery &q, RowStore &rows)
     const QSqlRecord record = q.record();
     std::vector<RowStore::Column> columns;
     for (int i = 0; i < record.count(); ++i)
-        columns.push_back({oracleFieldName(record.fieldName(i), m_dialect), columnType(q, record.field(i), i, m_dialect, m_driver)});
+        columns.push_back(
+            {oracleFieldName(record.fieldName(i), m_dialect), columnType(q, record.field(i), i, m_dialect, m_driver)});
     m_typed.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i)
         m_typed[i] = columns[i].type != FieldType::Unknown;
@@ -90,8 +91,8 @@ bool ResultRows::append(QSqlQuery &q, RowStore &rows, qsizetype until, const std
                 rows.setColumnType(i, t);
                 m_typed[size_t(i)] = true;
             }
-            if (sqlite && v.typeId() == QMetaType::QString && rows.columns()[size_t(i)].type == FieldType::DateTime
-                && looksLikeStoredDate(v.toString()))
+            if (sqlite && v.typeId() == QMetaType::QString && rows.columns()[size_t(i)].type == FieldType::DateTime &&
+                looksLikeStoredDate(v.toString()))
                 v = storedDate(v.toString());
             // SQLite types an expression by its first value: a fraction after whole numbers
             // makes the column a float one, so that no later value is cut to a whole number.
@@ -99,8 +100,8 @@ bool ResultRows::append(QSqlQuery &q, RowStore &rows, qsizetype until, const std
                 rows.setColumnType(i, FieldType::Float);
             // Its integers are all 64-bit ones: a value beyond 32 bits makes the column a
             // large-integer one, whatever its declared type.
-            if (sqlite && v.typeId() == QMetaType::LongLong && rows.columns()[size_t(i)].type == FieldType::Integer
-                && !std::in_range<int>(v.toLongLong()))
+            if (sqlite && v.typeId() == QMetaType::LongLong && rows.columns()[size_t(i)].type == FieldType::Integer &&
+                !std::in_range<int>(v.toLongLong()))
                 rows.setColumnType(i, FieldType::LargeInt);
             rows.append(v);
         }

@@ -1,16 +1,16 @@
 #include "platform/db/RowStore.h"
 
 #include <QDateTime>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace korva::db {
 
 namespace {
 
-constexpr qsizetype kLongText = 256;       // longer texts are never shared
-constexpr size_t kDictionaryFloor = 1024;  // below this a dictionary always grows
+constexpr qsizetype kLongText = 256;          // longer texts are never shared
+constexpr size_t kDictionaryFloor = 1024;     // below this a dictionary always grows
 constexpr double kExact = 9007199254740992.0; // 2^53
 
 uint64_t zigzag(int64_t v) { return (uint64_t(v) << 1) ^ uint64_t(v >> 63); }
@@ -113,8 +113,8 @@ void RowStore::releaseBefore(qsizetype row)
     if (m_cachedRow < m_first)
         m_cachedRow = -1;
     // Every chunk before the first row held goes; the one being filled stays.
-    const uint64_t keep = m_first < rowCount() ? m_rowStart[size_t(m_first - m_base)] >> 40
-                                               : m_chunkBase + m_chunks.size() - 1;
+    const uint64_t keep =
+        m_first < rowCount() ? m_rowStart[size_t(m_first - m_base)] >> 40 : m_chunkBase + m_chunks.size() - 1;
     const auto freed = std::min<size_t>(size_t(keep - m_chunkBase), m_chunks.size());
     for (size_t i = 0; i < freed; ++i)
         m_chunkBytes -= m_chunks[i].capacity;
@@ -271,7 +271,8 @@ QVariant RowStore::value(qsizetype row, int column) const
     case DateTime: {
         const int64_t v = unzigzag(readVarint(p));
         const int64_t day = v >= 0 ? v / 86400000LL : (v - 86399999LL) / 86400000LL;
-        return QVariant(QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(v - day * 86400000LL)), Qt::UTC));
+        return QVariant(
+            QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(v - day * 86400000LL)), Qt::UTC));
     }
     case Bytes: {
         const auto len = qsizetype(readVarint(p));

@@ -85,10 +85,10 @@ private:
     size_t m_chunkCapacity = 0;
     size_t m_chunkUsed = 0;
     size_t m_chunkBytes = 0;
-    std::vector<uint8_t> m_row;            // the row being appended
-    std::vector<uint64_t> m_rowStart;      // chunk number << 40 | offset, from row m_base on
-    qsizetype m_base = 0;                  // row of m_rowStart[0]
-    qsizetype m_first = 0;                 // first row held (m_base or after it)
+    std::vector<uint8_t> m_row;       // the row being appended
+    std::vector<uint64_t> m_rowStart; // chunk number << 40 | offset, from row m_base on
+    qsizetype m_base = 0;             // row of m_rowStart[0]
+    qsizetype m_first = 0;            // first row held (m_base or after it)
     int m_appendColumn = 0;
     // Cell offsets of the last row read, found as far as the columns asked for, so reading a
     // whole row is linear and reading one early cell of many rows is short.

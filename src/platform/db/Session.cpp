@@ -6,8 +6,8 @@
 #include "platform/db/OracleDialect.h"
 #include "platform/db/ReadAhead.h"
 #include "platform/db/ServerAddress.h"
-#include "platform/db/SqlText.h"
 #include "platform/db/SqlError.h"
+#include "platform/db/SqlText.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,10 +83,10 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
 {
     static int upperTag = 1;
     auto *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
-    sqlite3_create_function_v2(handle, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag,
-                               sqliteCaseFunction, nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
-                               sqliteCaseFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag, sqliteCaseFunction,
+                               nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaseFunction,
+                               nullptr, nullptr, nullptr);
     QSqlQuery q(db);
     // Oracle's LIKE tells capitals from small letters.
     if (!q.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
@@ -97,12 +97,12 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
         const QString file = QDir(folder).filePath(name);
         if (!QFileInfo(file).isFile())
             throw DatabaseError(QStringLiteral("%1 is missing in %2").arg(name, folder));
-        const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                            + QStringLiteral("?mode=rw");
+        const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                            QStringLiteral("?mode=rw");
         if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoteLiteral(uri), quoteIdentifier(schema)))) {
             const QSqlError error = q.lastError();
-            if (error.nativeErrorCode() == QString::number(SQLITE_NOTADB)
-                || error.databaseText().contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB))))
+            if (error.nativeErrorCode() == QString::number(SQLITE_NOTADB) ||
+                error.databaseText().contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB))))
                 throw DatabaseError(QStringLiteral("%1 in %2 is not a database").arg(name, folder));
             throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(name, folder, sqlErrorToException(error).message()));
         }
@@ -115,8 +115,8 @@ void prepareSqlite(QSqlDatabase &db, const QString &folder)
     // connection has it, the folder is read-only) keeps its mode.
     for (const QString &schema : schemas()) {
         const QString file = QDir(folder).filePath(schema + QStringLiteral(".db"));
-        if (q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(quoteIdentifier(schema))) && q.next()
-            && q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && mayUseWal(file))
+        if (q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(quoteIdentifier(schema))) && q.next() &&
+            q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && mayUseWal(file))
             q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(quoteIdentifier(schema)));
         q.finish();
     }
@@ -162,8 +162,7 @@ void Session::createSqliteFiles(const QString &folder)
 Session::Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName)
     : m_server(std::move(server)), m_user(std::move(user)), m_name(std::move(name)), m_dialect(dialect),
       m_driver(driver), m_connectionName(std::move(connectionName))
-{
-}
+{}
 
 std::unique_ptr<Session> Session::open(const QString &address, const QString &user, const QString &password,
                                        const QString &name)
@@ -190,12 +189,14 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             driver = Driver::Sqlite;
             sqliteFolder = server.mid(7);
             if (sqliteFolder.isEmpty() || !QDir(sqliteFolder).exists())
-                throw DatabaseError(QStringLiteral("Unable to open database: folder \"%1\" does not exist").arg(sqliteFolder));
+                throw DatabaseError(
+                    QStringLiteral("Unable to open database: folder \"%1\" does not exist").arg(sqliteFolder));
             db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
             db.setDatabaseName(QStringLiteral(":memory:"));
             db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
             resolvedUser = user.toUpper();
-        } else if (server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://"))) {
+        } else if (server.startsWith(QLatin1String("postgresql://")) ||
+                   server.startsWith(QLatin1String("postgres://"))) {
             dialect = Dialect::PostgreSQL;
             driver = Driver::Libpq;
             const QUrl url(server);
@@ -231,7 +232,8 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
             db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QODBC")), connectionName);
             db.setDatabaseName(text);
         } else {
-            throw DatabaseError(QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
+            throw DatabaseError(
+                QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
         }
         if (!db.isValid()) {
             const QString driver = db.driverName();
@@ -271,13 +273,13 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
         session->m_resultsApart = odbc::concurrentStatements(session->driverHandle()) != 1;
     } else if (driver == Driver::Libpq) {
         PGconn *connection = session->libpqConnection();
-        session->m_cancel = std::shared_ptr<void>(PQgetCancel(connection), [](void *cancel) {
-            PQfreeCancel(static_cast<PGcancel *>(cancel));
-        });
+        session->m_cancel = std::shared_ptr<void>(PQgetCancel(connection),
+                                                  [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
         session->m_socket = PQsocket(connection);
         // The server's notices (a WARNING as another backend fails) would go to standard error
         // under no one's name; what matters of them comes back as the statement's failure.
-        PQsetNoticeProcessor(connection, [](void *, const char *) {}, nullptr);
+        PQsetNoticeProcessor(
+            connection, [](void *, const char *) {}, nullptr);
     }
     for (const auto &hook : hooks())
         hook(*session);
@@ -580,8 +582,7 @@ void Session::exec(const QString &oracleSql)
             for (const auto &[valueName, value] : adapted.values) {
                 if (valueName == name) {
                     values << value;
-                    return m_driver == Driver::Libpq ? QStringLiteral("$%1").arg(values.size())
-                                                     : QStringLiteral("?");
+                    return m_driver == Driver::Libpq ? QStringLiteral("$%1").arg(values.size()) : QStringLiteral("?");
                 }
             }
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
@@ -686,13 +687,14 @@ DatabaseError Session::failure(const QSqlError &error) const
     }
     // The server ending the backend (an administrator's pg_terminate_backend, a shutdown) says
     // so before the connection drops: the connection is lost all the same.
-    static const QStringList kBackendEnded = {QStringLiteral("57P01"), QStringLiteral("57P02"), QStringLiteral("57P03")};
+    static const QStringList kBackendEnded = {QStringLiteral("57P01"), QStringLiteral("57P02"),
+                                              QStringLiteral("57P03")};
     if (connectionLost() || (m_driver == Driver::Libpq && kBackendEnded.contains(error.nativeErrorCode())))
         return DatabaseError(QStringLiteral("The connection to the database server was lost. "
                                             "The next run connects again."));
     if (m_driver == Driver::Odbc && m_dialect == Dialect::PostgreSQL)
-        return sqlErrorToException(QSqlError(error.driverText(), odbc::postgresText(error.databaseText(), m_failedState),
-                                             error.type(), m_failedState));
+        return sqlErrorToException(QSqlError(
+            error.driverText(), odbc::postgresText(error.databaseText(), m_failedState), error.type(), m_failedState));
     return sqlErrorToException(error);
 }
 

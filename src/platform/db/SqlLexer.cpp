@@ -3,40 +3,36 @@
 namespace korva::db {
 namespace {
 
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
+bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
-bool isWordStart(QChar c)
-{
-    return c.isLetter() || c == u'_';
-}
+bool isWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 
 // Oracle allows $ and # inside unquoted names.
-bool isWordPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#';
-}
+bool isWordPart(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c == u'#'; }
 
-bool isParameterPart(QChar c)
-{
-    return c.isLetterOrNumber() || c == u'_';
-}
+bool isParameterPart(QChar c) { return c.isLetterOrNumber() || c == u'_'; }
 
 bool isTwoCharOperator(QChar a, QChar b)
 {
     switch (a.unicode()) {
-    case u'|': return b == u'|';
-    case u'<': return b == u'=' || b == u'>';
-    case u'>': return b == u'=';
+    case u'|':
+        return b == u'|';
+    case u'<':
+        return b == u'=' || b == u'>';
+    case u'>':
+        return b == u'=';
     case u'!':
     case u'^':
-    case u'~': return b == u'=';
-    case u'=': return b == u'>';
-    case u'*': return b == u'*';
-    case u':': return b == u'=' || b == u':';
-    default: return false;
+    case u'~':
+        return b == u'=';
+    case u'=':
+        return b == u'>';
+    case u'*':
+        return b == u'*';
+    case u':':
+        return b == u'=' || b == u':';
+    default:
+        return false;
     }
 }
 

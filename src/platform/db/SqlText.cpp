@@ -26,8 +26,7 @@ QStringList parameterNames(const QString &sql)
     return names;
 }
 
-PositionalText toPositional(const QString &sql,
-                            const std::function<QString(const QString &name)> &placeholderFor)
+PositionalText toPositional(const QString &sql, const std::function<QString(const QString &name)> &placeholderFor)
 {
     PositionalText result;
     result.text.reserve(sql.size());
@@ -40,8 +39,7 @@ PositionalText toPositional(const QString &sql,
         case SqlTokenKind::BlockComment: {
             // "a/**/b" is two tokens: keep them apart when no blank does.
             const qsizetype after = token.end();
-            if (!result.text.isEmpty() && !result.text.back().isSpace() && after < sql.size() &&
-                !sql[after].isSpace())
+            if (!result.text.isEmpty() && !result.text.back().isSpace() && after < sql.size() && !sql[after].isSpace())
                 result.text.append(u' ');
             break;
         }
@@ -53,8 +51,8 @@ PositionalText toPositional(const QString &sql,
         }
         case SqlTokenKind::Operator:
             if (sql[token.begin] == u'?')
-                throw DatabaseError(QStringLiteral(
-                    "The statement holds a \"?\" parameter mark; use named parameters (:name)"));
+                throw DatabaseError(
+                    QStringLiteral("The statement holds a \"?\" parameter mark; use named parameters (:name)"));
             result.text.append(token.text(sql));
             break;
         default:

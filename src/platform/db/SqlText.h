@@ -20,8 +20,7 @@ struct PositionalText {
     QString text;
     QStringList names;
 };
-PositionalText toPositional(const QString &sql,
-                            const std::function<QString(const QString &name)> &placeholderFor);
+PositionalText toPositional(const QString &sql, const std::function<QString(const QString &name)> &placeholderFor);
 
 // Doubles the single quotes of a value and puts it between single quotes.
 QString quoteLiteral(const QString &value);

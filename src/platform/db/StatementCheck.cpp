@@ -62,10 +62,10 @@ void checkOnPostgres(Session &session, const QString &statement)
         QStringList nulls;
         for (int i = 0; i < PQnparams(described.get()); ++i)
             nulls << QStringLiteral("NULL");
-        const QString explain = QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan;"
-                                               " EXPLAIN EXECUTE %1%2")
-                                    .arg(QLatin1String(name),
-                                         nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(u',') + u')');
+        const QString explain =
+            QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan;"
+                           " EXPLAIN EXECUTE %1%2")
+                .arg(QLatin1String(name), nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(u',') + u')');
         const PgResult explained = pgRun(connection, explain.toUtf8());
         if (!pgSucceeded(explained.get()))
             failure = pgFailure(explained.get(), connection);

@@ -11,8 +11,7 @@ Watchdog::Watchdog(std::chrono::milliseconds limit, std::function<void()> onExpi
           lock.unlock();
           onExpiry();
       })
-{
-}
+{}
 
 Watchdog::~Watchdog()
 {

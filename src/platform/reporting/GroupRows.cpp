@@ -4,7 +4,8 @@
 
 namespace korva::reporting {
 
-GroupRows::GroupRows(Dataset &rows, qsizetype first, int keyColumn) : m_rows(rows), m_first(first), m_keyColumn(keyColumn)
+GroupRows::GroupRows(Dataset &rows, qsizetype first, int keyColumn)
+    : m_rows(rows), m_first(first), m_keyColumn(keyColumn)
 {
     if (!m_rows.moveTo(first))
         throw Error(QStringLiteral("A group starts at row %1, which the rows do not have").arg(first));

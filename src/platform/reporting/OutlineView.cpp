@@ -32,7 +32,8 @@ OutlineView::OutlineView(ReportViewer *viewer, QWidget *parent) : QWidget(parent
     // The viewer tells of its own pages: it is there whenever this runs.
     connect(viewer, &ReportViewer::pagesLaidOut, this,
             [this, viewer](int first, int last) { addEntries(*viewer->document(), first, last); });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { emit pageChosen(pageOf(*item)); });
+    connect(m_tree, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem *item, int) { emit pageChosen(pageOf(*item)); });
 }
 
 // The new entries at the top are put together apart from the list and go in at once, so the
@@ -44,7 +45,8 @@ void OutlineView::addEntries(const Document &document, int firstPage, int lastPa
     for (int number = firstPage; number <= lastPage; ++number) {
         for (const Page::OutlineEntry &entry : document.laidOut(number - 1)->outline) {
             const int parent = m_nesting.add(entry.level);
-            auto *item = new QTreeWidgetItem(parent < 0 ? &arriving : m_items[size_t(parent)], QStringList(entry.title));
+            auto *item =
+                new QTreeWidgetItem(parent < 0 ? &arriving : m_items[size_t(parent)], QStringList(entry.title));
             item->setToolTip(0, entry.title);
             item->setData(0, kPageRole, number);
             m_items.push_back(item);

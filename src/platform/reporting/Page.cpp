@@ -15,9 +15,9 @@ QStringList Page::lines() const
 
 size_t Page::memoryUsage() const
 {
-    return sizeof(Page) + texts.capacity() * sizeof(Text) + rules.capacity() * sizeof(Rule)
-        + fills.capacity() * sizeof(Fill) + images.capacity() * sizeof(Image) + outline.capacity() * sizeof(OutlineEntry)
-        + size_t(m_chars.capacity()) * 2;
+    return sizeof(Page) + texts.capacity() * sizeof(Text) + rules.capacity() * sizeof(Rule) +
+           fills.capacity() * sizeof(Fill) + images.capacity() * sizeof(Image) +
+           outline.capacity() * sizeof(OutlineEntry) + size_t(m_chars.capacity()) * 2;
 }
 
 } // namespace korva::reporting

@@ -15,12 +15,12 @@ namespace korva::reporting {
 class Page {
 public:
     struct Text {
-        float x;       // left end of the text
-        float y;       // top of its line
-        float width;   // advance of the text
+        float x;        // left end of the text
+        float y;        // top of its line
+        float width;    // advance of the text
         quint32 offset; // into the page's characters
         quint16 length;
-        quint16 font;  // index into the document's fonts
+        quint16 font; // index into the document's fonts
     };
     struct Rule {
         QLineF line;

@@ -1,8 +1,8 @@
 #include "platform/reporting/PageGenerator.h"
 
 #include "platform/core/Error.h"
-#include "platform/reporting/Dataset.h"
 #include "platform/reporting/DataText.h"
+#include "platform/reporting/Dataset.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/Line.h"
 #include "platform/reporting/Memo.h"
@@ -394,8 +394,9 @@ const PageGenerator::Placed &PageGenerator::layOut(Band &band, int pageNumber)
         }
         case Element::Kind::SystemVariable: {
             const auto &v = static_cast<SystemVariable &>(e);
-            line(e, state, v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNumber)
-                                                                      : text::formatDateTime(v.format, m_printTime));
+            line(e, state,
+                 v.variable == SystemVariable::Variable::PageNumber ? QString::number(pageNumber)
+                                                                    : text::formatDateTime(v.format, m_printTime));
             break;
         }
         }

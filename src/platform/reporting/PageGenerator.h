@@ -120,7 +120,7 @@ private:
     Dataset *m_dataset = nullptr;
     bool m_finished = false;
     bool m_hasRows = false;
-    qsizetype m_row = 0; // where the dataset stands for this run
+    qsizetype m_row = 0;         // where the dataset stands for this run
     qsizetype m_lastQueued = -1; // the last row whose events are queued
     std::deque<Event> m_events;
     QDateTime m_printTime;
@@ -131,14 +131,14 @@ private:
     std::vector<Sum *> m_sums;
     std::vector<double> m_sumValues; // running, beside m_sums
     PrintContext m_context{m_sums, m_sumValues};
-    std::vector<int> m_sumFields;                     // field of each sum, once the rows are read
+    std::vector<int> m_sumFields;                              // field of each sum, once the rows are read
     std::vector<std::pair<Element *, const Group *>> m_resets; // texts that print again after a group breaks
-    std::vector<QVariant> m_breakValues;              // of the last row queued, per group
-    std::vector<int> m_outlineLevels;                 // per group; -1 for a group without entries
+    std::vector<QVariant> m_breakValues;                       // of the last row queued, per group
+    std::vector<int> m_outlineLevels;                          // per group; -1 for a group without entries
     // Entries of runs started whose first band has not printed yet: they go on the page that
     // takes it, which may be the next one.
     std::vector<Page::OutlineEntry> m_outlineWaiting;
-    std::unique_ptr<Placed> m_placed;                 // the band being laid out, its room reused
+    std::unique_ptr<Placed> m_placed; // the band being laid out, its room reused
     std::unordered_map<const Element *, ElementState> m_elements;
     size_t m_textsPerPage = 0;
     qsizetype m_charsPerPage = 0;

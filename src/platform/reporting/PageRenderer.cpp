@@ -60,7 +60,8 @@ bool PageRenderer::addToRun(Face &f, QStringView text, QPointF origin)
     return true;
 }
 
-void PageRenderer::render(QPainter &painter, const Page &page, const std::vector<ReportFont> &fonts, const QRectF &target)
+void PageRenderer::render(QPainter &painter, const Page &page, const std::vector<ReportFont> &fonts,
+                          const QRectF &target)
 {
     painter.save();
     painter.translate(target.topLeft());
@@ -106,7 +107,8 @@ void PageRenderer::render(QPainter &painter, const Page &page, const std::vector
         painter.setPen(f.font.color);
         const QStringView text = page.text(*t);
         // The page's own characters, not a copy: the text is drawn before the page can change.
-        painter.drawText(QPointF(t->x * kUnitsPerMm, t->y * kUnitsPerMm + f.ascent), QString::fromRawData(text.data(), text.size()));
+        painter.drawText(QPointF(t->x * kUnitsPerMm, t->y * kUnitsPerMm + f.ascent),
+                         QString::fromRawData(text.data(), text.size()));
     }
     painter.restore();
 }

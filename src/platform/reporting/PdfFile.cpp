@@ -14,9 +14,7 @@ constexpr size_t kBufferSize = 1 << 20;
 constexpr std::string_view kHeader = "%PDF-1.7\n%\xE2\xE3\xCF\xD3\n";
 } // namespace
 
-PdfFile::PdfFile(const QString &fileName)
-    : m_target(fileName)
-    , m_offsets(1, 0) // object 0 is the head of the free list
+PdfFile::PdfFile(const QString &fileName) : m_target(fileName), m_offsets(1, 0) // object 0 is the head of the free list
 {
     const int descriptor = ::dup(m_target.descriptor());
     if (descriptor < 0)

@@ -46,7 +46,7 @@ private:
     std::unique_ptr<char[]> m_buffer; // the stream's, so it outlives the stream
     std::unique_ptr<std::FILE, Closer> m_file;
     quint64 m_offset = 0;
-    std::vector<quint64> m_offsets; // by object number; 0 while not written
+    std::vector<quint64> m_offsets;     // by object number; 0 while not written
     std::atomic<int> m_lastReserved{0}; // object 0 is the head of the free list
 };
 

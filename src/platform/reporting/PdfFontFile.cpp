@@ -63,8 +63,8 @@ std::shared_ptr<const PdfFontFile::Program> PdfFontFile::loadProgram(const QByte
     static std::mutex mutex;
     static std::unordered_map<QString, std::shared_ptr<const Program>> programs;
     const QFileInfo info(pathText(path));
-    const QString key = info.absoluteFilePath() + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n')
-        + QString::number(info.lastModified().toMSecsSinceEpoch());
+    const QString key = info.absoluteFilePath() + QLatin1Char('\n') + QString::number(info.size()) + QLatin1Char('\n') +
+                        QString::number(info.lastModified().toMSecsSinceEpoch());
     const std::lock_guard lock(mutex);
     std::shared_ptr<const Program> &cached = programs[key];
     if (cached)
@@ -107,8 +107,7 @@ QByteArray PdfFontFile::pathFor(const ReportFont &font)
     return path;
 }
 
-PdfFontFile::PdfFontFile(FT_Library library, const QByteArray &path)
-    : m_path(path)
+PdfFontFile::PdfFontFile(FT_Library library, const QByteArray &path) : m_path(path)
 {
     FT_Face face = nullptr;
     if (FT_New_Face(library, path.constData(), 0, &face) != 0)
@@ -118,8 +117,9 @@ PdfFontFile::PdfFontFile(FT_Library library, const QByteArray &path)
     const bool glyf = FT_Load_Sfnt_Table(face, TTAG_glyf, 0, nullptr, &length) == 0;
     const bool cff = !glyf && FT_Load_Sfnt_Table(face, TTAG_CFF, 0, nullptr, &length) == 0;
     if (!FT_IS_SFNT(face) || face->units_per_EM == 0 || face->num_glyphs <= 0 || !(glyf || cff))
-        throw Error(QStringLiteral("The font file %1 is neither TrueType nor OpenType, so it cannot be embedded in a PDF")
-                        .arg(pathText(path)));
+        throw Error(
+            QStringLiteral("The font file %1 is neither TrueType nor OpenType, so it cannot be embedded in a PDF")
+                .arg(pathText(path)));
 
     m_program = loadProgram(path, cff);
     m_latin1.fill(-1);
@@ -305,7 +305,8 @@ void PdfFontFile::write(PdfFile &file, int font, Deflater &deflater, FontEmbeddi
     b.real(double(face->ascender) * scale) << " /Descent ";
     b.real(double(face->descender) * scale) << " /CapHeight ";
     b.real(double(os2 && os2->version >= 2 ? os2->sCapHeight : face->ascender) * scale) << " /StemV ";
-    b.integer((face->style_flags & FT_STYLE_FLAG_BOLD) ? 120 : 80) << (m_program->cff ? " /FontFile3 " : " /FontFile2 ");
+    b.integer((face->style_flags & FT_STYLE_FLAG_BOLD) ? 120 : 80)
+        << (m_program->cff ? " /FontFile3 " : " /FontFile2 ");
     b.integer(program) << " 0 R >>\n";
     file.writeObject(descriptor, b.view());
 

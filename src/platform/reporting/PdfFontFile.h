@@ -65,10 +65,10 @@ private:
     QByteArray m_path;
     handles::Face m_face;
     std::shared_ptr<const Program> m_program;
-    std::array<int, 256> m_latin1;                    // glyph of a Latin-1 character; -1 until looked up
-    std::unordered_map<char32_t, quint16> m_others;   // glyphs of the other characters looked up
-    std::vector<bool> m_used;                         // by glyph id
-    std::vector<char32_t> m_character;                // of a used glyph
+    std::array<int, 256> m_latin1;                  // glyph of a Latin-1 character; -1 until looked up
+    std::unordered_map<char32_t, quint16> m_others; // glyphs of the other characters looked up
+    std::vector<bool> m_used;                       // by glyph id
+    std::vector<char32_t> m_character;              // of a used glyph
 };
 
 } // namespace korva::reporting

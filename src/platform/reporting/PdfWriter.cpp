@@ -42,9 +42,9 @@ struct PdfWriter::State {
     struct Font {
         ReportFont font;
         PdfFontFile *file = nullptr;
-        int object = 0;             // the file's font object
-        qint64 ascent = 0;          // thousandths of a point
-        std::vector<size_t> texts;  // the page's texts in this font
+        int object = 0;            // the file's font object
+        qint64 ascent = 0;         // thousandths of a point
+        std::vector<size_t> texts; // the page's texts in this font
     };
     struct FontFile {
         std::unique_ptr<PdfFontFile> file;
@@ -58,10 +58,7 @@ struct PdfWriter::State {
         qint64 top; // thousandths of a point from the bottom
     };
 
-    explicit State(const QString &fileName)
-        : file(fileName)
-    {
-    }
+    explicit State(const QString &fileName) : file(fileName) {}
 
     PdfFile file;
     Deflater deflater{kContentDeflateLevel};
@@ -132,7 +129,8 @@ void PdfWriter::State::prepareFonts(const std::vector<ReportFont> &reportFonts)
         if (f.file && f.font == reportFonts[i])
             continue;
         const QByteArray path = PdfFontFile::pathFor(reportFonts[i]);
-        auto known = std::find_if(fontFiles.begin(), fontFiles.end(), [&](const FontFile &ff) { return ff.file->path() == path; });
+        auto known = std::find_if(fontFiles.begin(), fontFiles.end(),
+                                  [&](const FontFile &ff) { return ff.file->path() == path; });
         if (known == fontFiles.end()) {
             fontFiles.push_back({std::make_unique<PdfFontFile>(freetype.get(), path), file.reserve()});
             known = fontFiles.end() - 1;

@@ -12,10 +12,7 @@ class Sum;
 class PrintContext {
 public:
     // `sums` and `values` are the run's, side by side; the context reads them as they change.
-    PrintContext(const std::vector<Sum *> &sums, const std::vector<double> &values)
-        : m_sums(sums), m_values(values)
-    {
-    }
+    PrintContext(const std::vector<Sum *> &sums, const std::vector<double> &values) : m_sums(sums), m_values(values) {}
     PrintContext(const PrintContext &) = delete;
     PrintContext &operator=(const PrintContext &) = delete;
 

@@ -24,7 +24,8 @@ QPageLayout layoutOf(const Report &report)
 {
     const PageSetup &s = report.pageSetup;
     return QPageLayout(QPageSize(s.paper, QPageSize::Millimeter),
-                       s.orientation == PageSetup::Orientation::Portrait ? QPageLayout::Portrait : QPageLayout::Landscape,
+                       s.orientation == PageSetup::Orientation::Portrait ? QPageLayout::Portrait
+                                                                         : QPageLayout::Landscape,
                        QMarginsF(), QPageLayout::Millimeter);
 }
 
@@ -99,8 +100,8 @@ bool printToPrinter(Report &report)
     printer.setPrintRange(QPrinter::AllPages);
     if (report.showPrintDialog) {
         QPrintDialog dialog(&printer);
-        dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile
-                          | QAbstractPrintDialog::PrintShowPageSize);
+        dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile |
+                          QAbstractPrintDialog::PrintShowPageSize);
         if (dialog.exec() != QDialog::Accepted)
             return false;
     }

@@ -4,7 +4,8 @@ namespace korva::reporting {
 
 QFont ReportFont::qfont(double pixelSize) const
 {
-    QFont f(family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Liberation Sans") : family);
+    QFont f(family.compare(QLatin1String("Arial"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Liberation Sans")
+                                                                             : family);
     f.setPixelSize(qMax(1, qRound(pixelSize)));
     f.setBold(bold);
     f.setItalic(italic);

@@ -21,7 +21,8 @@ struct ReportFont {
     // The family last: fonts looked up per text mostly differ in size or style.
     bool operator==(const ReportFont &o) const
     {
-        return pointSize == o.pointSize && bold == o.bold && italic == o.italic && color == o.color && family == o.family;
+        return pointSize == o.pointSize && bold == o.bold && italic == o.italic && color == o.color &&
+               family == o.family;
     }
 };
 

@@ -97,25 +97,13 @@ const Page *ReportViewer::shownPage() const
     return m_document && m_current >= 0 && m_current < m_document->pageCount() ? m_document->page(m_current) : nullptr;
 }
 
-void ReportViewer::firstPage()
-{
-    goToPage(1);
-}
+void ReportViewer::firstPage() { goToPage(1); }
 
-void ReportViewer::previousPage()
-{
-    goToPage(currentPage() - 1);
-}
+void ReportViewer::previousPage() { goToPage(currentPage() - 1); }
 
-void ReportViewer::nextPage()
-{
-    goToPage(currentPage() + 1);
-}
+void ReportViewer::nextPage() { goToPage(currentPage() + 1); }
 
-void ReportViewer::lastPage()
-{
-    goToPage(INT_MAX);
-}
+void ReportViewer::lastPage() { goToPage(INT_MAX); }
 
 void ReportViewer::goToPage(int number)
 {
@@ -251,25 +239,13 @@ void ReportViewer::setStatus(const QString &text)
     emit statusChanged(m_status);
 }
 
-int ReportViewer::visibleHeight() const
-{
-    return viewport()->height();
-}
+int ReportViewer::visibleHeight() const { return viewport()->height(); }
 
-int ReportViewer::visibleWidth() const
-{
-    return viewport()->width();
-}
+int ReportViewer::visibleWidth() const { return viewport()->width(); }
 
-int ReportViewer::verticalRange() const
-{
-    return verticalScrollBar()->maximum() + visibleHeight();
-}
+int ReportViewer::verticalRange() const { return verticalScrollBar()->maximum() + visibleHeight(); }
 
-int ReportViewer::horizontalRange() const
-{
-    return horizontalScrollBar()->maximum() + visibleWidth();
-}
+int ReportViewer::horizontalRange() const { return horizontalScrollBar()->maximum() + visibleWidth(); }
 
 QSize ReportViewer::pageSizeInPixels() const
 {
@@ -341,10 +317,7 @@ void ReportViewer::paintEvent(QPaintEvent *)
         painter.drawImage(pageRect().topLeft(), image);
 }
 
-void ReportViewer::resizeEvent(QResizeEvent *)
-{
-    updateScrollBars();
-}
+void ReportViewer::resizeEvent(QResizeEvent *) { updateScrollBars(); }
 
 // Closing the window stops a layout; minimizing it (a hide from the window system) does not.
 void ReportViewer::hideEvent(QHideEvent *event)
@@ -354,9 +327,6 @@ void ReportViewer::hideEvent(QHideEvent *event)
     QAbstractScrollArea::hideEvent(event);
 }
 
-void ReportViewer::scrollContentsBy(int, int)
-{
-    viewport()->update();
-}
+void ReportViewer::scrollContentsBy(int, int) { viewport()->update(); }
 
 } // namespace korva::reporting

@@ -118,8 +118,8 @@ private:
 
     Report *m_report = nullptr;
     std::unique_ptr<Document> m_document;
-    int m_current = -1;    // 0-based index of the page shown
-    int m_target = -1;     // where the running layout is heading
+    int m_current = -1; // 0-based index of the page shown
+    int m_target = -1;  // where the running layout is heading
     bool m_generating = false;
     bool m_cancelled = false;
     bool m_broken = false; // a layout failed: no more pages of this document

@@ -9,7 +9,8 @@ namespace korva::reporting {
 class SystemVariable : public Element {
 public:
     enum class Variable { PrintDateTime, PageNumber };
-    SystemVariable(QString name, Variable variable) : Element(Kind::SystemVariable, std::move(name)), variable(variable) {}
+    SystemVariable(QString name, Variable variable) : Element(Kind::SystemVariable, std::move(name)), variable(variable)
+    {}
     Variable variable;
     QString format = QStringLiteral("dd/mm/yyyy");
 };

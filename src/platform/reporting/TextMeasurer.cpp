@@ -21,7 +21,8 @@ quint16 TextMeasurer::fontIndex(const ReportFont &font)
         if (m_fonts[i] == font)
             return quint16(i);
     m_fonts.push_back(font);
-    Measured m{std::make_unique<QFontMetricsF>(font.qfont(kMeasureSize)), font.pointSize * kMmPerPoint / kMeasureSize, {}};
+    Measured m{
+        std::make_unique<QFontMetricsF>(font.qfont(kMeasureSize)), font.pointSize * kMmPerPoint / kMeasureSize, {}};
     m.advances.fill(kUnknown);
     m_measured.push_back(std::move(m));
     return quint16(m_fonts.size() - 1);
@@ -63,7 +64,10 @@ double TextMeasurer::width(quint16 font, QStringView text) const
 
 double TextMeasurer::ascent(quint16 font) const { return m_measured[font].metrics->ascent() * m_measured[font].scale; }
 
-double TextMeasurer::lineHeight(quint16 font) const { return m_measured[font].metrics->height() * m_measured[font].scale; }
+double TextMeasurer::lineHeight(quint16 font) const
+{
+    return m_measured[font].metrics->height() * m_measured[font].scale;
+}
 
 qsizetype TextMeasurer::fittingLength(quint16 font, QStringView text, double width) const
 {

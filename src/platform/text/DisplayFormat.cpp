@@ -37,7 +37,8 @@ struct DisplayFormat::Digits {
             return d;
         char buffer[32]; // "d.dddddddddddddde-308"
         const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific,
-                                       significantDigits - 1).ptr;
+                                       significantDigits - 1)
+                             .ptr;
         char *e = std::find(buffer, end, 'e');
         d.digit[0] = buffer[0];
         std::copy(buffer + 2, e, d.digit.begin() + 1);
@@ -153,7 +154,8 @@ DisplayFormat::Section DisplayFormat::parseSection(qsizetype begin, qsizetype en
     auto addText = [&s](qsizetype at, qsizetype length) {
         if (length == 0)
             return;
-        if (!s.items.empty() && s.items.back().kind == Item::Kind::Text && s.items.back().begin + s.items.back().length == at)
+        if (!s.items.empty() && s.items.back().kind == Item::Kind::Text &&
+            s.items.back().begin + s.items.back().length == at)
             s.items.back().length += length;
         else
             s.items.push_back({Item::Kind::Text, false, at, length});

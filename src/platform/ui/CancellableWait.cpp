@@ -78,7 +78,10 @@ void cancellableWait(const std::function<void()> &call, const std::function<void
     QWidget *const modalBefore = QApplication::activeModalWidget();
     InputHold hold;
     // Wakes the loop below from another thread once a call or a cancel has returned.
-    const auto wake = [&] { QMetaObject::invokeMethod(&hold, [] {}, Qt::QueuedConnection); };
+    const auto wake = [&] {
+        QMetaObject::invokeMethod(
+            &hold, [] {}, Qt::QueuedConnection);
+    };
     // A cancel may itself wait on a server (PostgreSQL's opens a connection to it): never here.
     std::optional<CallAside> stopping;
     const auto cancelAside = [&] {

@@ -43,10 +43,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) final { guarded(event, &Guarded::guardedFocusOutEvent); }
     void mousePressEvent(QMouseEvent *event) final { guarded(event, &Guarded::guardedMousePressEvent); }
     void mouseReleaseEvent(QMouseEvent *event) final { guarded(event, &Guarded::guardedMouseReleaseEvent); }
-    void mouseDoubleClickEvent(QMouseEvent *event) final
-    {
-        guarded(event, &Guarded::guardedMouseDoubleClickEvent);
-    }
+    void mouseDoubleClickEvent(QMouseEvent *event) final { guarded(event, &Guarded::guardedMouseDoubleClickEvent); }
     void showEvent(QShowEvent *event) final { guarded(event, &Guarded::guardedShowEvent); }
     void closeEvent(QCloseEvent *event) final { guarded(event, &Guarded::guardedCloseEvent, false); }
 

@@ -34,8 +34,8 @@ void LanguageDispatcher::registerWindow(QWidget *root, TranslationSet set)
     if (!root)
         return;
     set.apply(root, m_active);
-    const auto found = std::find_if(m_windows.begin(), m_windows.end(),
-                                    [root](const Registration &r) { return r.root == root; });
+    const auto found =
+        std::find_if(m_windows.begin(), m_windows.end(), [root](const Registration &r) { return r.root == root; });
     if (found != m_windows.end()) {
         found->set = std::move(set);
         return;
@@ -53,9 +53,6 @@ void LanguageDispatcher::unregisterWindow(QWidget *root)
     std::erase_if(m_windows, [root](const Registration &r) { return r.root.isNull() || r.root == root; });
 }
 
-QString LanguageDispatcher::standardText(const QString &key) const
-{
-    return m_standardTexts.text(key, m_active);
-}
+QString LanguageDispatcher::standardText(const QString &key) const { return m_standardTexts.text(key, m_active); }
 
 } // namespace korva::ui

@@ -23,10 +23,7 @@ Error fileError(const QString &path, const QString &what)
     return Error(QStringLiteral("Translation file %1: %2").arg(path, what));
 }
 
-QString lineError(int line, const QString &what)
-{
-    return QStringLiteral("line %1: %2").arg(line).arg(what);
-}
+QString lineError(int line, const QString &what) { return QStringLiteral("line %1: %2").arg(line).arg(what); }
 
 // "source=translation", split at the first "=" that is not escaped; "\=", "\\", "\n" and "\t"
 // stand for "=", "\", a line break and a tab. Both sides are trimmed.
@@ -66,10 +63,7 @@ std::pair<QString, QString> splitPair(const QString &line, int lineNumber)
 
 Localizer::Localizer() : m_translator(std::make_unique<TextTranslator>()) {}
 
-Localizer::~Localizer()
-{
-    deactivate();
-}
+Localizer::~Localizer() { deactivate(); }
 
 void Localizer::clear()
 {
@@ -112,8 +106,7 @@ void Localizer::load(const QString &path)
             if (section.isEmpty())
                 throw Error(lineError(lineNumber, QStringLiteral("text outside any section")));
             if (section == kLanguagesSection) {
-                if (std::any_of(languages.begin(), languages.end(),
-                                [&](const Language &l) { return l.name == line; }))
+                if (std::any_of(languages.begin(), languages.end(), [&](const Language &l) { return l.name == line; }))
                     throw Error(lineError(lineNumber, QStringLiteral("language \"%1\" listed twice").arg(line)));
                 languages.push_back({line, {}});
                 continue;
@@ -128,8 +121,8 @@ void Localizer::load(const QString &path)
         throw fileError(path, QStringLiteral("no language listed in [%1]").arg(kLanguagesSection));
     for (auto &entry : sections) {
         const QString &name = entry.first;
-        const auto language = std::find_if(languages.begin(), languages.end(),
-                                           [&](const Language &l) { return l.name == name; });
+        const auto language =
+            std::find_if(languages.begin(), languages.end(), [&](const Language &l) { return l.name == name; });
         if (language == languages.end())
             throw fileError(path, QStringLiteral("section [%1] is not a listed language").arg(name));
         language->texts = std::move(entry.second);
@@ -175,8 +168,7 @@ void Localizer::deactivate()
     m_active = false;
 }
 
-bool Localizer::loadAndActivate(ModuleApplication &application, QObject *sender, const QString &path,
-                                int position)
+bool Localizer::loadAndActivate(ModuleApplication &application, QObject *sender, const QString &path, int position)
 {
     if (!QFileInfo::exists(path))
         return false;

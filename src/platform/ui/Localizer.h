@@ -44,8 +44,7 @@ public:
     // Start-up of a module: when `path` exists, loads it, selects `position` and activates. An
     // absent file is no error; a failure to load goes to `application`'s handler (with `sender`)
     // and leaves the localizer inactive. Returns whether the localizer is active.
-    bool loadAndActivate(ModuleApplication &application, QObject *sender, const QString &path,
-                         int position);
+    bool loadAndActivate(ModuleApplication &application, QObject *sender, const QString &path, int position);
 
 private:
     struct Language {

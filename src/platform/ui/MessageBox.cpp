@@ -54,9 +54,8 @@ QMessageBox::Icon qtIcon(MessageIcon icon)
     return QMessageBox::Question;
 }
 
-QMessageBox::StandardButton showBox(QWidget *parent, const QString &text, MessageIcon icon,
-                                    const QString &caption, QMessageBox::StandardButtons buttons,
-                                    const LanguageDispatcher *texts)
+QMessageBox::StandardButton showBox(QWidget *parent, const QString &text, MessageIcon icon, const QString &caption,
+                                    QMessageBox::StandardButtons buttons, const LanguageDispatcher *texts)
 {
     using namespace Qt::StringLiterals;
     struct ButtonText {
@@ -95,12 +94,11 @@ QMessageBox::StandardButton showBox(QWidget *parent, const QString &text, Messag
 
 } // namespace
 
-QMessageBox::StandardButton messageBox(QWidget *parent, const QString &text, MessageIcon icon,
-                                       const QString &caption, QMessageBox::StandardButtons buttons)
+QMessageBox::StandardButton messageBox(QWidget *parent, const QString &text, MessageIcon icon, const QString &caption,
+                                       QMessageBox::StandardButtons buttons)
 {
     const ModuleApplication *application = ModuleApplication::of(parent);
-    return showBox(parent, text, icon, caption, buttons,
-                   application ? &application->languages() : nullptr);
+    return showBox(parent, text, icon, caption, buttons, application ? &application->languages() : nullptr);
 }
 
 void plainMessageBox(QWidget *parent, const QString &text)

@@ -50,15 +50,9 @@ ModuleApplication::~ModuleApplication()
     m_window.reset();
 }
 
-void ModuleApplication::adopt(QWidget *form)
-{
-    form->setParent(m_window.get(), form->windowFlags() | Qt::Window);
-}
+void ModuleApplication::adopt(QWidget *form) { form->setParent(m_window.get(), form->windowFlags() | Qt::Window); }
 
-void ModuleApplication::setExceptionHandler(ExceptionHandler handler)
-{
-    m_handler = std::move(handler);
-}
+void ModuleApplication::setExceptionHandler(ExceptionHandler handler) { m_handler = std::move(handler); }
 
 void ModuleApplication::handleException(QObject *sender, const std::exception &failure) noexcept
 {
@@ -79,8 +73,7 @@ void ModuleApplication::handleException(QObject *sender, const std::exception &f
     }
 }
 
-void ModuleApplication::report(ModuleApplication *application, QObject *sender,
-                               const std::exception &failure) noexcept
+void ModuleApplication::report(ModuleApplication *application, QObject *sender, const std::exception &failure) noexcept
 {
     if (application)
         application->handleException(sender, failure);
@@ -92,8 +85,8 @@ ModuleApplication *ModuleApplication::of(const QObject *object)
 {
     const auto &alive = applications();
     for (const QObject *o = object; o; o = o->parent()) {
-        const auto found = std::find_if(alive.begin(), alive.end(),
-                                        [o](const ModuleApplication *a) { return a->window() == o; });
+        const auto found =
+            std::find_if(alive.begin(), alive.end(), [o](const ModuleApplication *a) { return a->window() == o; });
         if (found != alive.end())
             return *found;
     }

@@ -110,8 +110,7 @@ private:
         return false;
     }
 
-    static void report(ModuleApplication *application, QObject *sender,
-                       const std::exception &failure) noexcept;
+    static void report(ModuleApplication *application, QObject *sender, const std::exception &failure) noexcept;
 
     std::unique_ptr<LanguageDispatcher> m_languages;
     std::unique_ptr<QWidget> m_window;

@@ -20,10 +20,7 @@ void TranslationSet::add(const QString &name, Property property, Texts texts)
     m_entries.push_back({name, property, std::move(texts)});
 }
 
-void TranslationSet::addText(const QString &key, Texts texts)
-{
-    m_texts.insert(key, std::move(texts));
-}
+void TranslationSet::addText(const QString &key, Texts texts) { m_texts.insert(key, std::move(texts)); }
 
 const QString &TranslationSet::pick(const Texts &texts, int language)
 {

@@ -59,8 +59,7 @@ struct HostApi {
           exec(l.get<decltype(&korva_session_exec)>("korva_session_exec")),
           close(l.get<decltype(&korva_session_close)>("korva_session_close")),
           lastError(l.get<decltype(&korva_host_last_error)>("korva_host_last_error"))
-    {
-    }
+    {}
     decltype(&korva_session_open) open;
     decltype(&korva_session_handle) handle;
     decltype(&korva_session_exec) exec;
@@ -78,7 +77,8 @@ protected:
         // Installation settings with a role password of this run, for the stand-in and the module.
         QString rolePassword;
         for (int i = 0; i < 29; ++i)
-            rolePassword += QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[QRandomGenerator::global()->bounded(36)]);
+            rolePassword +=
+                QLatin1Char("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"[QRandomGenerator::global()->bounded(36)]);
         settings = dir.filePath(QStringLiteral("korva.ini"));
         QFile file(settings);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -122,13 +122,16 @@ protected:
         QStringList setUp;
         if (GetParam() == Engine::PostgreSQL) {
             for (int i = 0; i < 24; ++i)
-                password += QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
+                password +=
+                    QLatin1Char("abcdefghijklmnopqrstuvwxyz0123456789"[QRandomGenerator::global()->bounded(36)]);
             // A member of the stand-in's group role of this database.
             setUp << QStringLiteral("CREATE ROLE \"%1\" LOGIN PASSWORD '%2' IN ROLE korva_usuario_%3")
                          .arg(user, password, QUrl(address).path().mid(1));
         }
-        setUp << QStringLiteral("INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) SELECT '%1', codigo_empresa"
-                                " FROM korva_fis.empresa").arg(user)
+        setUp << QStringLiteral(
+                     "INSERT INTO korva.usuario_empresa (usuario, codigo_empresa) SELECT '%1', codigo_empresa"
+                     " FROM korva_fis.empresa")
+                     .arg(user)
               << QStringLiteral("UPDATE korva_mat.fornecedor SET razao_social = '%1'").arg(QLatin1String(kSupplier));
         adminExec(address, adminUser, adminPassword, setUp);
         return address;
@@ -173,8 +176,8 @@ QWidget *topLevel(const char *name)
 TEST_P(OwnHostTest, OpensTheWindowShowsAReportAndLeaves)
 {
     const QString address = demoServer();
-    KorvaSession *session = api->open(address.toUtf8().constData(), user.toUtf8().constData(),
-                                      password.toUtf8().constData(), nullptr);
+    KorvaSession *session =
+        api->open(address.toUtf8().constData(), user.toUtf8().constData(), password.toUtf8().constData(), nullptr);
     ASSERT_TRUE(session) << api->lastError();
     // What a host leaves the module: its rows in the session table, its current company, and
     // companies the user may see.
@@ -214,7 +217,8 @@ TEST_P(OwnHostTest, OpensTheWindowShowsAReportAndLeaves)
             watch.stop();
             auto *label = child<QLabel>(preview, "L_Status");
             // "Página 1 de N" once page 1 is drawn.
-            EXPECT_TRUE(QTest::qWaitFor([&] { return label && label->text().startsWith(QStringLiteral("Página 1")); }, 30000));
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return label && label->text().startsWith(QStringLiteral("Página 1")); }, 30000));
             status = label ? label->text() : QString();
             // The page's text, as a screen reader gets it.
             if (auto *viewer = child<QWidget>(preview, "ppViewer1"))

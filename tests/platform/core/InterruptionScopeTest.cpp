@@ -1,12 +1,12 @@
-#include "platform/core/Interrupted.h"
 #include "platform/core/InterruptionScope.h"
+#include "platform/core/Interrupted.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
-#include <mutex>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace korva {
 namespace {
@@ -29,8 +29,8 @@ TEST(InterruptionScopeTest, ASignalIsNotedWhileAScopeLivesAndTheHostsHandlersCom
                 ADD_FAILURE() << "the signal was not noted";
             } catch (const Interrupted &interrupted) {
                 EXPECT_EQ(interrupted.signal(), signal);
-                EXPECT_EQ(interrupted.message(),
-                          signal == SIGINT ? QStringLiteral("Interrupted by SIGINT") : QStringLiteral("Interrupted by SIGTERM"));
+                EXPECT_EQ(interrupted.message(), signal == SIGINT ? QStringLiteral("Interrupted by SIGINT")
+                                                                  : QStringLiteral("Interrupted by SIGTERM"));
             }
             EXPECT_EQ(seenByTheHost, 0);
         }
@@ -91,7 +91,8 @@ TEST(InterruptionScopeTest, AWaitStopsItsCallWhenASignalComesAndOtherwiseEndsAsT
             failure = e.message();
         }
         EXPECT_EQ(interruptedBy, c.signal);
-        EXPECT_EQ(failure, c.fails && !c.signal ? QStringLiteral("canceling statement due to user request") : QString());
+        EXPECT_EQ(failure,
+                  c.fails && !c.signal ? QStringLiteral("canceling statement due to user request") : QString());
         if (c.signal)
             EXPECT_GE(cancels, c.cancelsNeeded) << "the call was not stopped";
         else

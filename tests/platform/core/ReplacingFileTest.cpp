@@ -1,16 +1,16 @@
+#include "platform/core/ReplacingFile.h"
 #include "platform/core/Error.h"
 #include "platform/core/InputFiles.h"
-#include "platform/core/ReplacingFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-#include <vector>
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace korva {
 namespace {
@@ -22,8 +22,8 @@ protected:
     QString path(const QString &name) const { return folder.filePath(name); }
     QStringList entries() const
     {
-        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                             QDir::Name);
+        return QDir(folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     }
     static void write(const QString &name, const QByteArray &bytes)
     {
@@ -213,7 +213,8 @@ TEST_F(ReplacingFileTest, LinksAreFollowedOnlyWhereTheKernelWouldFollowThemForTh
         {link(plain, QStringLiteral("alheio.pdf"), kOtherUser), nullptr},
         {QStringLiteral("/dev/stdout"), "it leads into /proc, to a file the program has open (as /dev/stdout does)"},
         {QStringLiteral("/dev/fd/1"), "it leads into /proc, to a file the program has open (as /dev/stdout does)"},
-        {QStringLiteral("/proc/self/fd/2"), "it leads into /proc, to a file the program has open (as /dev/stdout does)"},
+        {QStringLiteral("/proc/self/fd/2"),
+         "it leads into /proc, to a file the program has open (as /dev/stdout does)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.target.toStdString());
@@ -246,8 +247,9 @@ TEST_F(ReplacingFileTest, AFileTheProgramReadsIsNeverReplacedWhateverNameReaches
             ReplacingFile file(target);
             ADD_FAILURE() << "accepted";
         } catch (const Error &refused) {
-            EXPECT_EQ(refused.message(),
-                      QStringLiteral("Cannot write the file %1: it is %2, which the program reads").arg(target, database));
+            EXPECT_EQ(
+                refused.message(),
+                QStringLiteral("Cannot write the file %1: it is %2, which the program reads").arg(target, database));
         }
     }
     EXPECT_EQ(read(database), QByteArray("dados"));

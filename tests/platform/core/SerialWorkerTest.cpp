@@ -1,11 +1,11 @@
 // Jobs run on the worker's thread in the order they were posted, while the poster goes on; a job
 // that fails ends the rest and its failure reaches the poster once.
 
-#include "platform/core/Error.h"
 #include "platform/core/SerialWorker.h"
+#include "platform/core/Error.h"
 
-#include <gtest/gtest.h>
 #include <atomic>
+#include <gtest/gtest.h>
 #include <memory>
 #include <thread>
 #include <vector>

@@ -191,7 +191,8 @@ TEST(SqliteFolderTest, CreatingTheFilesMakesAFolderThatOpensAndKeepsWhatIsThere)
     QTemporaryDir dir;
     const QString folder = dir.filePath("novo/pasta");
     Session::createSqliteFiles(folder);
-    EXPECT_EQ(folderContents(folder), QStringList({"korva.db 0", "korva_fin.db 0", "korva_fis.db 0", "korva_mat.db 0"}));
+    EXPECT_EQ(folderContents(folder),
+              QStringList({"korva.db 0", "korva_fin.db 0", "korva_fis.db 0", "korva_mat.db 0"}));
     {
         auto session = Session::open("sqlite:" + folder, QStringLiteral("ADMIN"), QString());
         session->execNative(QStringLiteral("CREATE TABLE korva_fin.t (x INTEGER)"));

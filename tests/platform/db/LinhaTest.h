@@ -16,10 +16,11 @@ protected:
     {
         EngineTest::SetUp();
         native("CREATE TABLE linha (id INTEGER, nome TEXT)", "CREATE TABLE linha (id integer, nome varchar(20))");
-        session->execNative(QStringLiteral("INSERT INTO linha (id, nome) "
-                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "SELECT i, 'Linha ' || i FROM n")
-                                .arg(kLinhas));
+        session->execNative(
+            QStringLiteral("INSERT INTO linha (id, nome) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "SELECT i, 'Linha ' || i FROM n")
+                .arg(kLinhas));
     }
 };
 

@@ -51,8 +51,8 @@ protected:
     static std::pair<QString, QString> messages(const std::function<void(const QString &alias)> &failing)
     {
         std::pair<QString, QString> both;
-        for (auto [alias, message] : {std::pair{QStringLiteral("Nativo"), &both.first},
-                                      std::pair{QStringLiteral("Odbc"), &both.second}}) {
+        for (auto [alias, message] :
+             {std::pair{QStringLiteral("Nativo"), &both.first}, std::pair{QStringLiteral("Odbc"), &both.second}}) {
             try {
                 failing(alias);
                 ADD_FAILURE() << alias.toStdString() << ": no DatabaseError";
@@ -113,9 +113,8 @@ TEST_F(OdbcSessionTest, FailuresCarryTheServersTextAsTheNativeDriverGivesIt)
 {
     native->execNative(QStringLiteral("CREATE TABLE unico (id integer PRIMARY KEY)"));
     native->execNative(QStringLiteral("INSERT INTO unico VALUES (1)"));
-    native->execNative(QStringLiteral(
-        "CREATE FUNCTION recusa(motivo text) RETURNS integer LANGUAGE plpgsql AS"
-        " $$ BEGIN RAISE EXCEPTION 'Recusado: %', motivo; END $$"));
+    native->execNative(QStringLiteral("CREATE FUNCTION recusa(motivo text) RETURNS integer LANGUAGE plpgsql AS"
+                                      " $$ BEGIN RAISE EXCEPTION 'Recusado: %', motivo; END $$"));
     const struct {
         const char *what;
         const char *sql;
@@ -186,9 +185,11 @@ TEST_F(OdbcSessionTest, InterruptingCancelsTheRunningStatementAndEveryLaterOne)
     running.open();
     EXPECT_EQ(running.field(0).asInteger(), 0);
     const QString written = log.written();
-    EXPECT_TRUE(written.contains(ServerLog::line(pid, QStringLiteral("ERROR:  canceling statement due to user request"))))
+    EXPECT_TRUE(
+        written.contains(ServerLog::line(pid, QStringLiteral("ERROR:  canceling statement due to user request"))))
         << "the cancel did not stop the statement";
-    EXPECT_FALSE(written.contains(ServerLog::line(pid, QStringLiteral("ERROR:  canceling statement due to statement timeout"))));
+    EXPECT_FALSE(
+        written.contains(ServerLog::line(pid, QStringLiteral("ERROR:  canceling statement due to statement timeout"))));
 }
 
 // QODBC would write the login into the connection text as it stands, where a ";" starts a key.

@@ -24,8 +24,9 @@ protected:
     {
         EngineTest::SetUp();
         session->execNative(QStringLiteral("CREATE TABLE linha (id integer, nome varchar(20))"));
-        session->execNative(QStringLiteral("INSERT INTO linha (id, nome) SELECT i, 'Linha ' || i FROM generate_series(1, %1) i")
-                                .arg(kRows));
+        session->execNative(
+            QStringLiteral("INSERT INTO linha (id, nome) SELECT i, 'Linha ' || i FROM generate_series(1, %1) i")
+                .arg(kRows));
     }
 
     static void openUpTo(Query &q, qint64 last)
@@ -73,7 +74,8 @@ TEST_P(QueryCursorTest, ACursorLivesWhileItsQueryIsHalfRead)
 // Results that end just before, at and after the edges of the runs.
 TEST_P(QueryCursorTest, ResultsEndingAtTheEdgesOfTheRuns)
 {
-    for (const qint64 n : {0, 1, kFirstRun - 1, kFirstRun, kFirstRun + 1, kFirstRun + kLaterRun, kFirstRun + kLaterRun + 1, kRows}) {
+    for (const qint64 n :
+         {0, 1, kFirstRun - 1, kFirstRun, kFirstRun + 1, kFirstRun + kLaterRun, kFirstRun + kLaterRun + 1, kRows}) {
         SCOPED_TRACE(n);
         Query q;
         openUpTo(q, n);

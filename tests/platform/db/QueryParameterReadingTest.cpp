@@ -3,10 +3,10 @@
 // does not have to take its rest first. These cases cover what both engines must give alike;
 // QueryCursorTest.cpp what only the cursor does.
 
+#include "LinhaTest.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/text/Conversions.h"
-#include "LinhaTest.h"
 
 #include <functional>
 #include <optional>
@@ -186,11 +186,13 @@ TEST_P(QueryParameterReadingTest, ABoundValueGivesTheRowsOfTheValueWrittenIn)
 
 TEST_P(QueryParameterReadingTest, ValuesOfEveryTypeTravelAsTheyAre)
 {
-    native("CREATE TABLE valor (id INTEGER, inteiro INTEGER, quantia REAL, dia TEXT, texto TEXT)",
-           "CREATE TABLE valor (id integer, inteiro bigint, quantia numeric(15,4), dia timestamp(0), texto varchar(40))");
+    native(
+        "CREATE TABLE valor (id INTEGER, inteiro INTEGER, quantia REAL, dia TEXT, texto TEXT)",
+        "CREATE TABLE valor (id integer, inteiro bigint, quantia numeric(15,4), dia timestamp(0), texto varchar(40))");
     const QString tricky = QStringLiteral("O'Brien \\ barra \"aspas\" $1 ?");
     Query insert;
-    insert.setSql({"insert into valor (id, inteiro, quantia, dia, texto) values (:id, :inteiro, :quantia, :dia, :texto)"});
+    insert.setSql(
+        {"insert into valor (id, inteiro, quantia, dia, texto) values (:id, :inteiro, :quantia, :dia, :texto)"});
     const struct {
         int id;
         std::optional<qint64> inteiro;

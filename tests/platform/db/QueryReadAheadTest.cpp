@@ -22,11 +22,12 @@ protected:
         EngineTest::SetUp();
         native("CREATE TABLE leitura (id INTEGER, nome TEXT, grupo TEXT, valor REAL)",
                "CREATE TABLE leitura (id integer, nome varchar(20), grupo varchar(20), valor numeric(12,2))");
-        session->execNative(QStringLiteral("INSERT INTO leitura (id, nome, grupo, valor) "
-                                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                           "SELECT i, 'Linha ' || i, CASE WHEN i % 97 = 0 THEN NULL ELSE 'Grupo ' || (i % 7) END, "
-                                           "i * 1.25 FROM n")
-                                .arg(kRows));
+        session->execNative(
+            QStringLiteral("INSERT INTO leitura (id, nome, grupo, valor) "
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                           "SELECT i, 'Linha ' || i, CASE WHEN i % 97 = 0 THEN NULL ELSE 'Grupo ' || (i % 7) END, "
+                           "i * 1.25 FROM n")
+                .arg(kRows));
     }
 
     // The reference reads a text of its own: the same text would share the prepared statement,
@@ -115,8 +116,9 @@ TEST_P(QueryReadAheadTest, AFailureOnTheOtherThreadReachesTheReaderAtTheSameRowA
     for (const bool ahead : {false, true}) {
         SCOPED_TRACE(ahead ? "reading ahead" : "on one thread");
         Query q;
-        q.setSql({isSqlite() ? "select id, case when id = 9000 then abs(-9223372036854775807 - 1) else id end from leitura"
-                             : "select id, 1 / (id - 9000) from leitura"});
+        q.setSql({isSqlite()
+                      ? "select id, case when id = 9000 then abs(-9223372036854775807 - 1) else id end from leitura"
+                      : "select id, 1 / (id - 9000) from leitura"});
         q.setReadAhead(ahead);
         q.open();
         Query other; // pauses the other thread, cutting its runs short
@@ -169,8 +171,8 @@ TEST_P(QueryReadAheadTest, AConnectionEndedUnderTheOtherThreadFailsTheReadAndEve
         FAIL() << "read rows from a connection that was ended";
     } catch (const DatabaseError &e) {
         const QString text = QString::fromUtf8(e.what());
-        EXPECT_TRUE(text.contains(QStringLiteral("terminating connection due to administrator command"))
-                    || text.contains(QStringLiteral("The connection to the database server was lost")))
+        EXPECT_TRUE(text.contains(QStringLiteral("terminating connection due to administrator command")) ||
+                    text.contains(QStringLiteral("The connection to the database server was lost")))
             << e.what();
     }
     EXPECT_THROW(q.last(), DatabaseError);

@@ -2,9 +2,9 @@
 // cases cross the runs in which rows are read and put other work on the same session while a
 // result is half read.
 
+#include "LinhaTest.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
-#include "LinhaTest.h"
 
 using namespace korva;
 using namespace korva::db;

@@ -2,9 +2,9 @@
 // indexes and values, and moving back to a released row fails instead of reading another row.
 // Read as a statement's result and, with a parameter on PostgreSQL, through a cursor.
 
+#include "LinhaTest.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
-#include "LinhaTest.h"
 
 using namespace korva;
 using namespace korva::db;

@@ -1,5 +1,5 @@
-#include "platform/core/Error.h"
 #include "platform/db/Query.h"
+#include "platform/core/Error.h"
 #include "platform/text/Conversions.h"
 #include "support/EngineTest.h"
 
@@ -47,8 +47,7 @@ TEST_P(QueryTest, ParametersAreOnePerNameAndIgnoreLiteralsAndComments)
 {
     Query q;
     q.setSql({"select id /* :nao_e_parametro ? */ from item",
-              "where (id = :ID or id = :id) and nome <> ':tambem_nao' -- :nem_este ?",
-              "order by id"});
+              "where (id = :ID or id = :id) and nome <> ':tambem_nao' -- :nem_este ?", "order by id"});
     ASSERT_EQ(q.paramCount(), 1);
     EXPECT_EQ(q.param(0).name(), "ID");
     q.paramByName("id").setInteger(3);

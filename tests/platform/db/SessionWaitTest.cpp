@@ -1,11 +1,11 @@
 // A session whose waits on the server go through a Waiting: the statement runs on the wait's
 // thread, and the wait's cancel stops it and nothing else, on every engine and through ODBC.
 
+#include "LinhaTest.h"
 #include "platform/core/CallAside.h"
 #include "platform/core/Error.h"
 #include "platform/db/Query.h"
 #include "platform/db/Session.h"
-#include "LinhaTest.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
+#include "platform/db/SqlText.h"
 #include "platform/core/Error.h"
 #include "platform/db/SqlLexer.h"
-#include "platform/db/SqlText.h"
 
 #include <gtest/gtest.h>
 
@@ -25,10 +25,7 @@ std::string describe(const QString &sql)
     return out;
 }
 
-QString questionMarks(const QString &)
-{
-    return QStringLiteral("?");
-}
+QString questionMarks(const QString &) { return QStringLiteral("?"); }
 
 } // namespace
 
@@ -83,7 +80,8 @@ TEST(SqlLexer, UnterminatedTokensRunToTheEnd)
 
 TEST(SqlLexer, TokensCoverTheTextExactly)
 {
-    const QString sql = QString::fromUtf8("select 'a''b' \"c\"\"d\" /* e */ -- f\r\n :g, 1.5e3 || ? \xF0\x9F\x98\x80 'open");
+    const QString sql =
+        QString::fromUtf8("select 'a''b' \"c\"\"d\" /* e */ -- f\r\n :g, 1.5e3 || ? \xF0\x9F\x98\x80 'open");
     QString rebuilt;
     qsizetype expectedBegin = 0;
     for (const SqlToken &t : SqlLexer::tokenize(sql)) {
@@ -125,18 +123,22 @@ TEST(SqlText, ToPositionalDropsCommentsAndNumbersPlaceholders)
         QStringList names;
     };
     const Case cases[] = {
-        {"select * from t where a = :a and b = :B and c = :A", "select * from t where a = ? and b = ? and c = ?",
+        {"select * from t where a = :a and b = :B and c = :A",
+         "select * from t where a = ? and b = ? and c = ?",
          {"a", "B", "A"}},
         {"SELECT * FROM (\r\nselect 1 x\r\n)\r\n/* Clausula WHERE */\r\nWHERE Upper(\"Nome\") LIKE '%:x?%' \r\n"
          "/* Clausula ORDER BY */\r\n",
-         "SELECT * FROM (\r\nselect 1 x\r\n)\r\n\r\nWHERE Upper(\"Nome\") LIKE '%:x?%' \r\n\r\n", {}},
+         "SELECT * FROM (\r\nselect 1 x\r\n)\r\n\r\nWHERE Upper(\"Nome\") LIKE '%:x?%' \r\n\r\n",
+         {}},
         {"select a -- :no ?\r\nfrom t where \"?:\" = :yes", "select a \r\nfrom t where \"?:\" = ?", {"yes"}},
         {"select a/*x*/b from t", "select a b from t", {}},
         {"select a /*x*/b from t", "select a b from t", {}},
         {"select 1 from t/*x*//*y*/where 1=1", "select 1 from t where 1=1", {}},
         {"select 1 from t /* open :x", "select 1 from t ", {}},
         {"select a::int from t -- end", "select a::int from t ", {}},
-        {"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;", "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(?); END;", {"empresa"}},
+        {"BEGIN KORVA.PKG_KORVA.SET_EMPRESA(:empresa); END;",
+         "BEGIN KORVA.PKG_KORVA.SET_EMPRESA(?); END;",
+         {"empresa"}},
     };
     for (const Case &c : cases) {
         const PositionalText p = toPositional(QString::fromUtf8(c.sql), questionMarks);

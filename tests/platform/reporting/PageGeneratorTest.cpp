@@ -60,9 +60,9 @@ protected:
 
 TEST_F(PageGeneratorTest, GroupsTotalsAndFootersInOrder)
 {
-    EXPECT_EQ(allLines(), QStringList({"Relação de itens", "ACME", "1", "Parafuso", "1.234,50", "1", "Porca", "-10,00",
-                                       "2", "Arruela", "5,00", "1.229,50", "BETA", "2", "Prego", "100,00", "100,00",
-                                       "1.329,50", "1"}));
+    EXPECT_EQ(allLines(),
+              QStringList({"Relação de itens", "ACME", "1", "Parafuso", "1.234,50", "1", "Porca", "-10,00", "2",
+                           "Arruela", "5,00", "1.229,50", "BETA", "2", "Prego", "100,00", "100,00", "1.329,50", "1"}));
 }
 
 TEST_F(PageGeneratorTest, RepeatedValuesAreSuppressedUntilTheirGroupBreaks)
@@ -70,7 +70,8 @@ TEST_F(PageGeneratorTest, RepeatedValuesAreSuppressedUntilTheirGroupBreaks)
     report.find<DataText>("nota")->suppressRepeated = true;
     const QStringList lines = allLines();
     // Note 1 once for its two items; note 2 prints again after the supplier changes.
-    EXPECT_EQ(lines.mid(2, 9), QStringList({"1", "Parafuso", "1.234,50", "Porca", "-10,00", "2", "Arruela", "5,00", "1.229,50"}));
+    EXPECT_EQ(lines.mid(2, 9),
+              QStringList({"1", "Parafuso", "1.234,50", "Porca", "-10,00", "2", "Arruela", "5,00", "1.229,50"}));
     EXPECT_EQ(lines.mid(12, 3), QStringList({"2", "Prego", "100,00"}));
 
     report.find<DataText>("nota")->resetGroup = nullptr;
@@ -105,7 +106,8 @@ TEST_F(PageGeneratorTest, AFieldOrFormatSwitchedByAHandlerPrintsEachRowByItsOwn)
     };
     items.at(1, "TOTAL") = 1234.5; // Porca: Parafuso's value, in another format
     const QStringList lines = allLines();
-    EXPECT_EQ(lines.mid(2, 9), QStringList({"1", "Parafuso", "1.234,50", "1", "Porca", "1234,5", "2", "Arruela", "2,00"}));
+    EXPECT_EQ(lines.mid(2, 9),
+              QStringList({"1", "Parafuso", "1.234,50", "1", "Porca", "1234,5", "2", "Arruela", "2,00"}));
     EXPECT_EQ(lines.mid(13, 3), QStringList({"2", "Prego", "100,00"}));
 }
 
@@ -269,7 +271,8 @@ TEST_F(PageGeneratorTest, EachRunHasOneEntryWhereItsFirstBandPrints)
                 if (i % 7 == 0)
                     ++note;
                 const QVariant remark = note % 3 == 0 ? QVariant(QStringLiteral("obs %1").arg(note)) : QVariant();
-                titles[QString::number(note)] = QString::number(note) + (remark.isNull() ? "" : " - " + remark.toString());
+                titles[QString::number(note)] =
+                    QString::number(note) + (remark.isNull() ? "" : " - " + remark.toString());
                 items.rows.push_back({supplier, note, QStringLiteral("Item %1").arg(i), 1.0, remark});
             }
         }
@@ -290,7 +293,10 @@ TEST_F(PageGeneratorTest, EachRunHasOneEntryWhereItsFirstBandPrints)
                     continue;
                 seen.insert(text);
                 expected << QStringLiteral("page %1, level %2, %3 at %4")
-                                .arg(i + 1).arg(supplier ? 0 : 1).arg(supplier ? text : titles[text]).arg(t.y);
+                                .arg(i + 1)
+                                .arg(supplier ? 0 : 1)
+                                .arg(supplier ? text : titles[text])
+                                .arg(t.y);
                 if (std::abs(t.y - top) < 1e-3)
                     (supplier ? supplierOnTop : noteOnTop) = true;
             }

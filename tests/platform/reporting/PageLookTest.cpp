@@ -167,8 +167,8 @@ TEST_F(PageLookTest, APageLooksLikeItsReviewedPicture)
         const QString stem = QDir::temp().filePath(QStringLiteral("page_look"));
         actual.save(stem + QStringLiteral("-actual.png"));
         difference.save(stem + QStringLiteral("-difference.png"));
-        ADD_FAILURE() << differing << " pixels differ from " << kReference.toStdString() << "; see " << stem.toStdString()
-                      << "-actual.png and -difference.png";
+        ADD_FAILURE() << differing << " pixels differ from " << kReference.toStdString() << "; see "
+                      << stem.toStdString() << "-actual.png and -difference.png";
     }
 }
 

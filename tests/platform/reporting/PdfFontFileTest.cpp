@@ -1,8 +1,8 @@
+#include "platform/reporting/PdfFontFile.h"
 #include "platform/core/Error.h"
 #include "platform/reporting/Deflater.h"
 #include "platform/reporting/FontHandles.h"
 #include "platform/reporting/PdfFile.h"
-#include "platform/reporting/PdfFontFile.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -102,8 +102,9 @@ protected:
         const QByteArray pdf = f.readAll();
         Embedded e;
         const auto name = QRegularExpression(QStringLiteral("/FontName /(\\S+)")).match(QString::fromLatin1(pdf));
-        const auto stream = QRegularExpression(QStringLiteral("/Length1 (\\d+) /Filter /FlateDecode /Length (\\d+) >>\nstream\n"))
-                                .match(QString::fromLatin1(pdf));
+        const auto stream =
+            QRegularExpression(QStringLiteral("/Length1 (\\d+) /Filter /FlateDecode /Length (\\d+) >>\nstream\n"))
+                .match(QString::fromLatin1(pdf));
         EXPECT_TRUE(name.hasMatch() && stream.hasMatch()) << pdf.left(2000).toStdString();
         if (!name.hasMatch() || !stream.hasMatch())
             return e;
@@ -124,7 +125,8 @@ protected:
     int outlinePoints(const QByteArray &bytes, FT_UInt glyph)
     {
         FT_Face face = nullptr;
-        if (FT_New_Memory_Face(freetype.get(), reinterpret_cast<const FT_Byte *>(bytes.constData()), FT_Long(bytes.size()), 0, &face) != 0)
+        if (FT_New_Memory_Face(freetype.get(), reinterpret_cast<const FT_Byte *>(bytes.constData()),
+                               FT_Long(bytes.size()), 0, &face) != 0)
             return -1;
         const handles::Face owner(face);
         if (FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) != 0)
@@ -156,10 +158,11 @@ TEST_F(PdfFontFileTest, CharactersBecomeTheFontsGlyphsAndMissingOnesGlyphZero)
 TEST_F(PdfFontFileTest, FilesThatCannotBeEmbeddedAreClearErrors)
 {
     // A bitmap font in the text format that FreeType reads.
-    const QByteArray bitmap = write("bitmap.bdf", "STARTFONT 2.1\nFONT -x-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
-                                                  "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nCHARS 1\nSTARTCHAR A\n"
-                                                  "ENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
-                                                  "18\n24\n42\n42\n7E\n42\n42\n00\nENDCHAR\nENDFONT\n");
+    const QByteArray bitmap =
+        write("bitmap.bdf", "STARTFONT 2.1\nFONT -x-test-medium-r-normal--8-80-75-75-c-80-iso10646-1\n"
+                            "SIZE 8 75 75\nFONTBOUNDINGBOX 8 8 0 0\nCHARS 1\nSTARTCHAR A\n"
+                            "ENCODING 65\nSWIDTH 500 0\nDWIDTH 8 0\nBBX 8 8 0 0\nBITMAP\n"
+                            "18\n24\n42\n42\n7E\n42\n42\n00\nENDCHAR\nENDFONT\n");
     const struct {
         QByteArray path;
         const char *message;
@@ -191,7 +194,9 @@ TEST_F(PdfFontFileTest, ASubsetKeepsTheUsedGlyphsAtTheirIdsAndNoOthers)
     const quint16 unused = other.use(U'B');
 
     const Embedded subset = embed(font, FontEmbedding::Subset);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans$")).match(QString::fromLatin1(subset.name)).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[A-Z]{6}\\+LiberationSans$"))
+                    .match(QString::fromLatin1(subset.name))
+                    .hasMatch())
         << subset.name.toStdString();
     EXPECT_EQ(subset.length1, subset.program.size());
     EXPECT_LT(subset.program.size(), whole.size() / 5);

@@ -1,15 +1,15 @@
+#include "platform/reporting/PdfWriter.h"
 #include "platform/core/Error.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Label.h"
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
-#include "platform/reporting/PdfWriter.h"
-#include "platform/reporting/TextMeasurer.h"
 #include "platform/reporting/Picture.h"
 #include "platform/reporting/Report.h"
 #include "platform/reporting/Sum.h"
 #include "platform/reporting/SystemVariable.h"
+#include "platform/reporting/TextMeasurer.h"
 #include "support/MemoryDataset.h"
 #include "support/PdfOutline.h"
 #include "support/PdfTools.h"
@@ -140,9 +140,9 @@ TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge
 {
     ASSERT_TRUE(report.print());
     const QString text = poppler("pdftotext", {"-layout", report.textFileName, "-"});
-    for (const char *expected : {"Relação de itens — Emissão:", "Página:", "Descrição: peça de aço ½\"", "1.234,50",
-                                 "Conexão € importada", "-2.474,00", "Arruela", "5,00", "(1.233,50)",
-                                 "Ωμέγα Привет", "D'ÁVILA Família"})
+    for (const char *expected :
+         {"Relação de itens — Emissão:", "Página:", "Descrição: peça de aço ½\"", "1.234,50", "Conexão € importada",
+          "-2.474,00", "Arruela", "5,00", "(1.233,50)", "Ωμέγα Привет", "D'ÁVILA Família"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << " in\n" << text.toStdString();
 
     // The texts end where the layout put their right edge: amounts in the small size, the
@@ -152,8 +152,11 @@ TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge
     const struct {
         const char *word;
         double rightMm;
-    } cases[] = {{"1.234,50", kAmountRight}, {"-2.474,00", kAmountRight}, {"5,00", kAmountRight},
-                 {"(1.233,50)", kAmountRight}, {"Emissão:", kTitleRight}};
+    } cases[] = {{"1.234,50", kAmountRight},
+                 {"-2.474,00", kAmountRight},
+                 {"5,00", kAmountRight},
+                 {"(1.233,50)", kAmountRight},
+                 {"Emissão:", kTitleRight}};
     for (const auto &c : cases) {
         const QList<double> found = edges.values(QString::fromUtf8(c.word));
         ASSERT_EQ(found.size(), 1) << c.word;
@@ -168,9 +171,10 @@ TEST_F(PdfWriterTest, AFontFileIsEmbeddedOnceForAllItsSizesWithItsCharacters)
     // each a subset, its name tagged.
     const QString fonts = poppler("pdffonts", {report.textFileName});
     for (const char *name : {"LiberationSans ", "LiberationSans-Bold ", "LiberationSans-BoldItalic "}) {
-        const QRegularExpression row(QStringLiteral("^[A-Z]{6}\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s")
-                                         .arg(QRegularExpression::escape(QString::fromLatin1(name))),
-                                     QRegularExpression::MultilineOption);
+        const QRegularExpression row(
+            QStringLiteral("^[A-Z]{6}\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s")
+                .arg(QRegularExpression::escape(QString::fromLatin1(name))),
+            QRegularExpression::MultilineOption);
         EXPECT_EQ(fonts.count(row), 1) << name << " in\n" << fonts.toStdString();
     }
     EXPECT_EQ(fonts.count(QLatin1Char('\n')), 2 + 3) << fonts.toStdString();
@@ -191,9 +195,10 @@ TEST_F(PdfWriterTest, AFewPagesEmbedOnlyTheGlyphsTheyUse)
     EXPECT_LT(QFileInfo(report.textFileName).size(), 60 * 1024);
     expectQpdfFindsNothing(report.textFileName);
     const QString fonts = poppler("pdffonts", {report.textFileName});
-    const QRegularExpression subset(QStringLiteral("^[A-Z]{6}\\+LiberationSans(-Bold|-Italic|-BoldItalic)?\\s+CID TrueType\\s+"
-                                                   "Identity-H\\s+yes\\s+yes\\s+yes\\s"),
-                                    QRegularExpression::MultilineOption);
+    const QRegularExpression subset(
+        QStringLiteral("^[A-Z]{6}\\+LiberationSans(-Bold|-Italic|-BoldItalic)?\\s+CID TrueType\\s+"
+                       "Identity-H\\s+yes\\s+yes\\s+yes\\s"),
+        QRegularExpression::MultilineOption);
     EXPECT_EQ(fonts.count(subset), 4) << fonts.toStdString();
     EXPECT_EQ(fonts.count(QLatin1Char('\n')), 2 + 4) << fonts.toStdString();
 }
@@ -203,7 +208,8 @@ TEST_F(PdfWriterTest, AFewPagesEmbedOnlyTheGlyphsTheyUse)
 TEST_F(PdfWriterTest, SubsetsExtractAndDrawAsTheWholeFiles)
 {
     items.rows.push_back({QString::fromUtf8("Ação, coração, pão — Ελληνικά γράμματα, Русский язык: ёжик"), 2.0});
-    const QString subsetFile = dir.filePath(QStringLiteral("subset.pdf")), wholeFile = dir.filePath(QStringLiteral("whole.pdf"));
+    const QString subsetFile = dir.filePath(QStringLiteral("subset.pdf")),
+                  wholeFile = dir.filePath(QStringLiteral("whole.pdf"));
     writePdf(report, subsetFile, FontEmbedding::Subset);
     writePdf(report, wholeFile, FontEmbedding::Whole);
     ASSERT_LT(QFileInfo(subsetFile).size() * 3, QFileInfo(wholeFile).size());
@@ -218,7 +224,8 @@ TEST_F(PdfWriterTest, SubsetsExtractAndDrawAsTheWholeFiles)
     QImage pages[2];
     for (const int i : {0, 1}) {
         const QString stem = dir.filePath(QStringLiteral("page%1").arg(i));
-        test::pdfToolOutput("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-png", i == 0 ? subsetFile : wholeFile, stem});
+        test::pdfToolOutput("pdftoppm", {"-r", "100", "-f", "1", "-l", "1", "-singlefile", "-png",
+                                         i == 0 ? subsetFile : wholeFile, stem});
         pages[i] = QImage(stem + QStringLiteral(".png"));
     }
     ASSERT_FALSE(pages[0].isNull());
@@ -234,12 +241,15 @@ TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
     doc.generateAll();
     ASSERT_GE(doc.pageCount(), 3);
     const QString info = poppler("pdfinfo", {report.textFileName});
-    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pageCount())))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pageCount()))))
+        << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+itens\\n")))) << info.toStdString();
     // The last page's number in the footer, and the total after the last item.
-    const QString last = poppler("pdftotext", {"-f", QString::number(doc.pageCount()), "-layout", report.textFileName, "-"});
+    const QString last =
+        poppler("pdftotext", {"-f", QString::number(doc.pageCount()), "-layout", report.textFileName, "-"});
     EXPECT_TRUE(last.contains(QStringLiteral("10.091,50"))) << last.toStdString();
-    EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("\\b%1\\s*$").arg(doc.pageCount())))) << last.toStdString();
+    EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("\\b%1\\s*$").arg(doc.pageCount()))))
+        << last.toStdString();
 
     // The logo on every page is one image with its mask.
     QFile file(report.textFileName);
@@ -302,9 +312,9 @@ TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
         renderPage(painter, *page, doc.fonts(), QRectF(drawn.rect()));
     }
     const QString stem = dir.filePath(QStringLiteral("page"));
-    test::pdfToolOutput("pdftoppm", {"-scale-to-x", QString::number(drawn.width()), "-scale-to-y",
-                              QString::number(drawn.height()), "-f", "1", "-l", "1", "-singlefile", "-png",
-                              report.textFileName, stem});
+    test::pdfToolOutput("pdftoppm",
+                        {"-scale-to-x", QString::number(drawn.width()), "-scale-to-y", QString::number(drawn.height()),
+                         "-f", "1", "-l", "1", "-singlefile", "-png", report.textFileName, stem});
     const QImage printed = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(printed.size(), drawn.size());
 
@@ -367,8 +377,10 @@ protected:
         const char *grupo;
     };
     static constexpr Grupo kGrupos[] = {
-        {"F1", "Aço (inox) \\ ferro", "Parafusos (M6)"}, {"F1", "Aço (inox) \\ ferro", "Porcas \\ arruelas"},
-        {"F2", "Ωμέγα Привет", "Ελληνικά"}, {"F3", "Emoji \U0001F600 e 中文", "Grupo \U0001F600"},
+        {"F1", "Aço (inox) \\ ferro", "Parafusos (M6)"},
+        {"F1", "Aço (inox) \\ ferro", "Porcas \\ arruelas"},
+        {"F2", "Ωμέγα Привет", "Ελληνικά"},
+        {"F3", "Emoji \U0001F600 e 中文", "Grupo \U0001F600"},
         {"F3", "Emoji \U0001F600 e 中文", "Último)"},
     };
     static constexpr int kRowsPerGroup = 30;
@@ -511,7 +523,8 @@ TEST(PdfWriterPageTest, MissingCharactersAndAFinishedFile)
     EXPECT_THROW(writer.write(page, measurer.fonts()), Error);
 
     const QString text = poppler("pdftotext", {"-layout", fileName, "-"});
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^Antes\\s+depois\\s*$"), QRegularExpression::MultilineOption)))
+    EXPECT_TRUE(
+        text.contains(QRegularExpression(QStringLiteral("^Antes\\s+depois\\s*$"), QRegularExpression::MultilineOption)))
         << text.toStdString();
     const QString info = poppler("pdfinfo", {fileName});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n")))) << info.toStdString();

@@ -1,14 +1,13 @@
+#include "platform/reporting/ReportViewer.h"
 #include "platform/core/Error.h"
 #include "platform/reporting/DataText.h"
 #include "platform/reporting/Document.h"
 #include "platform/reporting/Report.h"
-#include "platform/reporting/ReportViewer.h"
 #include "support/MemoryDataset.h"
 #include "support/ReportLayout.h"
 #include "support/Screenshots.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,13 +18,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 // Readable failures: gtest finds this beside QString.
-static void PrintTo(const QString &text, std::ostream *out)
-{
-    *out << '"' << text.toStdString() << '"';
-}
+static void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
 
 using namespace korva;
 using namespace korva::reporting;

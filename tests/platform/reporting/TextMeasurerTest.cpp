@@ -73,11 +73,11 @@ TEST(TextMeasurerTest, TextsAreAsWideAsQtShapesThem)
         "(12,50)",
         "Descrição Material ½\" aço inox ÀÉÎÕÜ ç ß ÿ",
         "office fluffy ffi ffl",
-        "R$ 1.000,00 € 2,00",           // the euro sign is outside Latin-1
-        "cafe\u0301 na\u0303o",          // combining accents
-        "Página:\t12",                   // a tab
-        "auto\u00admático",              // a soft hyphen
-        "Nota \U0001F600 fiscal",        // outside the font, and a surrogate pair
+        "R$ 1.000,00 € 2,00",     // the euro sign is outside Latin-1
+        "cafe\u0301 na\u0303o",   // combining accents
+        "Página:\t12",            // a tab
+        "auto\u00admático",       // a soft hyphen
+        "Nota \U0001F600 fiscal", // outside the font, and a surrogate pair
         "   espaços   \u00a0",
     };
     for (const ReportFont &font : kFonts) {
@@ -98,7 +98,8 @@ TEST(TextMeasurerTest, FittingLengthIsTheLongestStartThatFits)
         for (const QString &text : texts) {
             const double full = shapedWidth(font, text);
             // Limits below, at and between the widths of its starts, and beyond it.
-            for (double width : {0.0, full / 3, full / 2, shapedWidth(font, text.left(5)), full - 1e-9, full, full + 1}) {
+            for (double width :
+                 {0.0, full / 3, full / 2, shapedWidth(font, text.left(5)), full - 1e-9, full, full + 1}) {
                 EXPECT_EQ(m.fittingLength(f, text, width), shapedFit(font, text, width))
                     << text.toStdString() << " in " << width;
             }

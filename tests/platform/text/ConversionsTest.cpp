@@ -1,5 +1,5 @@
-#include "platform/core/Error.h"
 #include "platform/text/Conversions.h"
+#include "platform/core/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -14,12 +14,27 @@ TEST(ConversionsTest, IntegerRule)
         const char *text;
         std::optional<qint32> expected;
     } cases[] = {
-        {"3", 3},           {"  3", 3},        {"-17", -17},        {"+8", 8},
-        {"$1F", 31},        {"0x10", 16},      {"0X1f", 31},        {"-$10", -16},
-        {"$FFFFFFFF", -1},  {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<qint32>::min()},
-        {"2147483648", {}}, {"3 ", {}},        {"", {}},            {" ", {}},
-        {"abc", {}},        {"1,5", {}},       {"$", {}},           {"0x", {}},
-        {"$100000000", {}}, {"- 3", {}},
+        {"3", 3},
+        {"  3", 3},
+        {"-17", -17},
+        {"+8", 8},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"0X1f", 31},
+        {"-$10", -16},
+        {"$FFFFFFFF", -1},
+        {"2147483647", 2147483647},
+        {"-2147483648", std::numeric_limits<qint32>::min()},
+        {"2147483648", {}},
+        {"3 ", {}},
+        {"", {}},
+        {" ", {}},
+        {"abc", {}},
+        {"1,5", {}},
+        {"$", {}},
+        {"0x", {}},
+        {"$100000000", {}},
+        {"- 3", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tryParseInteger(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -33,7 +48,7 @@ TEST(ConversionsTest, FloatRuleUsesTheModulesDecimalComma)
         std::optional<double> expected;
     } cases[] = {
         {"1,5", 1.5}, {" -2,25 ", -2.25}, {"10", 10.0}, {",5", 0.5}, {"1E3", 1000.0}, {"1,5e-2", 0.015},
-        {"1.5", {}},  {"1.000,5", {}},    {"", {}},     {"e5", {}},  {"1E", {}},     {"abc", {}},
+        {"1.5", {}},  {"1.000,5", {}},    {"", {}},     {"e5", {}},  {"1E", {}},      {"abc", {}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(tryParseFloat(QString::fromUtf8(c.text)), c.expected) << c.text;

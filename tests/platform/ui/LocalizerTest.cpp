@@ -34,9 +34,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        application.setExceptionHandler([this](QObject *, const std::exception &failure) {
-            failures << QString::fromUtf8(failure.what());
-        });
+        application.setExceptionHandler(
+            [this](QObject *, const std::exception &failure) { failures << QString::fromUtf8(failure.what()); });
     }
 
     QString write(const QByteArray &content)

@@ -1,5 +1,5 @@
-#include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/LanguageDispatcher.h"
 #include "platform/ui/ModuleApplication.h"
 #include "support/MessageBoxes.h"
 
@@ -33,13 +33,13 @@ TEST_P(MessageBoxKind, ShowsTheExactTextIconAndCaption)
     EXPECT_EQ(box.buttons(), QStringList{QStringLiteral("OK")});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, MessageBoxKind,
-    ::testing::Values(KindCase{MessageIcon::Warning, {}, "Warning", QMessageBox::Warning},
-                      KindCase{MessageIcon::Error, {}, "Error", QMessageBox::Critical},
-                      KindCase{MessageIcon::Information, {}, "Information", QMessageBox::Information},
-                      KindCase{MessageIcon::Question, {}, "Confirm", QMessageBox::Question},
-                      KindCase{MessageIcon::Warning, "Atenção", "Atenção", QMessageBox::Warning}));
+INSTANTIATE_TEST_SUITE_P(Kinds, MessageBoxKind,
+                         ::testing::Values(KindCase{MessageIcon::Warning, {}, "Warning", QMessageBox::Warning},
+                                           KindCase{MessageIcon::Error, {}, "Error", QMessageBox::Critical},
+                                           KindCase{
+                                               MessageIcon::Information, {}, "Information", QMessageBox::Information},
+                                           KindCase{MessageIcon::Question, {}, "Confirm", QMessageBox::Question},
+                                           KindCase{MessageIcon::Warning, "Atenção", "Atenção", QMessageBox::Warning}));
 
 TEST(MessageBox, ReturnsThePressedButton)
 {

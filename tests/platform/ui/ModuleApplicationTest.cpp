@@ -1,6 +1,6 @@
+#include "platform/ui/ModuleApplication.h"
 #include "platform/core/Error.h"
 #include "platform/ui/Guarded.h"
-#include "platform/ui/ModuleApplication.h"
 #include "support/MessageBoxes.h"
 
 #include <QApplication>
@@ -156,11 +156,10 @@ TEST_P(FailureReachesHandler, EveryFailureButAbortReachesTheHandler)
     EXPECT_EQ(received[0].message, expected[int(failure)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handlers, FailureReachesHandler,
-    ::testing::Combine(::testing::Values(Source::Slot, Source::KeyPress, Source::FocusOut),
-                       ::testing::Values(Failure::KorvaError, Failure::DatabaseError,
-                                         Failure::StdException, Failure::Abort)));
+INSTANTIATE_TEST_SUITE_P(Handlers, FailureReachesHandler,
+                         ::testing::Combine(::testing::Values(Source::Slot, Source::KeyPress, Source::FocusOut),
+                                            ::testing::Values(Failure::KorvaError, Failure::DatabaseError,
+                                                              Failure::StdException, Failure::Abort)));
 
 TEST_F(ModuleApplicationTest, AFailedKeyHandlerConsumesTheKeyAndTheEditCarriesOn)
 {
