@@ -426,10 +426,9 @@ Outcome runCase(const QString &name, Setup &s, const QString &out, Clock &clock)
         }
         painter.end();
     } else if (name == QLatin1String("pdf") || name == QLatin1String("pdf-forward")) {
-        s.report.releaseRowsBehind = name == QLatin1String("pdf-forward");
-        s.report.deviceType = QStringLiteral("PDFFile");
-        s.report.textFileName = out;
-        s.report.print();
+        s.report.print(PrintJob{.device = PrintJob::Device::PdfFile,
+                                .fileName = out,
+                                .releaseRowsBehind = name == QLatin1String("pdf-forward")});
     } else if (name == QLatin1String("pdf-whole")) {
         o.pages = writePdf(s.report, out, FontEmbedding::Whole, nullptr);
     } else if (name == QLatin1String("finish") || name == QLatin1String("finish-whole")) {

@@ -70,7 +70,6 @@ void buildRelatorio(Report &report)
 {
     report.pageSetup.paper = QSizeF(210.079, 296.863);
     report.pageSetup.margins = QMarginsF(6.35, 6.35, 6.35, 19.05);
-    report.deviceType = QStringLiteral("Screen");
 
     auto &header = report.pageHeader;
     header.height = 38.1;
@@ -236,8 +235,7 @@ void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject *sender)
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick(QObject *)
 {
-    m_relatorio->deviceType = QStringLiteral("Printer");
-    m_relatorio->print();
+    m_relatorio->print(korva::reporting::PrintJob{.device = korva::reporting::PrintJob::Device::Printer});
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::RelatorioBeforePrint(QObject *)

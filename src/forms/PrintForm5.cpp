@@ -235,10 +235,7 @@ void TF_Print_Form5::exportar_pdf(reporting::Report &ppRelatorio, const QString 
 {
     if (!mayReplace(caminho))
         return;
-    ppRelatorio.deviceType = QStringLiteral("PDFFile");
-    ppRelatorio.textFileName = caminho;
-    ppRelatorio.showPrintDialog = false;
-    ppRelatorio.print();
+    ppRelatorio.print(reporting::PrintJob{.device = reporting::PrintJob::Device::PdfFile, .fileName = caminho});
     ui::messageBox(this, QStringLiteral("Relatório exportado com sucesso"), ui::MessageIcon::Information);
 }
 

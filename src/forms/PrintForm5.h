@@ -82,8 +82,7 @@ public:
     // question go to the caller.
     void exportar_excel(db::Query &Q_Registro, const QString &caminho, int NumeroTotalColunas);
     // All pages of the report into a PDF file at `caminho`, with no print dialog. Asks before
-    // replacing a file; failures after that question go to the caller. The report keeps the
-    // PDF device.
+    // replacing a file; failures after that question go to the caller.
     void exportar_pdf(reporting::Report &ppRelatorio, const QString &caminho);
     // The export dialog for this query and report, modally; released when it closes. With
     // `planilha`, its "Excel" writes that workbook instead of the query's rows.

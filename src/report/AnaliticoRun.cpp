@@ -219,28 +219,15 @@ bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensa
         return false;
 
     reporting::Report &report = m_layouts->layout(m_quebra);
-    // listar_contas looks only at rows after the current one, and the suppression of repeated
-    // values keeps texts: nothing here needs a row behind the page.
-    const bool janelaAberta = destino == Destino::Tela || destino == Destino::Exportacao;
-    report.releaseRowsBehind = liberarLinhas && !janelaAberta;
-    report.readAhead = lerAdiante && !janelaAberta;
-    report.pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn;
     switch (destino) {
     case Destino::Tela:
     case Destino::Exportacao:
-        report.deviceType = QStringLiteral("Screen");
         janela(report);
         return true;
     case Destino::Impressora:
-        report.deviceType = QStringLiteral("Printer");
-        report.showPrintDialog = true;
-        return report.print();
+        return report.print(printJob(reporting::PrintJob::Device::Printer));
     case Destino::ArquivoPdf:
-        report.deviceType = QStringLiteral("PDFFile");
-        report.textFileName = arquivo;
-        report.showPrintDialog = false;
-        report.pdfProgress = progressoPdf;
-        return report.print();
+        return report.print(printJob(reporting::PrintJob::Device::PdfFile, arquivo));
     case Destino::ArquivoCsv: {
         RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(m_quebra));
         percorrerLinhas(true, [&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
@@ -273,6 +260,18 @@ bool AnaliticoRun::executarPorGrupo(const Filtros &filtros, Destino destino, con
     return true;
 }
 
+reporting::PrintJob AnaliticoRun::printJob(reporting::PrintJob::Device device, const QString &arquivo) const
+{
+    // listar_contas looks only at rows after the current one, and the suppression of repeated
+    // values keeps texts: nothing here needs a row behind the page.
+    return {.device = device,
+            .fileName = arquivo,
+            .releaseRowsBehind = liberarLinhas,
+            .readAhead = lerAdiante,
+            .pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn,
+            .pdfProgress = progressoPdf};
+}
+
 ArquivosPorGrupo::Arquivo AnaliticoRun::grupoAtual() const
 {
     const Separacao &s = separacao(m_quebra);
@@ -286,17 +285,11 @@ void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
                                 const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
 {
     reporting::Report &report = m_layouts->layout(m_quebra);
-    report.deviceType = QStringLiteral("PDFFile");
-    report.showPrintDialog = false;
-    report.releaseRowsBehind = liberarLinhas;
-    report.pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn;
-    // Read ahead once for every group, not started and stopped for each.
-    report.readAhead = false;
     reporting::Dataset &linhas = *report.dataset();
+    // Read ahead once for every group, not started and stopped for each.
     m_relatorio->setReadAhead(lerAdiante);
     const auto restaurar = qScopeGuard([&] {
         report.setDataset(&linhas);
-        report.pdfProgress = {};
         m_relatorio->setReadAhead(false);
     });
     const int chave = linhas.columnIndex(QLatin1String(separacao(m_quebra).codigo));
@@ -304,14 +297,15 @@ void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
         reporting::GroupRows grupo(linhas, inicio, chave);
         ArquivosPorGrupo::Arquivo arquivo = grupoAtual();
         arquivo.caminho = arquivos.caminho(arquivo.codigo, arquivo.nome);
-        report.pdfProgress = [&](const reporting::PdfProgress &progresso) {
+        reporting::PrintJob job = printJob(reporting::PrintJob::Device::PdfFile, arquivo.caminho);
+        job.readAhead = false; // the query reads ahead already
+        job.pdfProgress = [&](const reporting::PdfProgress &progresso) {
             arquivo.paginas = progresso.pagesWritten;
             if (progressoPdf)
                 progressoPdf(progresso);
         };
-        report.textFileName = arquivo.caminho;
         report.setDataset(&grupo);
-        report.print();
+        report.print(job);
         inicio += grupo.count();
         escrito(arquivo);
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/db/Session.h"
-#include "platform/reporting/PdfProgress.h"
+#include "platform/reporting/PrintJob.h"
 #include "platform/ui/MessageBox.h"
 #include "report/ArquivosPorGrupo.h"
 #include "report/Filtros.h"
@@ -114,6 +114,8 @@ private:
     // The checks and the query of a run, with the query's order `ordenacao`, and the layout's
     // captions; false at a refusal, told to `mensagens`.
     bool preparar(const Filtros &filtros, const Mensagens &mensagens, const QString &ordenacao);
+    // The printer's or a PDF file's job (to `arquivo`), which reads each row once.
+    reporting::PrintJob printJob(reporting::PrintJob::Device device, const QString &arquivo = {}) const;
     // The group of the report query's current row: its code and name.
     ArquivosPorGrupo::Arquivo grupoAtual() const;
     void pdfsPorGrupo(ArquivosPorGrupo &arquivos,

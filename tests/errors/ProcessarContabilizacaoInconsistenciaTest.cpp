@@ -174,10 +174,10 @@ TEST_P(InconsistenciaTest, PrintedListHoldsHeaderRowsWholeDescriptionAndFooter)
     const auto window = create();
     QTemporaryDir dir;
     reporting::Report &report = window->Relatorio();
-    report.deviceType = QStringLiteral("PDFFile");
-    report.textFileName = dir.filePath(QStringLiteral("inconsistencias.pdf"));
-    ASSERT_TRUE(report.print());
-    const QString text = pdfText(report.textFileName);
+    const reporting::PrintJob job{.device = reporting::PrintJob::Device::PdfFile,
+                                  .fileName = dir.filePath(QStringLiteral("inconsistencias.pdf"))};
+    ASSERT_TRUE(report.print(job));
+    const QString text = pdfText(job.fileName);
     ASSERT_FALSE(text.isEmpty()) << "pdftotext is part of the test set-up";
     const QStringList lines = words(text).split(QLatin1Char('\n'));
     const auto lineWith = [&](const QString &part) {
@@ -241,7 +241,6 @@ TEST_P(InconsistenciaTest, ImprimeOpensThePrintDialog)
     });
     QTest::mouseClick(window->B_Imprime(), Qt::LeftButton);
     EXPECT_EQ(watcher.shown().size(), 1);
-    EXPECT_EQ(window->Relatorio().deviceType, QStringLiteral("Printer"));
     EXPECT_TRUE(window->isVisible());
 }
 

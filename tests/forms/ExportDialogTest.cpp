@@ -12,6 +12,7 @@
 #include "platform/ui/ModuleApplication.h"
 #include "support/FileSizeLimit.h"
 #include "support/MessageBoxes.h"
+#include "support/PrintDialogs.h"
 #include "support/Screenshots.h"
 #include "support/SqliteTest.h"
 
@@ -88,13 +89,14 @@ protected:
 
 using PdfExportTest = ExportFixture;
 
-TEST_F(PdfExportTest, AllPagesGoToTheFileWithoutAPrintDialogAndTheReportKeepsTheDevice)
+TEST_F(PdfExportTest, AllPagesGoToTheFileWithoutAPrintDialog)
 {
     auto *form = application.createForm<TF_Print_Form5>();
     const QString file = path(QStringLiteral("materiais $(x) \"a\".pdf"));
-    report.deviceType = QStringLiteral("Screen");
+    const korva::test::PrintAnswer printDialog{QString()};
     MessageBoxSequence boxes({QMessageBox::Ok});
     form->exportar_pdf(report, file);
+    EXPECT_FALSE(printDialog.dialogShown());
     ASSERT_EQ(boxes.boxes().size(), 1);
     EXPECT_EQ(boxes.boxes()[0].text, kExported);
     EXPECT_EQ(boxes.boxes()[0].caption, QStringLiteral("Information"));
@@ -104,9 +106,6 @@ TEST_F(PdfExportTest, AllPagesGoToTheFileWithoutAPrintDialogAndTheReportKeepsThe
     EXPECT_EQ(pdfPages(text), 3);
     for (const char *expected : {"Relação de materiais", "Material 001", "Material 150"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected;
-    EXPECT_EQ(report.deviceType, QStringLiteral("PDFFile"));
-    EXPECT_EQ(report.textFileName, file);
-    EXPECT_FALSE(report.showPrintDialog);
 }
 
 TEST_F(PdfExportTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
@@ -123,7 +122,6 @@ TEST_F(PdfExportTest, AnExistingFileIsReplacedOnlyWhenTheUserSaysYes)
         EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Warning);
     }
     EXPECT_EQ(contents(file), QByteArray("antigo"));
-    EXPECT_EQ(report.deviceType, QStringLiteral("Screen")) << "No leaves the report as it was";
     {
         MessageBoxSequence boxes({QMessageBox::Yes, QMessageBox::Ok});
         form->exportar_pdf(report, file);

@@ -353,17 +353,16 @@ TEST_F(PrintFormTest, ThePrinterChosenAtConfiguraIsTheNextPrintsPrinter)
     korva::reporting::Report report{QStringLiteral("titulo")};
     report.pageHeader.height = 10;
     report.pageHeader.add<korva::reporting::Label>("titulo", "Relação").geometry = QRectF(0, 0, 100, 5);
-    report.deviceType = QStringLiteral("Printer");
     // Without a dialog the print goes where Configura said; with one, the dialog offers it.
-    report.showPrintDialog = false;
-    ASSERT_TRUE(report.print());
+    korva::reporting::PrintJob job{.device = korva::reporting::PrintJob::Device::Printer, .printDialog = false};
+    ASSERT_TRUE(report.print(job));
     const QStringList pages = korva::test::pdfPageTexts(chosen);
     ASSERT_EQ(pages.size(), 1);
     EXPECT_TRUE(pages.first().contains(QString::fromUtf8("Relação")));
 
-    report.showPrintDialog = true;
+    job.printDialog = true;
     korva::test::PrintAnswer cancel{QString()};
-    EXPECT_FALSE(report.print());
+    EXPECT_FALSE(report.print(job));
     EXPECT_EQ(cancel.fileOffered(), chosen);
 }
 

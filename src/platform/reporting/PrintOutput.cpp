@@ -5,6 +5,7 @@
 #include "platform/reporting/PageGenerator.h"
 #include "platform/reporting/PageRenderer.h"
 #include "platform/reporting/PdfWriter.h"
+#include "platform/reporting/PrintJob.h"
 #include "platform/reporting/ReadingAhead.h"
 #include "platform/reporting/Report.h"
 
@@ -29,19 +30,19 @@ QPageLayout layoutOf(const Report &report)
                        QMarginsF(), QPageLayout::Millimeter);
 }
 
-PageGenerator::Rows rowsOf(const Report &report)
+PageGenerator::Rows rowsOf(const PrintJob &job)
 {
-    return report.releaseRowsBehind ? PageGenerator::Rows::ReleasedBehind : PageGenerator::Rows::Kept;
+    return job.releaseRowsBehind ? PageGenerator::Rows::ReleasedBehind : PageGenerator::Rows::Kept;
 }
 
 // Lays out every page and draws those in [first, last] (1-based; 0 = no limit); false when
 // `cancelled` says so between pages.
-bool stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int first, int last,
+bool stream(Report &report, const PrintJob &job, QPagedPaintDevice &device, QPainter &painter, int first, int last,
             const std::function<bool(int page)> &cancelled)
 {
-    const ReadingAhead reading(report);
+    const ReadingAhead reading(report, job);
     TextMeasurer measurer;
-    PageGenerator generator(report, measurer, rowsOf(report));
+    PageGenerator generator(report, measurer, rowsOf(job));
     PageRenderer renderer;
     bool drawn = false;
     while (auto page = generator.next()) {
@@ -62,23 +63,23 @@ bool stream(Report &report, QPagedPaintDevice &device, QPainter &painter, int fi
 
 } // namespace
 
-bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFunction &progress)
+bool printToPdfFile(Report &report, const PrintJob &job)
 {
-    if (fileName.isEmpty())
+    if (job.fileName.isEmpty())
         throw Error(QStringLiteral("Report %1: no file name for the PDF").arg(report.name()));
     // Our own writer rather than QPdfWriter or a drawing library's PDF surface: it writes the
     // page's texts, rules and fills straight as PDF operators (docs/PERFORMANCE.md).
-    PdfWriter writer(fileName, report.pageSetup.pageSize(), report.name(), FontEmbedding::Subset, report.pdfWriting);
-    const ReadingAhead reading(report);
+    PdfWriter writer(job.fileName, report.pageSetup.pageSize(), report.name(), FontEmbedding::Subset, job.pdfWriting);
+    const ReadingAhead reading(report, job);
     TextMeasurer measurer;
-    PageGenerator generator(report, measurer, rowsOf(report));
+    PageGenerator generator(report, measurer, rowsOf(job));
     // A signal noted between pages stops the run; the writer's temporary file goes with it.
     while (auto page = generator.next()) {
         InterruptionScope::check();
         const int number = page->number;
         writer.write(std::move(*page), measurer.fonts());
-        if (progress)
-            progress({generator.rowsRead(), number});
+        if (job.pdfProgress)
+            job.pdfProgress({generator.rowsRead(), number});
     }
     InterruptionScope::check();
     writer.finish();
@@ -91,14 +92,14 @@ QPrinter &currentPrinter()
     return printer;
 }
 
-bool printToPrinter(Report &report)
+bool printToPrinter(Report &report, const PrintJob &job)
 {
     QPrinter &printer = currentPrinter();
     printer.setPageLayout(layoutOf(report));
     printer.setFullPage(true);
     // A page range belongs to one print, the printer's choice to every one after it.
     printer.setPrintRange(QPrinter::AllPages);
-    if (report.showPrintDialog) {
+    if (job.printDialog) {
         QPrintDialog dialog(&printer);
         dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile |
                           QAbstractPrintDialog::PrintShowPageSize);
@@ -114,8 +115,8 @@ bool printToPrinter(Report &report)
     progress.setWindowModality(Qt::ApplicationModal);
     progress.show();
     const bool ranged = printer.printRange() == QPrinter::PageRange;
-    const bool whole = stream(report, printer, painter, ranged ? printer.fromPage() : 0, ranged ? printer.toPage() : 0,
-                              [&progress](int page) {
+    const bool whole = stream(report, job, printer, painter, ranged ? printer.fromPage() : 0,
+                              ranged ? printer.toPage() : 0, [&progress](int page) {
                                   progress.setLabelText(QStringLiteral("Imprimindo página %1...").arg(page));
                                   QCoreApplication::processEvents();
                                   return progress.wasCanceled();

@@ -1,14 +1,11 @@
 #pragma once
 
-#include "platform/reporting/PdfProgress.h"
-
-#include <QString>
-
 class QPrinter;
 
 namespace korva::reporting {
 
 class Report;
+struct PrintJob;
 
 // Streams the report's pages to a device as they are laid out: memory stays bounded
 // whatever the page count.
@@ -17,11 +14,12 @@ class Report;
 // dialog prints on. A printer chosen in a dialog stays chosen for the next print.
 QPrinter &currentPrinter();
 
-// On the current printer, after the print dialog (printer, page range, copies) unless the report
+// On the current printer, after the print dialog (printer, page range, copies) unless the job
 // turns it off; while it prints, a dialog offers to cancel. False when the user cancels either.
-bool printToPrinter(Report &report);
-// A PDF file, without any dialog, written by PdfWriter: the file replaces one at that name only
-// when whole. Stops with Interrupted between pages when an InterruptionScope noted a signal.
-bool printToPdfFile(Report &report, const QString &fileName, const PdfProgressFunction &progress = {});
+bool printToPrinter(Report &report, const PrintJob &job);
+// The job's PDF file, without any dialog, written by PdfWriter: the file replaces one at that
+// name only when whole. Stops with Interrupted between pages when an InterruptionScope noted a
+// signal.
+bool printToPdfFile(Report &report, const PrintJob &job);
 
 } // namespace korva::reporting

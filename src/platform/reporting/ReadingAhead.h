@@ -1,15 +1,16 @@
 #pragma once
 
 #include "platform/reporting/Dataset.h"
+#include "platform/reporting/PrintJob.h"
 #include "platform/reporting/Report.h"
 
 namespace korva::reporting {
 
-// For an output's run: the report's dataset reads its rows ahead of it when the report says so
-// (Report::readAhead), until the run ends.
+// For an output's run: the report's dataset reads its rows ahead of it when the job says so
+// (PrintJob::readAhead), until the run ends.
 class ReadingAhead {
 public:
-    explicit ReadingAhead(const Report &report) : m_dataset(report.readAhead ? report.dataset() : nullptr)
+    ReadingAhead(const Report &report, const PrintJob &job) : m_dataset(job.readAhead ? report.dataset() : nullptr)
     {
         if (m_dataset)
             m_dataset->readAhead(true);

@@ -37,13 +37,17 @@ Element *Report::findElement(const QString &name)
     return nullptr;
 }
 
-bool Report::print()
+bool Report::print(const PrintJob &job)
 {
-    if (deviceType == QLatin1String("Printer"))
-        return printToPrinter(*this);
-    if (deviceType == QLatin1String("PDFFile"))
-        return printToPdfFile(*this, textFileName, pdfProgress);
-    throw Error(QStringLiteral("Report %1: device \"%2\" prints through the viewer").arg(m_name, deviceType));
+    switch (job.device) {
+    case PrintJob::Device::Printer:
+        return printToPrinter(*this, job);
+    case PrintJob::Device::PdfFile:
+        return printToPdfFile(*this, job);
+    case PrintJob::Device::Screen:
+        break;
+    }
+    throw Error(QStringLiteral("Report %1: the screen device shows it through the viewer").arg(m_name));
 }
 
 } // namespace korva::reporting

@@ -4,8 +4,7 @@
 #include "platform/reporting/Dataset.h"
 #include "platform/reporting/Group.h"
 #include "platform/reporting/PageSetup.h"
-#include "platform/reporting/PdfProgress.h"
-#include "platform/reporting/PdfWriting.h"
+#include "platform/reporting/PrintJob.h"
 
 #include <QDateTime>
 #include <QString>
@@ -15,9 +14,8 @@
 
 namespace korva::reporting {
 
-// A banded layout fed by the rows of a dataset, in their order. Its output goes to the device
-// named by `deviceType`: "Screen" (the viewer keeps the pages), "Printer" (the print dialog,
-// then the printer) or "PDFFile" (`textFileName`, no dialog).
+// A banded layout fed by the rows of a dataset, in their order. Each output is a PrintJob:
+// the viewer shows it on the screen, print() sends it to the printer or a PDF file.
 class Report {
 public:
     explicit Report(QString name);
@@ -43,25 +41,9 @@ public:
     // Runs when output starts, before the first page.
     std::function<void(Report &)> beforePrint;
 
-    QString deviceType = QStringLiteral("Screen");
-    QString textFileName;
-    bool showPrintDialog = true;
-    // The "Printer" and "PDFFile" outputs read each row once: when true they release the rows
-    // behind the page being laid out (Dataset::releaseBefore), so that the rows held stay
-    // bounded whatever the report's size. The dataset then cannot give those rows again, to a
-    // second output or to the preview, until it is read anew. The screen always keeps them.
-    bool releaseRowsBehind = false;
-    // The "Printer" and "PDFFile" outputs: when true the dataset reads its rows ahead on a
-    // second thread while they lay out and write (Dataset::readAhead).
-    bool readAhead = false;
-    // Where the "PDFFile" output deflates and writes its pages.
-    PdfWriting pdfWriting = PdfWriting::Alongside;
-    // Told after each page of a "PDFFile" output.
-    PdfProgressFunction pdfProgress;
-
-    // Sends the report to its device ("Printer" or "PDFFile"); "Screen" output goes through
-    // the viewer. Returns false when the user cancelled.
-    bool print();
+    // Sends the report to the job's device, the printer or a PDF file; the screen's pages are
+    // the viewer's. Returns false when the user cancelled.
+    bool print(const PrintJob &job);
 
     // Every band of the report and its groups, and the element with that name (nullptr
     // when there is none).

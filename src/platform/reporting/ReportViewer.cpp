@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <exception>
 
 namespace korva::reporting {
 
@@ -192,20 +191,8 @@ bool ReportViewer::print()
 {
     if (!m_report)
         throw Error(QStringLiteral("The report viewer has no report to print"));
-    Report &report = *m_report;
-    const QString device = report.deviceType;
-    report.deviceType = QStringLiteral("Printer");
-    std::exception_ptr failure;
-    bool printed = false;
-    try {
-        printed = report.print();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    report.deviceType = device;
-    if (failure)
-        std::rethrow_exception(failure);
-    return printed;
+    // Every row stays held: the pages still to come read them after the print.
+    return m_report->print(PrintJob{.device = PrintJob::Device::Printer});
 }
 
 void ReportViewer::setZoom(Zoom zoom)

@@ -62,8 +62,8 @@ public:
     int zoomPercentage() const { return m_percentage; }
     void setZoomPercentage(int percentage);
 
-    // Prints the attached report on the printer, with the print dialog unless the report
-    // turns it off, and leaves the preview as it was: same page, zoom and scroll positions.
+    // Prints the attached report on the printer, after the print dialog, and leaves the preview
+    // as it was: same page, zoom and scroll positions.
     // False when the user cancelled. Printing reads the report's query from the start, so
     // a document not laid out to its end is laid out again up to the page shown.
     bool print();

@@ -333,10 +333,9 @@ TEST_F(PageGeneratorTest, PdfFileHoldsEveryPageWithItsHeaderFooterAndTotals)
 {
     addZeta(150, -1);
     QTemporaryDir dir;
-    report.deviceType = QStringLiteral("PDFFile");
-    report.textFileName = dir.filePath(QStringLiteral("itens.pdf"));
-    ASSERT_TRUE(report.print());
-    const QStringList pages = test::pdfPageTexts(report.textFileName);
+    const PrintJob job{.device = PrintJob::Device::PdfFile, .fileName = dir.filePath(QStringLiteral("itens.pdf"))};
+    ASSERT_TRUE(report.print(job));
+    const QStringList pages = test::pdfPageTexts(job.fileName);
     ASSERT_GE(pages.size(), 2) << "pdftotext is part of the test set-up";
     for (qsizetype i = 0; i < pages.size(); ++i) {
         EXPECT_TRUE(pages[i].contains(QString::fromUtf8("Relação de itens"))) << i;
@@ -345,6 +344,17 @@ TEST_F(PageGeneratorTest, PdfFileHoldsEveryPageWithItsHeaderFooterAndTotals)
     EXPECT_TRUE(pages.first().contains(QStringLiteral("1.234,50")));
     EXPECT_TRUE(pages.last().contains(QStringLiteral("(150,00)"))); // the supplier's total
     EXPECT_TRUE(pages.last().contains(QStringLiteral("1.179,50"))); // the report's
+}
+
+// The screen's pages are the viewer's to lay out: a print to the screen device is refused.
+TEST_F(PageGeneratorTest, PrintRefusesTheScreenDevice)
+{
+    try {
+        report.print(PrintJob{.device = PrintJob::Device::Screen});
+        FAIL() << "printed";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("Report itens: the screen device"))) << e.what();
+    }
 }
 
 } // namespace

@@ -122,8 +122,7 @@ protected:
         sum.font.bold = true;
         sum.font.italic = true;
 
-        report.deviceType = QStringLiteral("PDFFile");
-        report.textFileName = dir.filePath("itens.pdf");
+        job.fileName = dir.filePath("itens.pdf");
     }
 
     test::MemoryDataset items{{"MATERIAL", "TOTAL"},
@@ -134,12 +133,13 @@ protected:
                                {"D'ÁVILA Família", 1.0}}};
     Report report{QStringLiteral("itens")};
     QTemporaryDir dir;
+    PrintJob job{.device = PrintJob::Device::PdfFile};
 };
 
 TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge)
 {
-    ASSERT_TRUE(report.print());
-    const QString text = poppler("pdftotext", {"-layout", report.textFileName, "-"});
+    ASSERT_TRUE(report.print(job));
+    const QString text = poppler("pdftotext", {"-layout", job.fileName, "-"});
     for (const char *expected :
          {"Relação de itens — Emissão:", "Página:", "Descrição: peça de aço ½\"", "1.234,50", "Conexão € importada",
           "-2.474,00", "Arruela", "5,00", "(1.233,50)", "Ωμέγα Привет", "D'ÁVILA Família"})
@@ -147,7 +147,7 @@ TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge
 
     // The texts end where the layout put their right edge: amounts in the small size, the
     // title's last word in the large bold one, where rounded widths would add up the most.
-    const QMultiHash<QString, double> edges = rightEdges(report.textFileName);
+    const QMultiHash<QString, double> edges = rightEdges(job.fileName);
     const double left = report.pageSetup.printable().left();
     const struct {
         const char *word;
@@ -166,10 +166,10 @@ TEST_F(PdfWriterTest, TextIsExtractedWithItsAccentsAndAmountsEndAtTheirCellsEdge
 
 TEST_F(PdfWriterTest, AFontFileIsEmbeddedOnceForAllItsSizesWithItsCharacters)
 {
-    ASSERT_TRUE(report.print());
+    ASSERT_TRUE(report.print(job));
     // Regular at 8 and 14 points is one font; bold and bold italic are files of their own;
     // each a subset, its name tagged.
-    const QString fonts = poppler("pdffonts", {report.textFileName});
+    const QString fonts = poppler("pdffonts", {job.fileName});
     for (const char *name : {"LiberationSans ", "LiberationSans-Bold ", "LiberationSans-BoldItalic "}) {
         const QRegularExpression row(
             QStringLiteral("^[A-Z]{6}\\+%1\\s+CID TrueType\\s+Identity-H\\s+yes\\s+yes\\s+yes\\s")
@@ -187,14 +187,14 @@ TEST_F(PdfWriterTest, AFewPagesEmbedOnlyTheGlyphsTheyUse)
     for (int i = 1; i <= 100; ++i)
         items.rows.push_back({QStringLiteral("Item %1").arg(i), double(i)});
     report.detail.elements().front()->font.italic = true;
-    ASSERT_TRUE(report.print());
+    ASSERT_TRUE(report.print(job));
     Document doc(report);
     doc.generateAll();
     ASSERT_EQ(doc.pageCount(), 3);
 
-    EXPECT_LT(QFileInfo(report.textFileName).size(), 60 * 1024);
-    expectQpdfFindsNothing(report.textFileName);
-    const QString fonts = poppler("pdffonts", {report.textFileName});
+    EXPECT_LT(QFileInfo(job.fileName).size(), 60 * 1024);
+    expectQpdfFindsNothing(job.fileName);
+    const QString fonts = poppler("pdffonts", {job.fileName});
     const QRegularExpression subset(
         QStringLiteral("^[A-Z]{6}\\+LiberationSans(-Bold|-Italic|-BoldItalic)?\\s+CID TrueType\\s+"
                        "Identity-H\\s+yes\\s+yes\\s+yes\\s"),
@@ -236,23 +236,22 @@ TEST_F(PdfWriterTest, EveryPageIsWrittenAndTheLogoIsEmbeddedOnce)
 {
     for (int i = 1; i <= 150; ++i)
         items.rows.push_back({QStringLiteral("Item %1").arg(i), double(i)});
-    ASSERT_TRUE(report.print());
+    ASSERT_TRUE(report.print(job));
     Document doc(report);
     doc.generateAll();
     ASSERT_GE(doc.pageCount(), 3);
-    const QString info = poppler("pdfinfo", {report.textFileName});
+    const QString info = poppler("pdfinfo", {job.fileName});
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(doc.pageCount()))))
         << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+itens\\n")))) << info.toStdString();
     // The last page's number in the footer, and the total after the last item.
-    const QString last =
-        poppler("pdftotext", {"-f", QString::number(doc.pageCount()), "-layout", report.textFileName, "-"});
+    const QString last = poppler("pdftotext", {"-f", QString::number(doc.pageCount()), "-layout", job.fileName, "-"});
     EXPECT_TRUE(last.contains(QStringLiteral("10.091,50"))) << last.toStdString();
     EXPECT_TRUE(last.contains(QRegularExpression(QStringLiteral("\\b%1\\s*$").arg(doc.pageCount()))))
         << last.toStdString();
 
     // The logo on every page is one image with its mask.
-    QFile file(report.textFileName);
+    QFile file(job.fileName);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     EXPECT_EQ(bytes.count("/Subtype /Image"), 2);
@@ -297,7 +296,7 @@ int differingCells(const QImage &a, const QImage &b, int cell, int tolerance)
 // more than that shows.
 TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
 {
-    ASSERT_TRUE(report.print());
+    ASSERT_TRUE(report.print(job));
     Document doc(report);
     const Page *page = doc.page(0);
     ASSERT_NE(page, nullptr);
@@ -314,7 +313,7 @@ TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
     const QString stem = dir.filePath(QStringLiteral("page"));
     test::pdfToolOutput("pdftoppm",
                         {"-scale-to-x", QString::number(drawn.width()), "-scale-to-y", QString::number(drawn.height()),
-                         "-f", "1", "-l", "1", "-singlefile", "-png", report.textFileName, stem});
+                         "-f", "1", "-l", "1", "-singlefile", "-png", job.fileName, stem});
     const QImage printed = QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
     ASSERT_EQ(printed.size(), drawn.size());
 
@@ -333,15 +332,15 @@ TEST_F(PdfWriterTest, ThePageLooksAsTheScreenDrawsIt)
 
 TEST_F(PdfWriterTest, AFileThatCannotBeWrittenIsAClearError)
 {
-    report.textFileName = dir.filePath("no-such-folder/itens.pdf");
+    job.fileName = dir.filePath("no-such-folder/itens.pdf");
     try {
-        report.print();
+        report.print(job);
         FAIL() << "printed";
     } catch (const Error &e) {
-        EXPECT_TRUE(e.message().contains(report.textFileName)) << e.what();
+        EXPECT_TRUE(e.message().contains(job.fileName)) << e.what();
     }
-    report.textFileName.clear();
-    EXPECT_THROW(report.print(), Error);
+    job.fileName.clear();
+    EXPECT_THROW(report.print(job), Error);
 }
 
 // A disk that fills up while the file is written: the process's file size limit stands in
@@ -356,14 +355,14 @@ TEST_F(PdfWriterTest, AFileCutShortIsAnErrorAndIsRemoved)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
     QString message;
     try {
-        report.print();
+        report.print(job);
     } catch (const Error &e) {
         message = e.message();
     }
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, previousHandler);
-    EXPECT_TRUE(message.contains(report.textFileName)) << message.toStdString();
-    EXPECT_FALSE(QFile::exists(report.textFileName));
+    EXPECT_TRUE(message.contains(job.fileName)) << message.toStdString();
+    EXPECT_FALSE(QFile::exists(job.fileName));
 }
 
 // Families, each with its groups and their notes, over several pages: families and groups ask
@@ -407,22 +406,22 @@ protected:
         report.addGroup("grupoNota", "NOTA");
         report.detail.height = 5;
         report.detail.add<DataText>("material", "MATERIAL").geometry = QRectF(0, 0, 120, 4);
-        report.deviceType = QStringLiteral("PDFFile");
-        report.textFileName = dir.filePath("familias.pdf");
+        job.fileName = dir.filePath("familias.pdf");
     }
 
     test::MemoryDataset items{{"CODIGO_FAMILIA", "FAMILIA", "GRUPO", "NOTA", "MATERIAL"}};
     Report report{QStringLiteral("familias")};
     QTemporaryDir dir;
+    PrintJob job{.device = PrintJob::Device::PdfFile};
 };
 
 // Every family once, its groups beneath it, each pointing at the top of the band that starts
 // it on the page whose text holds first the family's header or the group's first row.
 TEST_F(PdfOutlineTest, FamiliesAndTheirGroupsPointAtTheirFirstPage)
 {
-    ASSERT_TRUE(report.print());
-    expectQpdfFindsNothing(report.textFileName);
-    const QStringList pages = test::pdfPageTexts(report.textFileName);
+    ASSERT_TRUE(report.print(job));
+    expectQpdfFindsNothing(job.fileName);
+    const QStringList pages = test::pdfPageTexts(job.fileName);
     ASSERT_GE(pages.size(), 3);
     auto firstPage = [&](const QString &pattern) {
         const QRegularExpression line(pattern, QRegularExpression::MultilineOption);
@@ -444,7 +443,7 @@ TEST_F(PdfOutlineTest, FamiliesAndTheirGroupsPointAtTheirFirstPage)
         }
         expected << QStringLiteral("1 %1 %2").arg(firstPage(QRegularExpression::escape(item(i, 1)) + "$")).arg(group);
     }
-    const std::vector<test::PdfOutlineEntry> outline = test::pdfOutline(report.textFileName);
+    const std::vector<test::PdfOutlineEntry> outline = test::pdfOutline(job.fileName);
     EXPECT_EQ(test::outlineLines(outline).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
     QSet<int> pagesPointedAt;
     for (const test::PdfOutlineEntry &e : outline)
@@ -452,7 +451,7 @@ TEST_F(PdfOutlineTest, FamiliesAndTheirGroupsPointAtTheirFirstPage)
     EXPECT_GE(pagesPointedAt.size(), 3) << "the entries are spread over the pages";
 
     // The destination is the top of the family's header: its words' box starts there.
-    const QString boxes = poppler("pdftotext", {"-bbox", report.textFileName, "-"});
+    const QString boxes = poppler("pdftotext", {"-bbox", job.fileName, "-"});
     const QRegularExpression word(QStringLiteral("<page width=\"[0-9.]+\" height=\"([0-9.]+)\">|"
                                                  "yMin=\"([0-9.]+)\"[^>]*>(F[0-9])</word>"));
     double height = 0;
@@ -475,25 +474,25 @@ TEST_F(PdfOutlineTest, FamiliesAndTheirGroupsPointAtTheirFirstPage)
 // has no outline, and opens as any other.
 TEST_F(PdfOutlineTest, WrittenInTurnItIsTheSameAndWithoutEntriesThereIsNone)
 {
-    ASSERT_TRUE(report.print());
-    QFile alongside(report.textFileName);
+    ASSERT_TRUE(report.print(job));
+    QFile alongside(job.fileName);
     ASSERT_TRUE(alongside.open(QIODevice::ReadOnly));
     const QByteArray withOutline = alongside.readAll();
     EXPECT_TRUE(withOutline.contains("/PageMode /UseOutlines"));
-    report.pdfWriting = PdfWriting::InTurn;
-    report.textFileName = dir.filePath("em-turno.pdf");
-    ASSERT_TRUE(report.print());
-    QFile inTurn(report.textFileName);
+    job.pdfWriting = PdfWriting::InTurn;
+    job.fileName = dir.filePath("em-turno.pdf");
+    ASSERT_TRUE(report.print(job));
+    QFile inTurn(job.fileName);
     ASSERT_TRUE(inTurn.open(QIODevice::ReadOnly));
     EXPECT_TRUE(inTurn.readAll() == withOutline);
 
     for (const auto &group : report.groups())
         group->outlineFields.clear();
-    report.textFileName = dir.filePath("sem-indice.pdf");
-    ASSERT_TRUE(report.print());
-    expectQpdfFindsNothing(report.textFileName);
-    EXPECT_TRUE(test::pdfOutline(report.textFileName).empty());
-    QFile without(report.textFileName);
+    job.fileName = dir.filePath("sem-indice.pdf");
+    ASSERT_TRUE(report.print(job));
+    expectQpdfFindsNothing(job.fileName);
+    EXPECT_TRUE(test::pdfOutline(job.fileName).empty());
+    QFile without(job.fileName);
     ASSERT_TRUE(without.open(QIODevice::ReadOnly));
     const QByteArray bytes = without.readAll();
     EXPECT_FALSE(bytes.contains("/Outlines"));
