@@ -154,9 +154,10 @@ int main(int argc, char **argv)
         heldBytes = run.Q_Relatorio().memoryUsage();
     } else {
         run.lembrarContas = which != QLatin1String("pdf-rows");
-        run.liberarLinhas = which != QLatin1String("pdf-held");
-        run.escreverAoLado = which != QLatin1String("pdf-in-turn");
-        run.lerAdiante = which != QLatin1String("pdf-read-here");
+        run.releaseRowsBehind = which != QLatin1String("pdf-held");
+        run.pdfWriting = which == QLatin1String("pdf-in-turn") ? korva::reporting::PdfWriting::InTurn
+                                                               : korva::reporting::PdfWriting::Alongside;
+        run.readAhead = which != QLatin1String("pdf-read-here");
         if (which == QLatin1String("pdf-notes"))
             run.notasPorConsulta = 1;
         const korva::report::Destino destino = which == QLatin1String("xlsx")  ? korva::report::Destino::ArquivoXlsx

@@ -266,10 +266,10 @@ reporting::PrintJob AnaliticoRun::printJob(reporting::PrintJob::Device device, c
     // values keeps texts: nothing here needs a row behind the page.
     return {.device = device,
             .fileName = arquivo,
-            .releaseRowsBehind = liberarLinhas,
-            .readAhead = lerAdiante,
-            .pdfWriting = escreverAoLado ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn,
-            .pdfProgress = progressoPdf};
+            .releaseRowsBehind = releaseRowsBehind,
+            .readAhead = readAhead,
+            .pdfWriting = pdfWriting,
+            .pdfProgress = pdfProgress};
 }
 
 ArquivosPorGrupo::Arquivo AnaliticoRun::grupoAtual() const
@@ -287,7 +287,7 @@ void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
     reporting::Report &report = m_layouts->layout(m_quebra);
     reporting::Dataset &linhas = *report.dataset();
     // Read ahead once for every group, not started and stopped for each.
-    m_relatorio->setReadAhead(lerAdiante);
+    m_relatorio->setReadAhead(readAhead);
     const auto restaurar = qScopeGuard([&] {
         report.setDataset(&linhas);
         m_relatorio->setReadAhead(false);
@@ -301,8 +301,8 @@ void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
         job.readAhead = false; // the query reads ahead already
         job.pdfProgress = [&](const reporting::PdfProgress &progresso) {
             arquivo.paginas = progresso.pagesWritten;
-            if (progressoPdf)
-                progressoPdf(progresso);
+            if (pdfProgress)
+                pdfProgress(progresso);
         };
         report.setDataset(&grupo);
         report.print(job);
@@ -396,8 +396,8 @@ QStringList AnaliticoRun::linhasCabecalho()
 void AnaliticoRun::percorrerLinhas(bool umaVez, const std::function<void(db::Query &, const QString &)> &linha)
 {
     db::Query &q = *m_relatorio;
-    const bool liberar = umaVez && liberarLinhas;
-    q.setReadAhead(umaVez && lerAdiante);
+    const bool liberar = umaVez && releaseRowsBehind;
+    q.setReadAhead(umaVez && readAhead);
     const auto semLerAdiante = qScopeGuard([&q] { q.setReadAhead(false); });
     qint64 linhas = 0;
     for (q.first(); !q.eof(); q.next()) {

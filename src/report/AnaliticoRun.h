@@ -79,13 +79,13 @@ public:
     // Whether the printer and PDF outputs, which read each row once, have the report query
     // release the rows behind the page being laid out, so the rows held stay bounded whatever
     // the report's size. On by default; the screen always keeps every row (it pages back).
-    bool liberarLinhas = true;
-    // Whether a PDF file's pages are deflated and written on a second thread while the next
-    // page is laid out. On by default; the file is the same either way.
-    bool escreverAoLado = true;
+    bool releaseRowsBehind = true;
+    // Where a PDF file's pages are deflated and written: on a second thread while the next page
+    // is laid out by default; the file is the same either way.
+    reporting::PdfWriting pdfWriting = reporting::PdfWriting::Alongside;
     // Whether those outputs have the report query read its rows on a second thread, ahead of
     // the pages being laid out. On by default; the pages are the same either way.
-    bool lerAdiante = true;
+    bool readAhead = true;
     // Notes whose accounts one query reads at most (an Oracle IN list takes up to 1,000); a
     // count outside 1 to kNotasPorConsulta is taken as the nearest end.
     static constexpr int kNotasPorConsulta = 1000;
@@ -98,7 +98,7 @@ public:
     // Notes whose accounts are remembered now (for measurements).
     qsizetype notasLembradasAgora() const { return m_contasNota.size(); }
     // Told after each page of a PDF file.
-    reporting::PdfProgressFunction progressoPdf;
+    reporting::PdfProgressFunction pdfProgress;
     // Rows a workbook's sheet takes before the report goes on in another (PlanilhaRelatorio).
     int linhasPorFolha = 1'048'576;
     // Told the rows written to a CSV file or a workbook so far, every kLinhasPorAviso rows.

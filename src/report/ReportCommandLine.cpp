@@ -121,7 +121,7 @@ bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
     decorrido.start();
     if (!p.quieto && linha.active()) {
         const auto segundos = [&decorrido] { return double(decorrido.elapsed()) / 1000.0; };
-        run.progressoPdf = [&](const korva::reporting::PdfProgress &progresso) {
+        run.pdfProgress = [&](const korva::reporting::PdfProgress &progresso) {
             linha.show(QStringLiteral("%1: %2 rows read, %3 pages written, %4 s")
                            .arg(QCoreApplication::applicationName())
                            .arg(progresso.rowsRead)

@@ -100,9 +100,9 @@ TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreRe
         SCOPED_TRACE(testing::Message() << "layout " << c.quebra << (c.suprimir ? "" : ", repeated values shown"));
         filtros.quebra = c.quebra;
         filtros.suprimir = c.suprimir;
-        run.liberarLinhas = false;
-        run.escreverAoLado = false;
-        run.lerAdiante = false;
+        run.releaseRowsBehind = false;
+        run.pdfWriting = reporting::PdfWriting::InTurn;
+        run.readAhead = false;
         const QByteArray held = pdf(QStringLiteral("held.pdf"));
         EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
         const QStringList heldPages = pages(QStringLiteral("held.pdf"));
@@ -114,9 +114,9 @@ TEST_P(AnaliticoForwardTest, EveryLayoutPrintsTheSamePagesWhenTheRowsBehindAreRe
         for (const auto &t : threads) {
             SCOPED_TRACE(testing::Message() << (t.alongside ? "written on a second thread" : "written in turn")
                                             << (t.ahead ? ", read ahead on another" : ", read in turn"));
-            run.liberarLinhas = true;
-            run.escreverAoLado = t.alongside;
-            run.lerAdiante = t.ahead;
+            run.releaseRowsBehind = true;
+            run.pdfWriting = t.alongside ? reporting::PdfWriting::Alongside : reporting::PdfWriting::InTurn;
+            run.readAhead = t.ahead;
             const QByteArray released = pdf(QStringLiteral("released.pdf"));
             EXPECT_GT(run.Q_Relatorio().firstHeldRow(), kItens / 2) << "the rows behind were released";
             const QStringList releasedPages = pages(QStringLiteral("released.pdf"));
@@ -136,7 +136,7 @@ TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
     qsizetype mostOnAPage = 0; // a page's first row is the first held while it is laid out
     qsizetype pageStart = 0;
     int pagesSeen = 0;
-    run.progressoPdf = [&](const reporting::PdfProgress &) {
+    run.pdfProgress = [&](const reporting::PdfProgress &) {
         const db::Query &q = run.Q_Relatorio();
         mostHeld = std::max(mostHeld, q.heldRowCount() - q.firstHeldRow());
         mostOnAPage = std::max(mostOnAPage, q.firstHeldRow() - pageStart);
@@ -151,7 +151,7 @@ TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
     EXPECT_LE(mostHeld, mostOnAPage + 1 + db::Query::kRunRows);
 
     // The screen pages back: it keeps every row, however far it has laid out.
-    run.progressoPdf = {};
+    run.pdfProgress = {};
     ASSERT_TRUE(run.executar(
         filtros, report::Destino::Tela, [](const QString &, ui::MessageIcon) {}, {},
         [](reporting::Report &layout) { reporting::Document(layout).generateAll(); }));
@@ -210,7 +210,7 @@ TEST_P(AnaliticoForwardTest, AFailureOnEitherThreadEndsTheRunOnceAndLeavesNoFile
         // Once the query has run, which may write files of its own; the file is written a
         // megabyte at a time, so the write that fails is the writing thread's.
         std::optional<FileSizeLimit> limit;
-        run.progressoPdf = [&](const reporting::PdfProgress &) {
+        run.pdfProgress = [&](const reporting::PdfProgress &) {
             if (!limit)
                 limit.emplace(200 * 1024);
         };
@@ -231,8 +231,8 @@ TEST_P(AnaliticoForwardTest, AFailureOnEitherThreadEndsTheRunOnceAndLeavesNoFile
             pid.open();
             backend = pid.field(0).asInteger();
         }
-        run.lerAdiante = ahead;
-        run.progressoPdf = [&](const reporting::PdfProgress &progress) {
+        run.readAhead = ahead;
+        run.pdfProgress = [&](const reporting::PdfProgress &progress) {
             if (progress.pagesWritten != 20)
                 return;
             // SQLite has no server to lose: the engine stops the statement running instead.
