@@ -321,18 +321,10 @@ TEST_P(RAnaliticoCompraTest, LookupsAndMessagesOpenOverTheReportWindow)
     QTest::keyClick(form->Edit_Fornecedor(), Qt::Key_F3);
     EXPECT_LE((lookup - centre).manhattanLength(), 4) << lookup.x() << "," << lookup.y();
 
-    QPoint box;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, form, [&] {
-        if (QWidget *modal = QApplication::activeModalWidget(); modal && modal->objectName() == "MessageBox") {
-            box = modal->frameGeometry().center();
-            watch.stop();
-        }
-    });
-    watch.start(5);
     MessageBoxAnswer answer;
     digitar(form->Edit_Fornecedor(), "77");
     EXPECT_EQ(answer.text(), "O Fornecedor informado não foi encontrado!");
+    const QPoint box = answer.frame().center();
     EXPECT_LE((box - centre).manhattanLength(), 4) << box.x() << "," << box.y();
 }
 

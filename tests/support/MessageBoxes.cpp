@@ -71,6 +71,7 @@ void MessageBoxAnswer::poll()
     m_caption = box->windowTitle();
     m_icon = box->icon();
     m_textFormat = box->textFormat();
+    m_frame = box->frameGeometry();
     for (QAbstractButton *button : box->buttons())
         m_buttons << button->text();
     QAbstractButton *button = box->button(m_press);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -35,6 +36,7 @@ public:
     QMessageBox::Icon icon() const { return m_icon; }
     Qt::TextFormat textFormat() const { return m_textFormat; }
     const QStringList &buttons() const { return m_buttons; } // as QMessageBox::buttons() lists them
+    const QRect &frame() const { return m_frame; }           // where the box stood on the screen
 
 private:
     enum class Expect { One, None };
@@ -52,6 +54,7 @@ private:
     QMessageBox::Icon m_icon = QMessageBox::NoIcon;
     Qt::TextFormat m_textFormat = Qt::AutoText;
     QStringList m_buttons;
+    QRect m_frame;
 };
 
 } // namespace korva::test
