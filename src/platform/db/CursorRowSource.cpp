@@ -1,6 +1,7 @@
 #include "platform/db/CursorRowSource.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/ConnectionGate.h"
 #include "platform/db/Session.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/Watchdog.h"
@@ -141,9 +142,9 @@ void CursorRowSource::stop() noexcept
     // A session that closed has dropped its cursors.
     if (m_alive.expired())
         return;
-    m_session.releaseHold(this);
     // A query of the session reading on another thread leaves the connection first.
-    m_session.quiesce();
+    const ConnectionGate::Access here(m_session.gate());
+    m_session.releaseHold(this);
     m_fetch.reset();
     // A cursor left open goes with its session.
     try {

@@ -247,7 +247,7 @@ void Query::setReadAhead(bool on)
 void Query::startReadingAhead()
 {
     Session &session = database().session();
-    if (!m_source || readingAhead() || !session.canReadAhead())
+    if (!m_source || readingAhead() || !session.gate().canReadAhead())
         return;
     std::unique_ptr<ReadAhead> ahead;
     try {

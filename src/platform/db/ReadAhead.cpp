@@ -18,7 +18,7 @@ ReadAhead::ReadAhead(Session &session, std::unique_ptr<RowSource> &source, std::
     // Paused, the thread touches nothing until resume(), after the source is ours.
     m_thread = std::thread([this, columns = std::move(columns)]() mutable { readAhead(std::move(columns)); });
     m_source = std::move(source);
-    m_session.setReadingAhead(this);
+    m_session.gate().attach(this);
 }
 
 ReadAhead::~ReadAhead() { end(); }
@@ -35,7 +35,7 @@ void ReadAhead::end() noexcept
     m_changed.notify_all();
     m_thread.join();
     if (!m_alive.expired())
-        m_session.setReadingAhead(nullptr);
+        m_session.gate().detach(this);
 }
 
 void ReadAhead::readAhead(std::vector<RowStore::Column> columns)
@@ -98,6 +98,8 @@ void ReadAhead::prepare()
         throw DatabaseError(QStringLiteral("The database session of this query has been closed"));
     // Paused, the other thread leaves the session alone: the source may use it here.
     m_source->prepareReadingAside();
+    const ConnectionGate::Access here(m_session.gate());
+    m_session.gate().lendToReader(here);
     {
         const std::lock_guard lock(m_mutex);
         m_paused = false;

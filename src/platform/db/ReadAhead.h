@@ -17,8 +17,8 @@ namespace korva::db {
 // engine's work and the storing of its values go on while the query's thread lays out those
 // it has. Each run is stored there in a store of its own, which the query's store then takes
 // whole (RowStore::absorb): nothing is copied or converted on the query's thread. The other
-// thread reads only while the session leaves it the connection: anything else on the session
-// pauses it first (Session::quiesce), and it goes on at resume(). At most `depth` runs wait.
+// thread reads only while the session's gate lends it the connection: any use of the session on
+// another thread pauses it first (ConnectionGate::Access), and it goes on at resume(). At most `depth` runs wait.
 // Runs end where the query's own reads of `run` rows would, even after a pause cut one short, so
 // a failure reaches the query with the same read as on one thread.
 class ReadAhead final : public RowSource {

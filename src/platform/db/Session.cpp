@@ -4,7 +4,6 @@
 #include "platform/core/InputFiles.h"
 #include "platform/db/Odbc.h"
 #include "platform/db/OracleDialect.h"
-#include "platform/db/ReadAhead.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
@@ -159,9 +158,10 @@ void Session::createSqliteFiles(const QString &folder)
     }
 }
 
-Session::Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName)
+Session::Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName,
+                 void *handle)
     : m_server(std::move(server)), m_user(std::move(user)), m_name(std::move(name)), m_dialect(dialect),
-      m_driver(driver), m_connectionName(std::move(connectionName))
+      m_driver(driver), m_gate(std::move(connectionName), handle)
 {}
 
 std::unique_ptr<Session> Session::open(const QString &address, const QString &user, const QString &password,
@@ -176,6 +176,7 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     Dialect dialect;
     Driver driver;
     QString resolvedUser = user.isEmpty() ? login.user : user;
+    void *handle = nullptr;
     {
         QSqlDatabase db;
         // A connection that will not be used is removed before the failure is told.
@@ -259,11 +260,11 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
                                         .arg(product));
             }
         }
+        const QVariant driverHandle = db.driver()->handle();
+        handle = driverHandle.isValid() ? *static_cast<void *const *>(driverHandle.constData()) : nullptr;
     }
-    std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, driver, connectionName));
+    std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, driver, connectionName, handle));
     QSqlDatabase db = session->connection();
-    const QVariant handle = db.driver()->handle();
-    session->m_handle = handle.isValid() ? *static_cast<void *const *>(handle.constData()) : nullptr;
     if (driver == Driver::Sqlite) {
         session->m_sqlite = session->sqliteConnection();
         sqlite3_busy_handler(session->m_sqlite, &Session::busyWait, session.get());
@@ -288,9 +289,9 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
 
 Session::~Session()
 {
-    quiesce();
-    while (!m_held.empty()) {
-        const auto [reader, readRest] = m_held.front();
+    const ConnectionGate::Access here(m_gate);
+    while (!here->held.empty()) {
+        const auto [reader, readRest] = here->held.front();
         try {
             readRest();
         } catch (...) {
@@ -298,37 +299,31 @@ Session::~Session()
         }
         releaseHold(reader);
     }
-    while (!m_reading.empty()) {
+    while (!here->reading.empty()) {
         try {
-            readTheRest(m_reading.front().first, m_reading.front().second);
+            readTheRest(here->reading.front().first, here->reading.front().second);
         } catch (...) {
             // That query keeps the rows it read; the connection goes regardless.
         }
     }
-    m_prepared.clear();
+    here->prepared.clear();
     {
-        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        QSqlDatabase db = QSqlDatabase::database(here->connectionName, false);
         db.close();
     }
-    QSqlDatabase::removeDatabase(m_connectionName);
+    QSqlDatabase::removeDatabase(here->connectionName);
 }
 
 QSqlDatabase Session::connection() const
 {
-    quiesce();
-    return QSqlDatabase::database(m_connectionName, false);
-}
-
-void Session::quiesce() const
-{
-    if (m_readingAhead)
-        m_readingAhead->pause();
+    const ConnectionGate::Access here(m_gate);
+    return QSqlDatabase::database(here->connectionName, false);
 }
 
 void *Session::driverHandle() const
 {
-    quiesce();
-    return m_handle;
+    const ConnectionGate::Access here(m_gate);
+    return here->handle;
 }
 
 sqlite3 *Session::sqliteConnection() const
@@ -343,10 +338,10 @@ pg_conn *Session::libpqConnection() const
 
 bool Session::run(QSqlQuery &q, const QString &text)
 {
-    quiesce();
+    const ConnectionGate::Access here(m_gate);
     if (m_driver != Driver::Odbc)
         return blocking([&] { return text.isNull() ? q.exec() : q.exec(text); });
-    m_failedState.clear();
+    here->failedState.clear();
     // QODBC makes a new statement handle for a text run at once; a prepared one keeps its
     // handle, which interrupt() can cancel while it runs. Forward-only, as every statement the
     // layer prepares through ODBC: psqlODBC writes the values of a SELECT with a scrollable
@@ -360,25 +355,17 @@ bool Session::run(QSqlQuery &q, const QString &text)
         return true;
     const QVariant handle = q.result()->handle();
     if (handle.isValid())
-        m_failedState = odbc::sqlState(*static_cast<void *const *>(handle.constData()));
+        here->failedState = odbc::sqlState(*static_cast<void *const *>(handle.constData()));
     return false;
 }
 
 Session::Waiting::Waiting(Session &session, Wait wait) : m_session(session)
 {
-    session.requireHere();
-    session.quiesce();
-    m_previous = std::move(session.m_wait);
-    m_previousCancelling = session.m_cancelling;
-    session.m_wait = std::move(wait);
-    session.m_cancelling = false;
+    const ConnectionGate::Access here(session.m_gate);
+    m_previous = session.m_gate.beginWaiting(here, std::move(wait));
 }
 
-Session::Waiting::~Waiting()
-{
-    m_session.m_wait = std::move(m_previous);
-    m_session.m_cancelling = m_previousCancelling;
-}
+Session::Waiting::~Waiting() { m_session.m_gate.endWaiting(std::move(m_previous)); }
 
 void Session::setRunning(void *statement)
 {
@@ -388,8 +375,7 @@ void Session::setRunning(void *statement)
 
 bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *statement)
 {
-    requireHere();
-    quiesce();
+    const ConnectionGate::Access here(m_gate);
     void *handle = nullptr;
     if (m_driver == Driver::Odbc && statement) {
         const QVariant h = statement->result()->handle();
@@ -400,37 +386,14 @@ bool Session::blocking(const std::function<bool()> &call, const QSqlQuery *state
     // An interruption that came before the statement had its handle known.
     if (handle && m_interrupted)
         return false;
-    // A query reading ahead reads on its own thread, never through a wait.
-    if ((m_readingAhead && m_readingAhead->isItsThread()) || !m_wait)
-        return call();
-    // Cancelled during an earlier call of the same wait: the rest of the work ends here.
-    if (m_cancelling)
-        throw Abort();
-    const Wait wait = m_wait; // what runs meanwhile may set another
-    m_away = true;
-    const auto back = qScopeGuard([this] { m_away = false; });
-    bool ok = false;
-    try {
-        wait(
-            [&] {
-                ok = call();
-                setRunning(nullptr); // a cancel repeated after the end finds nothing to stop
-            },
-            [this] { cancelRunning(); });
-    } catch (const DatabaseError &) {
-        if (m_cancelling)
-            throw Abort();
-        throw;
-    }
-    if (!ok && m_cancelling)
-        throw Abort();
-    return ok;
-}
-
-void Session::cancelRunning()
-{
-    m_cancelling = true; // SQLite's progress handler stops the statement at its next look
-    stopStatement();
+    return m_gate.callOut(
+        here,
+        [&] {
+            const bool ok = call();
+            setRunning(nullptr); // a cancel repeated after the end finds nothing to stop
+            return ok;
+        },
+        [this] { stopStatement(); });
 }
 
 void Session::stopStatement()
@@ -451,7 +414,7 @@ int Session::busyWait(void *session, int count)
 {
     constexpr int kStepMs = 10;
     auto *s = static_cast<Session *>(session);
-    if (s->m_interrupted || s->m_cancelling)
+    if (s->m_interrupted || s->m_gate.cancelling())
         return 0;
     if (count == 0)
         s->m_busySince.start();
@@ -464,23 +427,23 @@ int Session::busyWait(void *session, int count)
 int Session::stopRequested(void *session)
 {
     const auto *s = static_cast<const Session *>(session);
-    return s->m_interrupted || s->m_cancelling ? 1 : 0;
+    return s->m_interrupted || s->m_gate.cancelling() ? 1 : 0;
 }
 
 QSqlQuery &Session::prepared(const QString &text)
 {
     constexpr size_t kKept = 64;
-    requireHere();
-    quiesce();
+    const ConnectionGate::Access here(m_gate);
     // A PostgreSQL connection carries one result: preparing or running anything drops the
     // rows of one still being read. SQLite reads side by side.
     if (m_dialect != Dialect::SQLite)
         prepareToRun();
+    auto &kept = here->prepared;
     QSqlQuery *statement = nullptr;
-    for (auto it = m_prepared.begin(); it != m_prepared.end(); ++it) {
+    for (auto it = kept.begin(); it != kept.end(); ++it) {
         if (it->first == text) {
-            m_prepared.splice(m_prepared.begin(), m_prepared, it);
-            statement = m_prepared.front().second.get();
+            kept.splice(kept.begin(), kept, it);
+            statement = kept.front().second.get();
             break;
         }
     }
@@ -490,11 +453,11 @@ QSqlQuery &Session::prepared(const QString &text)
         q->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         if (!q->prepare(text))
             throw failure(q->lastError());
-        m_prepared.emplace_front(text, std::move(q));
-        statement = m_prepared.front().second.get();
-        if (m_prepared.size() > kKept) {
-            finishReadingFrom(m_prepared.back().second.get());
-            m_prepared.pop_back();
+        kept.emplace_front(text, std::move(q));
+        statement = kept.front().second.get();
+        if (kept.size() > kKept) {
+            finishReadingFrom(kept.back().second.get());
+            kept.pop_back();
         }
     }
     finishReadingFrom(statement);
@@ -505,27 +468,32 @@ QSqlQuery &Session::prepared(const QString &text)
 
 void Session::beginReading(QSqlQuery *statement, std::function<void()> readRest)
 {
-    m_reading.emplace_back(statement, std::move(readRest));
+    const ConnectionGate::Access here(m_gate);
+    here->reading.emplace_back(statement, std::move(readRest));
 }
 
 void Session::endReading(QSqlQuery *statement)
 {
-    m_reading.remove_if([statement](const auto &r) { return r.first == statement; });
+    const ConnectionGate::Access here(m_gate);
+    here->reading.remove_if([statement](const auto &r) { return r.first == statement; });
 }
 
 void Session::holdUntilClose(const void *reader, std::function<void()> readRest)
 {
-    m_held.emplace_back(reader, std::move(readRest));
+    const ConnectionGate::Access here(m_gate);
+    here->held.emplace_back(reader, std::move(readRest));
 }
 
 void Session::releaseHold(const void *reader)
 {
-    m_held.remove_if([reader](const auto &h) { return h.first == reader; });
+    const ConnectionGate::Access here(m_gate);
+    here->held.remove_if([reader](const auto &h) { return h.first == reader; });
 }
 
 void Session::finishReadingFrom(QSqlQuery *statement)
 {
-    for (const auto &[reading, readRest] : m_reading) {
+    const ConnectionGate::Access here(m_gate);
+    for (const auto &[reading, readRest] : here->reading) {
         if (reading == statement) {
             readTheRest(reading, readRest);
             return;
@@ -533,16 +501,9 @@ void Session::finishReadingFrom(QSqlQuery *statement)
     }
 }
 
-void Session::requireHere() const
-{
-    if (m_away)
-        throw DatabaseError(QStringLiteral("The database session is busy with a statement"));
-}
-
 void Session::prepareToRun()
 {
-    requireHere();
-    quiesce();
+    const ConnectionGate::Access here(m_gate);
     if (!m_resultsApart)
         finishReading();
     const bool interrupted = [this] {
@@ -555,8 +516,9 @@ void Session::prepareToRun()
 
 void Session::finishReading()
 {
-    while (!m_reading.empty())
-        readTheRest(m_reading.front().first, m_reading.front().second);
+    const ConnectionGate::Access here(m_gate);
+    while (!here->reading.empty())
+        readTheRest(here->reading.front().first, here->reading.front().second);
 }
 
 void Session::readTheRest(QSqlQuery *statement, std::function<void()> readRest)
@@ -692,9 +654,12 @@ DatabaseError Session::failure(const QSqlError &error) const
     if (connectionLost() || (m_driver == Driver::Libpq && kBackendEnded.contains(error.nativeErrorCode())))
         return DatabaseError(QStringLiteral("The connection to the database server was lost. "
                                             "The next run connects again."));
-    if (m_driver == Driver::Odbc && m_dialect == Dialect::PostgreSQL)
-        return sqlErrorToException(QSqlError(
-            error.driverText(), odbc::postgresText(error.databaseText(), m_failedState), error.type(), m_failedState));
+    if (m_driver == Driver::Odbc && m_dialect == Dialect::PostgreSQL) {
+        const ConnectionGate::Access here(m_gate);
+        return sqlErrorToException(QSqlError(error.driverText(),
+                                             odbc::postgresText(error.databaseText(), here->failedState), error.type(),
+                                             here->failedState));
+    }
     return sqlErrorToException(error);
 }
 

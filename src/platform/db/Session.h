@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/core/Error.h"
+#include "platform/db/ConnectionGate.h"
 #include "platform/db/Dialect.h"
 #include "platform/db/Driver.h"
 
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,8 +25,6 @@ struct pg_conn;
 struct sqlite3;
 
 namespace korva::db {
-
-class ReadAhead;
 
 // One open connection to a server. The host opens it and passes a pointer to it as the
 // handle that the module adopts; whoever opened it closes it (destroying the Session).
@@ -42,6 +40,10 @@ class ReadAhead;
 //   "odbc:<dsn>" or "odbc:DSN=<dsn>;KEY=value;..."
 //                               through QODBC; the dialect is that of the server the data
 //                               source reaches (Oracle or PostgreSQL)
+//
+// The connection is used by one thread at a time, which its gate (gate()) decides: every
+// method that touches the connection, its statements or the results being read enters the
+// gate first (ConnectionGate::Access), which alone reaches them.
 class Session {
 public:
     // Runs on every connection right after it opened (SQLite functions, for one, have to be
@@ -99,10 +101,8 @@ public:
     // one) holds the password. Empty on any other driver.
     QString postgresPasswordVerifier(const QString &role, const QString &password) const;
 
-    // A wait on the server handed elsewhere: calls `call` (on a thread of its own, keeping the
-    // caller's windows alive) and returns when it has returned, passing on its exception; it
-    // may call `cancel` meanwhile, from its own thread and more than once.
-    using Wait = std::function<void(const std::function<void()> &call, const std::function<void()> &cancel)>;
+    // A wait on the server handed elsewhere (ConnectionGate::Wait).
+    using Wait = ConnectionGate::Wait;
     // While one lives, the session's waits on the server (a statement running, a result's first
     // rows read) go through `wait` (none: they run here). The connection is then used by one
     // thread at a time: anything else asking for it meanwhile fails.
@@ -115,8 +115,7 @@ public:
 
     private:
         Session &m_session;
-        Wait m_previous;
-        bool m_previousCancelling = false;
+        ConnectionGate::WaitInForce m_previous;
     };
     // Calls `call`, which waits on this connection's server and returns false when the engine
     // failed, through the Waiting in force if any; through ODBC `statement` is what interrupt()
@@ -160,11 +159,9 @@ public:
     void holdUntilClose(const void *reader, std::function<void()> readRest);
     void releaseHold(const void *reader);
 
-    // A query reading its rows on another thread (ReadAhead), one at a time: every use of the
-    // connection on this thread pauses it first (quiesce), until the query lets it go on.
-    bool canReadAhead() const { return m_readingAhead == nullptr; }
-    void setReadingAhead(ReadAhead *reader) { m_readingAhead = reader; }
-    void quiesce() const;
+    // Which thread may use the connection: this one, a query's reader (ReadAhead, one at a
+    // time, which every use here pauses first) or a call away on a wait's thread.
+    ConnectionGate &gate() const { return m_gate; }
 
     // Expires when the session is destroyed, so that whoever adopted it can tell.
     std::weak_ptr<const void> liveness() const { return m_alive; }
@@ -173,20 +170,21 @@ private:
     void finishReadingFrom(QSqlQuery *statement);
     void readTheRest(QSqlQuery *statement, std::function<void()> readRest);
 
-    Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName);
+    Session(QString server, QString user, QString name, Dialect dialect, Driver driver, QString connectionName,
+            void *handle);
     bool connectionLost() const;
     void *driverHandle() const;
-    // Stops the statement running and nothing after it (a wait's cancel). Safe from another thread.
-    void cancelRunning();
-    // ODBC: cancels the statement running; PostgreSQL: asks the server to. Safe from another thread.
+    // Stops the statement running (ODBC: cancels it; PostgreSQL: asks the server to). Safe from
+    // another thread: it uses what open() set and the running statement's handle, under its lock.
     void stopStatement();
+    // SQLite's handlers, on whatever thread runs the statement: they read only atomics and the
+    // busy handler's clock, which only that thread uses.
     static int stopRequested(void *session);
     static int busyWait(void *session, int count);
-    // Fails while a call is away on a wait's thread.
-    void requireHere() const;
     // The ODBC statement handle interrupt() and a cancel stop; null: none.
     void setRunning(void *statement);
 
+    // Set once at open and only read afterwards, from any thread.
     QString m_server;
     QString m_user;
     QString m_name;
@@ -195,34 +193,22 @@ private:
     // ODBC: the driver holds the results of several statements at once (psqlODBC has every
     // row of a result as the statement runs), so no statement disturbs another's rows.
     bool m_resultsApart = false;
-    QString m_connectionName;
-    // Most recently used first; destroyed before the connection is removed.
-    std::list<std::pair<QString, std::unique_ptr<QSqlQuery>>> m_prepared;
-    std::list<std::pair<QSqlQuery *, std::function<void()>>> m_reading;
-    std::list<std::pair<const void *, std::function<void()>>> m_held;
     std::shared_ptr<const void> m_alive = std::make_shared<int>(0);
-    ReadAhead *m_readingAhead = nullptr;
-    // The driver's handle of the connection, which a reading thread may want: set once at open.
-    void *m_handle = nullptr;
-    // For interrupt(), which may come from another thread: all set once at open.
+    // The connection and what lives on it; mutable: entering it from a const method may pause
+    // the reader.
+    mutable ConnectionGate m_gate;
+    // For interrupt() and a cancel, which come from other threads: all set once at open.
     sqlite3 *m_sqlite = nullptr;
     std::shared_ptr<void> m_cancel; // PostgreSQL's PGcancel
     int m_socket = -1;
     std::atomic<bool> m_interrupted{false};
     std::atomic<qint64> m_busyWait{10000}; // ms
     QElapsedTimer m_busySince;             // of the statement waiting now
-    // A wait's cancel asked the statement running to stop (for the rest of its Waiting).
-    std::atomic<bool> m_cancelling{false};
-    Wait m_wait;
-    // A call is away on the wait's thread: the connection is its.
-    std::atomic<bool> m_away{false};
     mutable std::mutex m_interruptMutex;
     QString m_interruptReason;
-    // ODBC: the statement handle running now (run()), for interrupt() to cancel.
+    // ODBC: the statement handle running now (run()), for interrupt() and a cancel to stop.
     std::mutex m_runningMutex;
     void *m_running = nullptr;
-    // ODBC: the SQLSTATE of the last statement run() ran, when it failed; QODBC keeps none.
-    QString m_failedState;
 };
 
 } // namespace korva::db

@@ -1,6 +1,7 @@
 #include "platform/db/StatementRowSource.h"
 
 #include "platform/core/Error.h"
+#include "platform/db/ConnectionGate.h"
 #include "platform/db/Session.h"
 
 #include <QSqlError>
@@ -54,7 +55,8 @@ bool StatementRowSource::readRows(RowStore &rows, qsizetype count, const std::fu
 
 void StatementRowSource::stop() noexcept
 {
-    m_session.quiesce();
+    // On the session's thread, which a call away keeps in its wait.
+    const ConnectionGate::Access here(m_session.gate());
     m_statement.finish();
     m_session.endReading(&m_statement);
 }

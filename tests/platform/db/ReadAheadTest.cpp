@@ -131,7 +131,7 @@ TEST_F(ReadAheadTest, TheSessionsThreadGetsTheConnectionAtTheNextRowAndNoRunStar
     source->step(3);
     // Three rows read, the run waits in the connection for the fourth: wanting the session
     // ends it there.
-    session->quiesce();
+    const ConnectionGate::Access here(session->gate());
     EXPECT_FALSE(source->inConnection()) << "the session's thread went on while a run used the connection";
     EXPECT_FALSE(source->timedOut());
     // Paused, nothing starts, however long.
@@ -158,7 +158,7 @@ TEST_F(ReadAheadTest, ARunThatLeftTheConnectionGoesOnBesideTheSessionsThread)
         std::this_thread::yield();
     // The run is still under way, out of the connection: the session's thread need not wait
     // for it (it would wait ten seconds and the source would say it timed out).
-    session->quiesce();
+    const ConnectionGate::Access here(session->gate());
     source->step(99 + 500); // and the runs read ahead after it
 
     ASSERT_TRUE(ahead->read(rows, 100));
