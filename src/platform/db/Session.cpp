@@ -1,28 +1,27 @@
 #include "platform/db/Session.h"
 
 #include "platform/core/Error.h"
-#include "platform/core/InputFiles.h"
 #include "platform/db/Odbc.h"
+#include "platform/db/OdbcConnector.h"
+#include "platform/db/OracleConnector.h"
 #include "platform/db/OracleDialect.h"
+#include "platform/db/PostgresConnector.h"
 #include "platform/db/ServerAddress.h"
 #include "platform/db/SqlError.h"
 #include "platform/db/SqlText.h"
+#include "platform/db/SqliteConnector.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
-#include <QUrl>
-#include <QUrlQuery>
 #include <atomic>
 #include <libpq-fe.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
-#include <unistd.h>
 #include <vector>
 
 namespace korva::db {
@@ -49,93 +48,27 @@ bool isReadOnly(const QSqlQuery &statement)
     return stmt && sqlite3_stmt_readonly(stmt);
 }
 
-// SQLite asks every so many virtual machine steps whether to go on.
-constexpr int kProgressSteps = 1000;
-
 QString nextConnectionName()
 {
     static std::atomic<int> counter{0};
     return QStringLiteral("korva_session_%1").arg(++counter);
 }
 
-// Oracle's UPPER and LOWER work on every letter; SQLite's built-ins only on ASCII.
-void sqliteCaseFunction(sqlite3_context *ctx, int, sqlite3_value **argv)
+// The connector of the address's engine, by its scheme.
+std::unique_ptr<Connector> connectorFor(const ServerAddress &login, const QString &user, const QString &password)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QString in = QString::fromUtf8(bytes, sqlite3_value_bytes(argv[0]));
-    const bool upper = sqlite3_user_data(ctx) != nullptr;
-    const QByteArray out = (upper ? in.toUpper() : in.toLower()).toUtf8();
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-}
-
-// Whether `schema`'s file can be switched to WAL: its folder takes the -wal and -shm files.
-bool mayUseWal(const QString &file)
-{
-    return ::access(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), W_OK) == 0;
-}
-
-void prepareSqlite(QSqlDatabase &db, const QString &folder)
-{
-    static int upperTag = 1;
-    auto *handle = *static_cast<sqlite3 *const *>(db.driver()->handle().constData());
-    sqlite3_create_function_v2(handle, "upper", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, &upperTag, sqliteCaseFunction,
-                               nullptr, nullptr, nullptr);
-    sqlite3_create_function_v2(handle, "lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sqliteCaseFunction,
-                               nullptr, nullptr, nullptr);
-    QSqlQuery q(db);
-    // Oracle's LIKE tells capitals from small letters.
-    if (!q.exec(QStringLiteral("PRAGMA case_sensitive_like = ON")))
-        throw sqlErrorToException(q.lastError());
-    // Opened read-write, never created (mode=rw): a missing file is not made up empty.
-    for (const QString &schema : schemas()) {
-        const QString name = schema + QStringLiteral(".db");
-        const QString file = QDir(folder).filePath(name);
-        if (!QFileInfo(file).isFile())
-            throw DatabaseError(QStringLiteral("%1 is missing in %2").arg(name, folder));
-        const QString uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                            QStringLiteral("?mode=rw");
-        if (!q.exec(QStringLiteral("ATTACH DATABASE %1 AS %2").arg(quoteLiteral(uri), quoteIdentifier(schema)))) {
-            const QSqlError error = q.lastError();
-            if (error.nativeErrorCode() == QString::number(SQLITE_NOTADB) ||
-                error.databaseText().contains(QLatin1String(sqlite3_errstr(SQLITE_NOTADB))))
-                throw DatabaseError(QStringLiteral("%1 in %2 is not a database").arg(name, folder));
-            throw DatabaseError(QStringLiteral("%1 in %2: %3").arg(name, folder, sqlErrorToException(error).message()));
-        }
-        for (const char *suffix : {"", "-wal", "-shm", "-journal"})
-            InputFiles::add(QFileInfo(file).absoluteFilePath() + QLatin1String(suffix));
-    }
-    // In WAL mode a reader never blocks a writer: a long report and the session rows of another
-    // run go side by side. Once every file is there, so that a folder that fails to open is left
-    // as it was. The mode stays with the file; a file that cannot be switched now (another
-    // connection has it, the folder is read-only) keeps its mode.
-    for (const QString &schema : schemas()) {
-        const QString file = QDir(folder).filePath(schema + QStringLiteral(".db"));
-        if (q.exec(QStringLiteral("PRAGMA %1.journal_mode").arg(quoteIdentifier(schema))) && q.next() &&
-            q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0 && mayUseWal(file))
-            q.exec(QStringLiteral("PRAGMA %1.journal_mode = WAL").arg(quoteIdentifier(schema)));
-        q.finish();
-    }
-}
-
-// Oracle's drivers come with the installation, not with Debian's Qt (docs/ORACLE.md); the
-// others with the packages scripts/setup lists.
-DatabaseError driverMissing(const QString &driver)
-{
-    const bool oracle = driver == QLatin1String("QOCI") || driver == QLatin1String("QODBC");
-    return DatabaseError(QStringLiteral("the %1 driver is not installed: see %2")
-                             .arg(driver, oracle ? QStringLiteral("docs/ORACLE.md") : QStringLiteral("scripts/setup")));
-}
-
-// The driver's name, once it is known to be there (Qt only warns on standard error otherwise).
-QString installedDriver(const QString &driver)
-{
-    if (!QSqlDatabase::isDriverAvailable(driver))
-        throw driverMissing(driver);
-    return driver;
+    const QString &server = login.address;
+    const QString resolvedUser = user.isEmpty() ? login.user : user;
+    const QString resolvedPassword = password.isEmpty() ? login.password : password;
+    if (server.startsWith(QLatin1String("sqlite:")))
+        return std::make_unique<SqliteConnector>(server.mid(7), user);
+    if (server.startsWith(QLatin1String("postgresql://")) || server.startsWith(QLatin1String("postgres://")))
+        return std::make_unique<PostgresConnector>(server, resolvedUser, resolvedPassword);
+    if (server.startsWith(QLatin1String("oracle:")))
+        return std::make_unique<OracleConnector>(server.mid(7), resolvedUser, resolvedPassword);
+    if (server.startsWith(QLatin1String("odbc:")))
+        return std::make_unique<OdbcConnector>(server.mid(5), resolvedUser, resolvedPassword);
+    throw DatabaseError(QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
 }
 
 } // namespace
@@ -170,118 +103,39 @@ std::unique_ptr<Session> Session::open(const QString &address, const QString &us
     const QString connectionName = nextConnectionName();
     // A login in the address serves for connecting only; what is kept is the bare address.
     const ServerAddress login = ServerAddress::split(address);
-    const QString &server = login.address;
-    const QString resolvedPassword = password.isEmpty() ? login.password : password;
-    QString sqliteFolder;
+    const std::unique_ptr<Connector> connector = connectorFor(login, user, password);
     Dialect dialect;
-    Driver driver;
-    QString resolvedUser = user.isEmpty() ? login.user : user;
     void *handle = nullptr;
     {
-        QSqlDatabase db;
+        QSqlDatabase db = connector->add(connectionName);
         // A connection that will not be used is removed before the failure is told.
         const auto discard = [&db, &connectionName] {
             db.close();
             db = QSqlDatabase();
             QSqlDatabase::removeDatabase(connectionName);
         };
-        if (server.startsWith(QLatin1String("sqlite:"))) {
-            dialect = Dialect::SQLite;
-            driver = Driver::Sqlite;
-            sqliteFolder = server.mid(7);
-            if (sqliteFolder.isEmpty() || !QDir(sqliteFolder).exists())
-                throw DatabaseError(
-                    QStringLiteral("Unable to open database: folder \"%1\" does not exist").arg(sqliteFolder));
-            db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-            db.setDatabaseName(QStringLiteral(":memory:"));
-            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-            resolvedUser = user.toUpper();
-        } else if (server.startsWith(QLatin1String("postgresql://")) ||
-                   server.startsWith(QLatin1String("postgres://"))) {
-            dialect = Dialect::PostgreSQL;
-            driver = Driver::Libpq;
-            const QUrl url(server);
-            if (!url.isValid())
-                throw DatabaseError(QStringLiteral("Invalid server address"));
-            const QUrlQuery query(url);
-            db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-            QString host = url.host();
-            if (host.isEmpty())
-                host = query.queryItemValue(QStringLiteral("host"), QUrl::FullyDecoded);
-            db.setHostName(host);
-            if (url.port() > 0)
-                db.setPort(url.port());
-            db.setDatabaseName(url.path().mid(1));
-            db.setUserName(resolvedUser);
-            db.setPassword(resolvedPassword);
-            // PGCONNECT_TIMEOUT, when set (a run with a limit of its own), takes the default's place.
-            db.setConnectOptions(qEnvironmentVariableIsEmpty("PGCONNECT_TIMEOUT")
-                                     ? QStringLiteral("connect_timeout=10;application_name=korva")
-                                     : QStringLiteral("application_name=korva"));
-        } else if (server.startsWith(QLatin1String("oracle:"))) {
-            dialect = Dialect::Oracle;
-            driver = Driver::Oci;
-            db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QOCI")), connectionName);
-            db.setDatabaseName(server.mid(7));
-            db.setUserName(resolvedUser);
-            db.setPassword(resolvedPassword);
-        } else if (server.startsWith(QLatin1String("odbc:"))) {
-            driver = Driver::Odbc;
-            // QODBC would append the login unquoted, where a ";" in it adds a key. A login that
-            // cannot travel is refused before any connection is made.
-            const QString text = odbc::connectionText(server.mid(5), resolvedUser, resolvedPassword);
-            db = QSqlDatabase::addDatabase(installedDriver(QStringLiteral("QODBC")), connectionName);
-            db.setDatabaseName(text);
-        } else {
-            throw DatabaseError(
-                QStringLiteral("Unknown server address \"%1\"").arg(server.section(QLatin1Char(':'), 0, 0)));
-        }
         if (!db.isValid()) {
             const QString driver = db.driverName();
             discard();
-            throw driverMissing(driver);
+            throw Connector::driverMissing(driver);
         }
         if (!db.open()) {
             const QSqlError error = db.lastError();
             discard();
             throw sqlErrorToException(error);
         }
-        if (driver == Driver::Odbc) {
-            // A data source may lead to any server: speak the dialect of the one it reached.
-            const QSqlDriver::DbmsType type = db.driver()->dbmsType();
-            if (type == QSqlDriver::PostgreSQL || type == QSqlDriver::Oracle) {
-                dialect = type == QSqlDriver::PostgreSQL ? Dialect::PostgreSQL : Dialect::Oracle;
-            } else {
-                const QVariant handle = db.driver()->handle();
-                const QString product = odbc::serverProduct(*static_cast<void *const *>(handle.constData()));
-                discard();
-                throw DatabaseError(QStringLiteral("The ODBC data source reaches a %1 server; the module works "
-                                                   "with Oracle and PostgreSQL")
-                                        .arg(product));
-            }
+        try {
+            dialect = connector->dialect(db);
+        } catch (const DatabaseError &) {
+            discard();
+            throw;
         }
         const QVariant driverHandle = db.driver()->handle();
         handle = driverHandle.isValid() ? *static_cast<void *const *>(driverHandle.constData()) : nullptr;
     }
-    std::unique_ptr<Session> session(new Session(server, resolvedUser, name, dialect, driver, connectionName, handle));
-    QSqlDatabase db = session->connection();
-    if (driver == Driver::Sqlite) {
-        session->m_sqlite = session->sqliteConnection();
-        sqlite3_busy_handler(session->m_sqlite, &Session::busyWait, session.get());
-        prepareSqlite(db, sqliteFolder);
-        sqlite3_progress_handler(session->m_sqlite, kProgressSteps, &Session::stopRequested, session.get());
-    } else if (driver == Driver::Odbc) {
-        session->m_resultsApart = odbc::concurrentStatements(session->driverHandle()) != 1;
-    } else if (driver == Driver::Libpq) {
-        PGconn *connection = session->libpqConnection();
-        session->m_cancel = std::shared_ptr<void>(PQgetCancel(connection),
-                                                  [](void *cancel) { PQfreeCancel(static_cast<PGcancel *>(cancel)); });
-        session->m_socket = PQsocket(connection);
-        // The server's notices (a WARNING as another backend fails) would go to standard error
-        // under no one's name; what matters of them comes back as the statement's failure.
-        PQsetNoticeProcessor(
-            connection, [](void *, const char *) {}, nullptr);
-    }
+    std::unique_ptr<Session> session(
+        new Session(login.address, connector->user(), name, dialect, connector->driver(), connectionName, handle));
+    connector->prepare(*session);
     for (const auto &hook : hooks())
         hook(*session);
     return session;

@@ -29,7 +29,8 @@ namespace korva::db {
 // One open connection to a server. The host opens it and passes a pointer to it as the
 // handle that the module adopts; whoever opened it closes it (destroying the Session).
 //
-// Server addresses:
+// Server addresses, each opened by its engine's connector (SqliteConnector, PostgresConnector,
+// OracleConnector, OdbcConnector), which open() chooses by the scheme:
 //   "sqlite:<folder>"           the stand-in: one file per schema (<schema>.db, see
 //                               setSqliteSchemas) attached under the schema's name; each
 //                               must exist already. Each is put in WAL mode when it is
@@ -167,6 +168,12 @@ public:
     std::weak_ptr<const void> liveness() const { return m_alive; }
 
 private:
+    // Each sets up, at open, what its engine needs of the session (the SQLite handlers, the
+    // PostgreSQL cancel, whether ODBC keeps results apart).
+    friend class SqliteConnector;
+    friend class PostgresConnector;
+    friend class OdbcConnector;
+
     void finishReadingFrom(QSqlQuery *statement);
     void readTheRest(QSqlQuery *statement, std::function<void()> readRest);
 
