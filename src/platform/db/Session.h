@@ -44,7 +44,9 @@ namespace korva::db {
 //
 // The connection is used by one thread at a time, which its gate (gate()) decides: every
 // method that touches the connection, its statements or the results being read enters the
-// gate first (ConnectionGate::Access), which alone reaches them.
+// gate first (ConnectionGate::Access), which alone reaches them. interrupt(), setBusyWait(),
+// liveness(), a wait's cancel and SQLite's progress and busy handlers stay outside it: they use
+// only what open() set, atomics and locks of their own, so any thread may call them.
 class Session {
 public:
     // Runs on every connection right after it opened (SQLite functions, for one, have to be
