@@ -65,7 +65,7 @@ int main(int argc, char **argv)
     database.setHandle(session.get());
     session->exec(QStringLiteral("BEGIN KORVA.PKG_KORVA.SET_EMPRESA(1); END;"));
     korva::report::AnaliticoRun run;
-    korva::report::Filtros filtros;
+    korva::report::ReportFilters filtros;
     filtros.inicio = QDate(2000, 1, 1);
     filtros.fim = QDate(2099, 12, 31);
     filtros.quebra = korva::report::AnaliticoLayouts::Fornecedor;
@@ -97,7 +97,8 @@ int main(int argc, char **argv)
     } else if (which == QLatin1String("first")) {
         // The run up to its output, then the first page as the preview lays it out.
         korva::reporting::Report &layout = run.layouts().ppRel_Fornecedor();
-        if (!run.executar(filtros, korva::report::Destino::Tela, mensagens, {}, [](korva::reporting::Report &) {}))
+        if (!run.executar(filtros, korva::report::Destination::Screen, mensagens, {},
+                          [](korva::reporting::Report &) {}))
             return 1;
         timer.restart();
         cpuStart = korva::bench::ProcessUsage::now().cpuSeconds;
@@ -140,7 +141,7 @@ int main(int argc, char **argv)
         };
         bool shown = false;
         try {
-            shown = run.executar(filtros, korva::report::Destino::Tela, mensagens, {}, tela);
+            shown = run.executar(filtros, korva::report::Destination::Screen, mensagens, {}, tela);
         } catch (const korva::Abort &) {
         }
         if (!shown && !cancel)
@@ -160,10 +161,11 @@ int main(int argc, char **argv)
         run.readAhead = which != QLatin1String("pdf-read-here");
         if (which == QLatin1String("pdf-notes"))
             run.notasPorConsulta = 1;
-        const korva::report::Destino destino = which == QLatin1String("xlsx")  ? korva::report::Destino::ArquivoXlsx
-                                               : which == QLatin1String("csv") ? korva::report::Destino::ArquivoCsv
-                                                                               : korva::report::Destino::ArquivoPdf;
-        if (!run.executar(filtros, destino, mensagens, parser.value("out")))
+        const korva::report::Destination destination =
+            which == QLatin1String("xlsx")  ? korva::report::Destination::XlsxFile
+            : which == QLatin1String("csv") ? korva::report::Destination::CsvFile
+                                            : korva::report::Destination::PdfFile;
+        if (!run.executar(filtros, destination, mensagens, parser.value("out")))
             return 1;
         rows = run.Q_Relatorio().recordCount();
         heldBytes = run.Q_Relatorio().memoryUsage();

@@ -6,7 +6,7 @@
 #include "lookup/PesquisaGlobal5Report.h"
 #include "platform/db/Query.h"
 #include "report/AnaliticoSql.h"
-#include "report/ChecadorCodigo.h"
+#include "report/CodeChecker.h"
 
 #include <QStringList>
 
@@ -45,7 +45,7 @@ std::vector<ModuleStatement> moduleStatements(const QString &rolePassword)
     add(QStringLiteral("Q_Empresa"), text(rs::empresas()), K::Query);
     add(QStringLiteral("permissaoCategoria"), text(rs::permissaoCategoria()), K::Query);
     // The code checks, for a family and a group given (0 would read the same text with 0).
-    for (const auto &[name, b] : report::ChecadorCodigo::buscas(3, 5))
+    for (const auto &[name, b] : report::CodeChecker::buscas(3, 5))
         add(QStringLiteral("BuscaValor-") + name, text(ds::buscaValor(b.tabela, b.campo, b.chave, b.condicao)),
             K::Query);
 

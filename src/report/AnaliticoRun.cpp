@@ -20,7 +20,7 @@ namespace korva::report {
 
 namespace {
 
-int quebraDe(const Filtros &filtros)
+int quebraDe(const ReportFilters &filtros)
 {
     return filtros.quebra >= 0 && filtros.quebra <= 3 ? filtros.quebra : int(AnaliticoLayouts::Nenhum);
 }
@@ -154,7 +154,7 @@ void AnaliticoRun::prepararMoedas(int quebra)
     }
 }
 
-void AnaliticoRun::preencherCabecalho(const Filtros &filtros, int quebra)
+void AnaliticoRun::preencherCabecalho(const ReportFilters &filtros, int quebra)
 {
     reporting::Report &report = m_layouts->layout(quebra);
     const AnaliticoLayouts::Cabecalho &c = AnaliticoLayouts::cabecalho(quebra);
@@ -172,7 +172,7 @@ void AnaliticoRun::preencherCabecalho(const Filtros &filtros, int quebra)
         report.find<reporting::Label>(name)->text = text;
 }
 
-bool AnaliticoRun::preparar(const Filtros &filtros, const Mensagens &mensagens, const QString &ordenacao)
+bool AnaliticoRun::preparar(const ReportFilters &filtros, const Mensagens &mensagens, const QString &ordenacao)
 {
     if (filtros.fim < filtros.inicio) {
         mensagens(QStringLiteral("Data inicial não pode ser maior que a final!"), ui::MessageIcon::Warning);
@@ -211,49 +211,50 @@ bool AnaliticoRun::preparar(const Filtros &filtros, const Mensagens &mensagens, 
     return true;
 }
 
-bool AnaliticoRun::executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo,
-                            const Janela &janela)
+bool AnaliticoRun::executar(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
+                            const QString &arquivo, const Janela &janela)
 {
     m_quebra = quebraDe(filtros);
     if (!preparar(filtros, mensagens, sql::ordenacao(m_quebra)))
         return false;
 
     reporting::Report &report = m_layouts->layout(m_quebra);
-    switch (destino) {
-    case Destino::Tela:
-    case Destino::Exportacao:
+    switch (destination) {
+    case Destination::Screen:
+    case Destination::ExportDialog:
         janela(report);
         return true;
-    case Destino::Impressora:
+    case Destination::Printer:
         return report.print(printJob(reporting::PrintJob::Device::Printer));
-    case Destino::ArquivoPdf:
+    case Destination::PdfFile:
         return report.print(printJob(reporting::PrintJob::Device::PdfFile, arquivo));
-    case Destino::ArquivoCsv: {
+    case Destination::CsvFile: {
         RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(m_quebra));
         percorrerLinhas(true, [&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
         csv.concluir();
         return true;
     }
-    case Destino::ArquivoXlsx:
+    case Destination::XlsxFile:
         escreverPlanilha(arquivo, true);
         return true;
     }
     return false;
 }
 
-bool AnaliticoRun::executarPorGrupo(const Filtros &filtros, Destino destino, const Mensagens &mensagens,
+bool AnaliticoRun::executarPorGrupo(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
                                     const QString &pasta,
                                     const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
 {
     m_quebra = quebraDe(filtros);
     if (m_quebra == AnaliticoLayouts::Nenhum)
         throw Error(QStringLiteral("The general layout has no groups to write a file each"));
-    if (destino != Destino::ArquivoPdf && destino != Destino::ArquivoXlsx)
+    if (destination != Destination::PdfFile && destination != Destination::XlsxFile)
         throw Error(QStringLiteral("A file per group is a PDF file or a workbook"));
     if (!preparar(filtros, mensagens, sql::ordenacaoPorGrupo(m_quebra)))
         return false;
-    ArquivosPorGrupo arquivos(pasta, destino == Destino::ArquivoPdf ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
-    if (destino == Destino::ArquivoPdf)
+    ArquivosPorGrupo arquivos(pasta,
+                              destination == Destination::PdfFile ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+    if (destination == Destination::PdfFile)
         pdfsPorGrupo(arquivos, escrito);
     else
         planilhasPorGrupo(arquivos, escrito);
@@ -373,7 +374,7 @@ QString AnaliticoRun::tipoDeCompras() const
 
 QStringList AnaliticoRun::linhasCabecalho()
 {
-    const Filtros &filtros = m_filtros;
+    const ReportFilters &filtros = m_filtros;
     // The database user, as the page footer prints it from the rows.
     m_relatorio->first();
     const QString usuario = m_relatorio->fieldByName(QStringLiteral("USUARIO")).asString();

@@ -4,7 +4,7 @@
 #include "platform/reporting/PrintJob.h"
 #include "platform/ui/MessageBox.h"
 #include "report/ArquivosPorGrupo.h"
-#include "report/Filtros.h"
+#include "report/ReportFilters.h"
 
 #include <QHash>
 #include <QStringList>
@@ -24,7 +24,9 @@ namespace korva::report {
 class AnaliticoLayouts;
 class PlanilhaRelatorio;
 
-enum class Destino { Tela, Impressora, ArquivoPdf, ArquivoCsv, ArquivoXlsx, Exportacao };
+// Where a run sends its layout: the preview, the printer, a PDF file, the item rows as CSV, the
+// report as a workbook, or the export dialog.
+enum class Destination { Screen, Printer, PdfFile, CsvFile, XlsxFile, ExportDialog };
 
 // One run of the analytical report, without widgets: it binds the filters to the one ordered
 // report query, checks that rows come back, prepares the currency symbols, the purchase-kind
@@ -34,8 +36,8 @@ class AnaliticoRun {
 public:
     // A refusal of the run, with the icon of its box.
     using Mensagens = std::function<void(const QString &text, ui::MessageIcon icon)>;
-    // What the window does with a layout ready to go out: shows it (Tela) or offers its exports
-    // (Exportacao).
+    // What the window does with a layout ready to go out: shows it (Screen) or offers its exports
+    // (ExportDialog).
     using Janela = std::function<void(reporting::Report &)>;
 
     AnaliticoRun();
@@ -43,26 +45,26 @@ public:
     AnaliticoRun(const AnaliticoRun &) = delete;
     AnaliticoRun &operator=(const AnaliticoRun &) = delete;
 
-    // Sends the layout of `filtros.quebra` to `destino` (the screen or the export dialog through
+    // Sends the layout of `filtros.quebra` to `destination` (the screen or the export dialog through
     // `janela`, the printer through its dialog, the PDF file `arquivo`, the layout's item rows to
     // the CSV file `arquivo` (RelatorioCsv), or the report to the workbook `arquivo`
     // (PlanilhaRelatorio)). false when it stopped at one of its two refusals (told to
     // `mensagens`) or the output was cancelled. The screen and the export dialog keep every row:
     // they may go over them again.
-    bool executar(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &arquivo = {},
-                  const Janela &janela = {});
+    bool executar(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
+                  const QString &arquivo = {}, const Janela &janela = {});
 
     // The workbook of the run that `executar` has prepared, from its rows held (the export
     // dialog's "Excel", while the run's window is open).
     void planilha(const QString &arquivo);
 
     // One whole report per group of the layout of `filtros.quebra` (supplier, material or family;
-    // not the general one), each with its own pages, header and summary: PDF files (ArquivoPdf)
-    // or workbooks (ArquivoXlsx) in the folder `pasta` (ArquivosPorGrupo), from one query. Each
+    // not the general one), each with its own pages, header and summary: PDF files (PdfFile)
+    // or workbooks (XlsxFile) in the folder `pasta` (ArquivosPorGrupo), from one query. Each
     // file is told to `escrito` once it is in place; a failure keeps the files finished before
     // it. false as executar gives it.
-    bool executarPorGrupo(const Filtros &filtros, Destino destino, const Mensagens &mensagens, const QString &pasta,
-                          const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
+    bool executarPorGrupo(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
+                          const QString &pasta, const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
 
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
     QString listar_contas();
@@ -113,7 +115,7 @@ public:
 private:
     // The checks and the query of a run, with the query's order `ordenacao`, and the layout's
     // captions; false at a refusal, told to `mensagens`.
-    bool preparar(const Filtros &filtros, const Mensagens &mensagens, const QString &ordenacao);
+    bool preparar(const ReportFilters &filtros, const Mensagens &mensagens, const QString &ordenacao);
     // The printer's or a PDF file's job (to `arquivo`), which reads each row once.
     reporting::PrintJob printJob(reporting::PrintJob::Device device, const QString &arquivo = {}) const;
     // The group of the report query's current row: its code and name.
@@ -132,13 +134,13 @@ private:
     // The purchase kind the filters chose, as the header names it.
     QString tipoDeCompras() const;
     void prepararMoedas(int quebra);
-    void preencherCabecalho(const Filtros &filtros, int quebra);
+    void preencherCabecalho(const ReportFilters &filtros, int quebra);
     // listar_contas with remembering on: the note's remembered text, or the texts of it and of
     // the other unknown notes of the rows held after it, read in one query.
     QString contasLembradas(qint64 nota);
 
     QStringList m_qsql;
-    Filtros m_filtros; // of the run prepared last
+    ReportFilters m_filtros; // of the run prepared last
     int m_quebra = 0;
     QStringList m_cifras3; // the national and the two foreign currencies' symbols of the run
     std::unique_ptr<db::Query> m_relatorio;

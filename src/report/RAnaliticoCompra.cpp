@@ -10,7 +10,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ModuleApplication.h"
 #include "report/AnaliticoSql.h"
-#include "report/ChecadorCodigo.h"
+#include "report/CodeChecker.h"
 #include "report/RadioGroup.h"
 
 #include <QCheckBox>
@@ -25,16 +25,16 @@
 #include <limits>
 
 using korva::forms::TNumEdit;
-using korva::report::ChecadorCodigo;
+using korva::report::CodeAnswer;
+using korva::report::CodeChecker;
 using korva::report::RadioGroup;
-using korva::report::RespostaCodigo;
 namespace sql = korva::report::sql;
 namespace ui = korva::ui;
 
 namespace {
 
-const QString &kTodos = ChecadorCodigo::kTodos;
-const QString &kTodas = ChecadorCodigo::kTodas;
+const QString &kTodos = CodeChecker::kTodos;
+const QString &kTodas = CodeChecker::kTodas;
 
 // The field's whole value for an integer parameter; beyond a 32-bit code it is held just
 // past the range, where no row is.
@@ -260,9 +260,9 @@ void TF_RAnaliticoCompra::setPesquisas(TF_PesquisaGlobal *pesquisa, TF_PesquisaG
 void TF_RAnaliticoCompra::FormShow(QObject *sender)
 {
     TF_Print_Form5::FormShow(sender);
-    const QList<ChecadorCodigo::Empresa> empresas = ChecadorCodigo::empresas(*m_empresas);
+    const QList<CodeChecker::Empresa> empresas = CodeChecker::empresas(*m_empresas);
     m_empresa->clear();
-    for (const ChecadorCodigo::Empresa &empresa : empresas)
+    for (const CodeChecker::Empresa &empresa : empresas)
         m_empresa->addItem(empresa.nome, empresa.codigo);
     setEmpresaSelecionada(EmpresaAtual());
     m_inicio->setDate(QDate::currentDate());
@@ -272,19 +272,19 @@ void TF_RAnaliticoCompra::FormShow(QObject *sender)
 void TF_RAnaliticoCompra::B_VisualizaClick(QObject *sender)
 {
     TF_Print_Form5::B_VisualizaClick(sender);
-    gerar_relatorio(Destino::Tela);
+    gerar_relatorio(Destination::Screen);
 }
 
 void TF_RAnaliticoCompra::B_ImprimeClick(QObject *sender)
 {
     TF_Print_Form5::B_ImprimeClick(sender);
-    gerar_relatorio(Destino::Impressora);
+    gerar_relatorio(Destination::Printer);
 }
 
 void TF_RAnaliticoCompra::B_ExportarClick(QObject *sender)
 {
     TF_Print_Form5::B_ExportarClick(sender);
-    gerar_relatorio(Destino::Exportacao);
+    gerar_relatorio(Destination::ExportDialog);
 }
 
 void TF_RAnaliticoCompra::abrirExportacao(korva::reporting::Report &report)
@@ -303,7 +303,7 @@ void TF_RAnaliticoCompra::voltarFoco(QWidget *field)
         field->setFocus();
 }
 
-bool TF_RAnaliticoCompra::mostrarResposta(TNumEdit *edit, QLabel *nameLabel, const RespostaCodigo &resposta,
+bool TF_RAnaliticoCompra::mostrarResposta(TNumEdit *edit, QLabel *nameLabel, const CodeAnswer &resposta,
                                           const QString &caption)
 {
     if (!resposta.aceito())
@@ -318,7 +318,7 @@ bool TF_RAnaliticoCompra::mostrarResposta(TNumEdit *edit, QLabel *nameLabel, con
 void TF_RAnaliticoCompra::Edit_FornecedorExit(QObject *)
 {
     const auto reset = cursorPadrao();
-    mostrarResposta(m_fornecedor, m_lFornecedor, ChecadorCodigo::fornecedor(m_fornecedor->Value()), windowTitle());
+    mostrarResposta(m_fornecedor, m_lFornecedor, CodeChecker::fornecedor(m_fornecedor->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
@@ -328,10 +328,10 @@ void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
         m_grupo->setEnabled(on);
         m_bGrupo->setEnabled(on);
     };
-    const RespostaCodigo resposta = ChecadorCodigo::familia(m_familia->Value());
+    const CodeAnswer resposta = CodeChecker::familia(m_familia->Value());
     if (resposta.aceito()) {
         m_lFamilia->setText(resposta.nome);
-        const bool escolhida = !ChecadorCodigo::vazio(m_familia->Value());
+        const bool escolhida = !CodeChecker::vazio(m_familia->Value());
         habilitarGrupo(escolhida);
         if (escolhida)
             m_grupo->setFocus();
@@ -348,27 +348,27 @@ void TF_RAnaliticoCompra::Edit_FamiliaExit(QObject *)
 void TF_RAnaliticoCompra::Edit_GrupoExit(QObject *)
 {
     const auto reset = cursorPadrao();
-    mostrarResposta(m_grupo, m_lGrupo, ChecadorCodigo::grupo(m_grupo->Value(), m_familia->Value()), windowTitle());
+    mostrarResposta(m_grupo, m_lGrupo, CodeChecker::grupo(m_grupo->Value(), m_familia->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::Edit_MaterialExit(QObject *)
 {
     const auto reset = cursorPadrao();
     mostrarResposta(m_material, m_lMaterial,
-                    ChecadorCodigo::material(m_material->Value(), m_familia->Value(), m_grupo->Value()), windowTitle());
+                    CodeChecker::material(m_material->Value(), m_familia->Value(), m_grupo->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::Edit_CategoriaExit(QObject *)
 {
     const auto reset = cursorPadrao();
-    mostrarResposta(m_categoria, m_lCategoria, ChecadorCodigo::categoria(m_categoria->Value()), windowTitle());
+    mostrarResposta(m_categoria, m_lCategoria, CodeChecker::categoria(m_categoria->Value()), windowTitle());
 }
 
 void TF_RAnaliticoCompra::edtMoedaExit(QObject *)
 {
     const auto reset = cursorPadrao();
     // The currency's refusal carries the standard caption.
-    mostrarResposta(m_moeda, m_lMoeda, ChecadorCodigo::moeda(m_moeda->Value()), QString());
+    mostrarResposta(m_moeda, m_lMoeda, CodeChecker::moeda(m_moeda->Value()), QString());
 }
 
 void TF_RAnaliticoCompra::pesquisar(TNumEdit *edit, const QStringList &lines,
@@ -438,9 +438,9 @@ void TF_RAnaliticoCompra::btnMoedaClick(QObject *sender)
     edtMoedaExit(sender);
 }
 
-korva::report::Filtros TF_RAnaliticoCompra::filtros() const
+korva::report::ReportFilters TF_RAnaliticoCompra::filtros() const
 {
-    korva::report::Filtros f;
+    korva::report::ReportFilters f;
     f.empresa = m_empresaKey;
     f.inicio = m_inicio->date();
     f.fim = m_fim->date();
@@ -462,13 +462,13 @@ korva::report::Filtros TF_RAnaliticoCompra::filtros() const
     return f;
 }
 
-bool TF_RAnaliticoCompra::gerar_relatorio(Destino destino, const QString &arquivo)
+bool TF_RAnaliticoCompra::gerar_relatorio(Destination destination, const QString &arquivo)
 {
     return m_run->executar(
-        filtros(), destino,
+        filtros(), destination,
         [this](const QString &text, ui::MessageIcon icon) { mensagem(text, int(icon), windowTitle()); }, arquivo,
-        [this, destino](korva::reporting::Report &report) {
-            if (destino == Destino::Exportacao)
+        [this, destination](korva::reporting::Report &report) {
+            if (destination == Destination::ExportDialog)
                 abrirExportacao(report);
             else
                 Preview(this, report, [this, &report] { abrirExportacao(report); });

@@ -24,7 +24,7 @@ class TNumEdit;
 namespace korva::report {
 class AnaliticoLayouts;
 class RadioGroup;
-struct RespostaCodigo;
+struct CodeAnswer;
 } // namespace korva::report
 
 // "Relatório Analítico de Entradas": the filter window of the analytical goods-received
@@ -34,7 +34,7 @@ class TF_RAnaliticoCompra : public korva::forms::TF_Print_Form5 {
     Q_OBJECT
 
 public:
-    using Destino = korva::report::Destino;
+    using Destination = korva::report::Destination;
 
     explicit TF_RAnaliticoCompra(QWidget *parent = nullptr);
     ~TF_RAnaliticoCompra() override;
@@ -104,12 +104,12 @@ public:
     void btnMoedaClick(QObject *sender);
 
     // The window's filters as they stand, with the texts its header shows.
-    korva::report::Filtros filtros() const;
+    korva::report::ReportFilters filtros() const;
 
-    // Runs the report on the window's filters and sends the chosen layout to `destino` (a PDF
+    // Runs the report on the window's filters and sends the chosen layout to `destination` (a PDF
     // file goes to `arquivo`). Returns false when it stopped at one of its two refusals (the
     // message has been shown) or the output was cancelled.
-    bool gerar_relatorio(Destino destino, const QString &arquivo = QString());
+    bool gerar_relatorio(Destination destination, const QString &arquivo = QString());
 
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
     QString listar_contas() { return m_run->listar_contas(); }
@@ -127,7 +127,7 @@ private:
     static void voltarFoco(QWidget *field);
     // Shows a code check's answer: the refusal's message, the label's text, and the focus back
     // in a refused field. Returns whether the code was taken.
-    bool mostrarResposta(korva::forms::TNumEdit *edit, QLabel *nameLabel, const korva::report::RespostaCodigo &resposta,
+    bool mostrarResposta(korva::forms::TNumEdit *edit, QLabel *nameLabel, const korva::report::CodeAnswer &resposta,
                          const QString &caption);
     // A lookup through the single-choice dialog: the focus goes to the code field, the dialog opens over
     // `lines` (with `bind` setting their parameters) and a chosen code is checked at once.

@@ -10,7 +10,7 @@
 #include "platform/db/Query.h"
 #include "report/AnaliticoRun.h"
 #include "report/AnaliticoSql.h"
-#include "report/ChecadorCodigo.h"
+#include "report/CodeChecker.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -24,8 +24,8 @@
 #include <tuple>
 #include <unistd.h>
 
-using korva::report::ChecadorCodigo;
-using korva::report::RespostaCodigo;
+using korva::report::CodeAnswer;
+using korva::report::CodeChecker;
 
 namespace {
 
@@ -137,11 +137,11 @@ bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
     }
     const auto recusa = [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; };
     if (!p.porGrupo)
-        return run.executar(p.filtros, p.destino, recusa, p.arquivo);
+        return run.executar(p.filtros, p.destination, recusa, p.arquivo);
     if (!QFileInfo(p.arquivo).isDir())
         throw korva::Error(QStringLiteral("%1 is not a folder").arg(p.arquivo));
     // A line per file as soon as it is in place, for a scheduler that mails each one.
-    return run.executarPorGrupo(p.filtros, p.destino, recusa, p.arquivo,
+    return run.executarPorGrupo(p.filtros, p.destination, recusa, p.arquivo,
                                 [](const korva::report::ArquivosPorGrupo::Arquivo &arquivo) {
                                     std::printf("%s\n", qPrintable(linhaDoArquivo(arquivo)));
                                     std::fflush(stdout);
@@ -152,14 +152,14 @@ bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
 
 int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
 {
-    korva::report::Filtros &filtros = pedido.filtros;
+    korva::report::ReportFilters &filtros = pedido.filtros;
     qint32 empresa = 0;
     try {
         const korva::CommandOptions opcoes = lerOpcoes(arguments);
         const QStringList saida = opcoes.arguments(saidas);
-        pedido.destino = saida.at(0) == QLatin1String("--report-csv")    ? korva::report::Destino::ArquivoCsv
-                         : saida.at(0) == QLatin1String("--report-xlsx") ? korva::report::Destino::ArquivoXlsx
-                                                                         : korva::report::Destino::ArquivoPdf;
+        pedido.destination = saida.at(0) == QLatin1String("--report-csv")    ? korva::report::Destination::CsvFile
+                             : saida.at(0) == QLatin1String("--report-xlsx") ? korva::report::Destination::XlsxFile
+                                                                             : korva::report::Destination::PdfFile;
         pedido.arquivo = saida.at(1);
         pedido.quieto = opcoes.contains(QStringLiteral("--quiet"));
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
@@ -173,7 +173,7 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
             if (opcoes.contains(QStringLiteral("--agrupar")) && filtros.quebra != separar)
                 throw OpcaoInvalida{
                     QStringLiteral("--separar-por %1 writes the layout --agrupar %1").arg(quebras.at(separar))};
-            if (pedido.destino == korva::report::Destino::ArquivoCsv)
+            if (pedido.destination == korva::report::Destination::CsvFile)
                 throw OpcaoInvalida{QStringLiteral("--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER")};
             if (pedido.arquivo == QLatin1String("-"))
                 throw OpcaoInvalida{QStringLiteral("--separar-por writes files into a folder, not to standard output")};
@@ -208,9 +208,9 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
     // The window offers only the companies the user may see; the command line names one.
     korva::db::Query empresas;
     empresas.setSql(korva::report::sql::empresas());
-    const QList<ChecadorCodigo::Empresa> oferecidas = ChecadorCodigo::empresas(empresas);
+    const QList<CodeChecker::Empresa> oferecidas = CodeChecker::empresas(empresas);
     const auto escolhida = std::find_if(oferecidas.begin(), oferecidas.end(),
-                                        [&](const ChecadorCodigo::Empresa &e) { return e.codigo == empresa; });
+                                        [&](const CodeChecker::Empresa &e) { return e.codigo == empresa; });
     if (escolhida == oferecidas.end()) {
         erro(QStringLiteral("--empresa %1: there is no such company, or the user may not see it").arg(empresa));
         return 1;
@@ -220,18 +220,18 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
 
     // Each code checked as leaving its field would, in the window's tab order; the first
     // refusal ends the run.
-    using Checagem = std::function<RespostaCodigo()>;
+    using Checagem = std::function<CodeAnswer()>;
     const std::pair<Checagem, QString *> checagens[] = {
-        {[&] { return ChecadorCodigo::fornecedor(filtros.fornecedor); }, &filtros.textoFornecedor},
-        {[&] { return ChecadorCodigo::familia(filtros.familia); }, &filtros.textoFamilia},
-        {[&] { return ChecadorCodigo::grupo(filtros.grupo, filtros.familia); }, &filtros.textoGrupo},
-        {[&] { return ChecadorCodigo::material(filtros.material, filtros.familia, filtros.grupo); },
+        {[&] { return CodeChecker::fornecedor(filtros.fornecedor); }, &filtros.textoFornecedor},
+        {[&] { return CodeChecker::familia(filtros.familia); }, &filtros.textoFamilia},
+        {[&] { return CodeChecker::grupo(filtros.grupo, filtros.familia); }, &filtros.textoGrupo},
+        {[&] { return CodeChecker::material(filtros.material, filtros.familia, filtros.grupo); },
          &filtros.textoMaterial},
-        {[&] { return ChecadorCodigo::categoria(filtros.categoria); }, &filtros.textoCategoria},
-        {[&] { return ChecadorCodigo::moeda(filtros.moeda); }, nullptr},
+        {[&] { return CodeChecker::categoria(filtros.categoria); }, &filtros.textoCategoria},
+        {[&] { return CodeChecker::moeda(filtros.moeda); }, nullptr},
     };
     for (const auto &[checar, texto] : checagens) {
-        const RespostaCodigo resposta = checar();
+        const CodeAnswer resposta = checar();
         if (!resposta.aceito()) {
             erro(resposta.recusa);
             return 1;

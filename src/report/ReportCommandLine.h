@@ -1,7 +1,7 @@
 #pragma once
 
 #include "report/AnaliticoRun.h"
-#include "report/Filtros.h"
+#include "report/ReportFilters.h"
 
 #include <QDate>
 #include <QStringList>
@@ -42,11 +42,11 @@ public:
     // What the options ask for: the file and the filters, each code checked and named as the
     // window does. 0 when taken; otherwise the run's exit status, its message printed.
     struct Pedido {
-        korva::report::Destino destino = korva::report::Destino::ArquivoPdf;
+        korva::report::Destination destination = korva::report::Destination::PdfFile;
         QString arquivo;
         bool quieto = false;   // no progress line
         bool porGrupo = false; // --separar-por: `arquivo` is a folder
-        korva::report::Filtros filtros;
+        korva::report::ReportFilters filtros;
     };
     static int pedido(const QStringList &arguments, Pedido &pedido);
 

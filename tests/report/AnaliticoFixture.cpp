@@ -2,7 +2,7 @@
 
 #include "platform/db/Query.h"
 #include "report/AnaliticoSql.h"
-#include "report/ChecadorCodigo.h"
+#include "report/CodeChecker.h"
 #include "report/RAnaliticoCompra.h"
 #include "server/StandIn.h"
 
@@ -17,15 +17,15 @@ void filtrarMarco(TF_RAnaliticoCompra &form)
     form.setEmpresaSelecionada(0);
 }
 
-report::Filtros filtrosMarco()
+report::ReportFilters filtrosMarco()
 {
-    report::Filtros filtros;
+    report::ReportFilters filtros;
     filtros.inicio = QDate(2024, 3, 1);
     filtros.fim = QDate(2024, 3, 31);
     filtros.empresa = 0;
     db::Query empresas;
     empresas.setSql(report::sql::empresas());
-    for (const report::ChecadorCodigo::Empresa &empresa : report::ChecadorCodigo::empresas(empresas))
+    for (const report::CodeChecker::Empresa &empresa : report::CodeChecker::empresas(empresas))
         if (empresa.codigo == 0)
             filtros.textoEmpresa = empresa.nome;
     return filtros;

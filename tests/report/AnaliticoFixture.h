@@ -1,6 +1,6 @@
 #pragma once
 
-#include "report/Filtros.h"
+#include "report/ReportFilters.h"
 #include "support/EngineTest.h"
 
 #include <QString>
@@ -41,6 +41,6 @@ protected:
 // The report window's filters on the fixture's month, March 2024, every company.
 void filtrarMarco(TF_RAnaliticoCompra &form);
 // The same filters as the run takes them, with the header texts the window would give.
-report::Filtros filtrosMarco();
+report::ReportFilters filtrosMarco();
 
 } // namespace korva::test

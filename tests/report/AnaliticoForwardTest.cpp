@@ -62,7 +62,7 @@ protected:
         layout.findElement(QStringLiteral("ppSystemVariableData"))->visible = false;
         const QString file = dir.filePath(name);
         const bool written = run.executar(
-            filtros, report::Destino::ArquivoPdf,
+            filtros, report::Destination::PdfFile,
             [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << "refused: " << text.toStdString(); }, file);
         layout.findElement(QStringLiteral("ppSystemVariableData"))->visible = true;
         EXPECT_TRUE(written);
@@ -81,7 +81,7 @@ protected:
         return QString::fromUtf8(pdftotext.readAllStandardOutput()).split(QLatin1Char('\f'));
     }
 
-    report::Filtros filtros;
+    report::ReportFilters filtros;
     report::AnaliticoRun run;
     QTemporaryDir dir;
 };
@@ -153,7 +153,7 @@ TEST_P(AnaliticoForwardTest, TheRowsHeldStayBoundedWhileALongPdfIsWritten)
     // The screen pages back: it keeps every row, however far it has laid out.
     run.pdfProgress = {};
     ASSERT_TRUE(run.executar(
-        filtros, report::Destino::Tela, [](const QString &, ui::MessageIcon) {}, {},
+        filtros, report::Destination::Screen, [](const QString &, ui::MessageIcon) {}, {},
         [](reporting::Report &layout) { reporting::Document(layout).generateAll(); }));
     EXPECT_EQ(run.Q_Relatorio().firstHeldRow(), 0);
     EXPECT_EQ(run.Q_Relatorio().heldRowCount(), listed);
@@ -193,7 +193,7 @@ TEST_P(AnaliticoForwardTest, AFailureOnEitherThreadEndsTheRunOnceAndLeavesNoFile
     const auto mensagens = [&](const QString &, ui::MessageIcon) { ++messages; };
     auto failingRun = [&](const QStringList &says) {
         try {
-            run.executar(filtros, report::Destino::ArquivoPdf, mensagens, file);
+            run.executar(filtros, report::Destination::PdfFile, mensagens, file);
             ADD_FAILURE() << "the run went on";
         } catch (const Error &e) {
             const QString text = QString::fromUtf8(e.what());

@@ -74,7 +74,7 @@ protected:
     }
 
     std::unique_ptr<report::AnaliticoRun> analitico;
-    report::Filtros filtros;
+    report::ReportFilters filtros;
 };
 
 // What the window adds: its filters in the header, its refusals in boxes, and staying usable.
@@ -385,7 +385,7 @@ TEST_P(AnaliticoJanelaTest, RefusalsShowTheirMessageAndChangeNothing)
     {
         form->AdrockDateTimeEdit2()->setDate(QDate(2024, 2, 29));
         MessageBoxAnswer answer;
-        EXPECT_FALSE(form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, "unused.pdf"));
+        EXPECT_FALSE(form->gerar_relatorio(TF_RAnaliticoCompra::Destination::PdfFile, "unused.pdf"));
         EXPECT_EQ(answer.text(), "Data inicial não pode ser maior que a final!");
         EXPECT_EQ(answer.icon(), QMessageBox::Warning);
         EXPECT_EQ(answer.caption(), "Relatório Analítico de Entradas");
@@ -395,7 +395,7 @@ TEST_P(AnaliticoJanelaTest, RefusalsShowTheirMessageAndChangeNothing)
         form->AdrockDateTimeEdit1()->setDate(QDate(2025, 1, 1));
         form->AdrockDateTimeEdit2()->setDate(QDate(2025, 1, 1));
         MessageBoxAnswer answer;
-        EXPECT_FALSE(form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, "unused.pdf"));
+        EXPECT_FALSE(form->gerar_relatorio(TF_RAnaliticoCompra::Destination::PdfFile, "unused.pdf"));
         EXPECT_EQ(answer.text(), "Não há dados!");
         EXPECT_EQ(answer.icon(), QMessageBox::Information);
         EXPECT_EQ(answer.buttons(), QStringList({"OK"}));
@@ -443,7 +443,8 @@ TEST_P(AnaliticoJanelaTest, AServerErrorWhilePrintingReachesTheCallerAndTheWindo
     run("drop table korva_mat.objeto_custo_item_entrada");
     QTemporaryDir dir;
     form->cxRGQuebra()->setItemIndex(AnaliticoLayouts::Nenhum);
-    EXPECT_THROW(form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, dir.filePath("r.pdf")), DatabaseError);
+    EXPECT_THROW(form->gerar_relatorio(TF_RAnaliticoCompra::Destination::PdfFile, dir.filePath("r.pdf")),
+                 DatabaseError);
     EXPECT_TRUE(form->isVisible());
     // The next run with the table back works as before.
     run("create table korva_mat.objeto_custo_item_entrada (sequencial_nota_entrada integer, codigo_empenho "

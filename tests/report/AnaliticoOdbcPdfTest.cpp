@@ -21,7 +21,7 @@ protected:
     // which moves between runs, left out.
     static QStringList paginas()
     {
-        report::Filtros filtros = filtrosMarco();
+        report::ReportFilters filtros = filtrosMarco();
         QStringList pages;
         for (const int quebra : {AnaliticoLayouts::Fornecedor, AnaliticoLayouts::Material,
                                  AnaliticoLayouts::FamiliaGrupo, AnaliticoLayouts::Nenhum}) {

@@ -64,12 +64,12 @@ protected:
         filtros.quebra = quebra;
         const QString file = dir.filePath(QStringLiteral("quebra%1.pdf").arg(quebra));
         EXPECT_TRUE(analitico.executar(
-            filtros, report::Destino::ArquivoPdf,
+            filtros, report::Destination::PdfFile,
             [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << "refused: " << text.toStdString(); }, file));
         return file;
     }
 
-    report::Filtros filtros;
+    report::ReportFilters filtros;
     report::AnaliticoRun analitico;
     QTemporaryDir dir;
 };

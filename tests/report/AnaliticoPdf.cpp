@@ -38,14 +38,14 @@ QString pdfEmTexto(const QString &file)
 QString relatorioEmTexto(TF_RAnaliticoCompra &form)
 {
     return escritoEmTexto(
-        [&form](const QString &file) { return form.gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, file); });
+        [&form](const QString &file) { return form.gerar_relatorio(TF_RAnaliticoCompra::Destination::PdfFile, file); });
 }
 
-QString relatorioEmTexto(report::AnaliticoRun &run, const report::Filtros &filtros)
+QString relatorioEmTexto(report::AnaliticoRun &run, const report::ReportFilters &filtros)
 {
     return escritoEmTexto([&](const QString &file) {
         return run.executar(
-            filtros, report::Destino::ArquivoPdf,
+            filtros, report::Destination::PdfFile,
             [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << "refused: " << text.toStdString(); }, file);
     });
 }

@@ -6,7 +6,7 @@ class TF_RAnaliticoCompra;
 
 namespace korva::report {
 class AnaliticoRun;
-struct Filtros;
+struct ReportFilters;
 } // namespace korva::report
 
 namespace korva::test {
@@ -17,6 +17,6 @@ QString pdfEmTexto(const QString &file);
 // out (one text line per printed line), or an empty text when the run refused.
 QString relatorioEmTexto(TF_RAnaliticoCompra &form);
 // The same for a run without the window; a refusal also fails the test.
-QString relatorioEmTexto(report::AnaliticoRun &run, const report::Filtros &filtros);
+QString relatorioEmTexto(report::AnaliticoRun &run, const report::ReportFilters &filtros);
 
 } // namespace korva::test

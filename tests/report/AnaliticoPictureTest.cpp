@@ -61,7 +61,7 @@ protected:
     {
         form->cxRGQuebra()->setItemIndex(quebra);
         QTemporaryDir dir;
-        EXPECT_TRUE(form->gerar_relatorio(TF_RAnaliticoCompra::Destino::ArquivoPdf, dir.filePath("r.pdf")));
+        EXPECT_TRUE(form->gerar_relatorio(TF_RAnaliticoCompra::Destination::PdfFile, dir.filePath("r.pdf")));
         reporting::Report &layout = form->layouts().layout(quebra);
         layout.findElement(QStringLiteral("ppSystemVariableData"))->visible = false;
         reporting::Document doc(layout);

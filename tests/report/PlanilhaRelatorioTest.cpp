@@ -23,13 +23,13 @@ protected:
     // The workbook of `quebra`, as an outside reader reads it (workbookFacts).
     QJsonObject planilha(int quebra, int linhasPorFolha = report::PlanilhaRelatorio::kLinhasPorFolha)
     {
-        report::Filtros filtros = filtrosMarco();
+        report::ReportFilters filtros = filtrosMarco();
         filtros.quebra = quebra;
         report::AnaliticoRun run;
         run.linhasPorFolha = linhasPorFolha;
         const QString file = dir.filePath(QStringLiteral("r%1.xlsx").arg(quebra));
         EXPECT_TRUE(run.executar(
-            filtros, report::Destino::ArquivoXlsx,
+            filtros, report::Destination::XlsxFile,
             [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); }, file));
         return workbookFacts(file, dir.path());
     }
@@ -88,12 +88,12 @@ TEST_P(PlanilhaRelatorioTest, AGroupWithoutANameKeepsItsRowsItsTotalsAndItsOwnFi
     EXPECT_EQ(facts.value("groups").toInt(), 4);
     expectTotals(facts);
 
-    report::Filtros filtros = filtrosMarco();
+    report::ReportFilters filtros = filtrosMarco();
     filtros.quebra = report::AnaliticoLayouts::Fornecedor;
     report::AnaliticoRun analitico;
     QStringList files;
     ASSERT_TRUE(analitico.executarPorGrupo(
-        filtros, report::Destino::ArquivoPdf,
+        filtros, report::Destination::PdfFile,
         [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); }, dir.path(),
         [&](const report::ArquivosPorGrupo::Arquivo &arquivo) {
             files << QFileInfo(arquivo.caminho).fileName();

@@ -214,13 +214,13 @@ TEST_P(ReportCommandLineTest, ACompanyTheUserCannotChooseIsNamed)
 
 // Every page of the layout a run sends to the screen, element by element: texts with their
 // place, width and font, rules, fills and images.
-QString descricaoPaginas(const report::Filtros &filtros)
+QString descricaoPaginas(const report::ReportFilters &filtros)
 {
     report::AnaliticoRun run;
     QString descricao;
     QTextStream out(&descricao);
     const auto semMensagem = [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); };
-    run.executar(filtros, report::Destino::Tela, semMensagem, {}, [&](reporting::Report &layout) {
+    run.executar(filtros, report::Destination::Screen, semMensagem, {}, [&](reporting::Report &layout) {
         reporting::Document document(layout);
         EXPECT_TRUE(document.generateAll());
         for (int i = 0; i < document.pageCount(); ++i) {

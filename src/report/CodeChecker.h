@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/MessageBox.h"
+#include "report/CodeAnswer.h"
 
 #include <QList>
 #include <QString>
@@ -13,33 +13,23 @@ class Query;
 
 namespace korva::report {
 
-// What a code field answers: the name to show beside it, or the refusal to show instead. With
-// a refusal, `nome` is what the label beside the field shows then (null: it keeps its text).
-struct RespostaCodigo {
-    QString nome;
-    QString recusa;
-    ui::MessageIcon icone = ui::MessageIcon::Error;
-
-    bool aceito() const { return recusa.isEmpty(); }
-};
-
 // The checks of the report's code fields, for the window and the command line alike. A code
 // of 0 is "all" and names itself "< Todos >" ("< Todas >" for the currency); a code that no
 // 32-bit key can hold is not found.
-class ChecadorCodigo {
+class CodeChecker {
 public:
     static const QString kTodos;
     static const QString kTodas;
 
-    static RespostaCodigo fornecedor(double codigo);
-    static RespostaCodigo familia(double codigo);
+    static CodeAnswer fornecedor(double codigo);
+    static CodeAnswer familia(double codigo);
     // Within the family when one is given.
-    static RespostaCodigo grupo(double codigo, double familia);
+    static CodeAnswer grupo(double codigo, double familia);
     // Within the family and group when given.
-    static RespostaCodigo material(double codigo, double familia, double grupo);
+    static CodeAnswer material(double codigo, double familia, double grupo);
     // Also refused when the category asks for a permission that the user lacks.
-    static RespostaCodigo categoria(double codigo);
-    static RespostaCodigo moeda(double codigo);
+    static CodeAnswer categoria(double codigo);
+    static CodeAnswer moeda(double codigo);
 
     // What a check reads: `campo` of `tabela` where `chave` is the code, and `condicao` too.
     struct Busca {

@@ -7,7 +7,7 @@ namespace korva::report {
 
 // Every filter of the report window, as the run takes it. Codes are the fields' values (0:
 // all); the texts are what the page header shows for each filter.
-struct Filtros {
+struct ReportFilters {
     double empresa = 0; // 0: every company the user may see
     QDate inicio = QDate::currentDate();
     QDate fim = QDate::currentDate();

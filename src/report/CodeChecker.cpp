@@ -1,4 +1,4 @@
-#include "report/ChecadorCodigo.h"
+#include "report/CodeChecker.h"
 
 #include "data/U_KORVA.h"
 #include "platform/db/Query.h"
@@ -10,12 +10,12 @@
 
 namespace korva::report {
 
-const QString ChecadorCodigo::kTodos = QStringLiteral("< Todos >");
-const QString ChecadorCodigo::kTodas = QStringLiteral("< Todas >");
+const QString CodeChecker::kTodos = QStringLiteral("< Todos >");
+const QString CodeChecker::kTodas = QStringLiteral("< Todas >");
 
 namespace {
 
-using Busca = ChecadorCodigo::Busca;
+using Busca = CodeChecker::Busca;
 
 // The code as a whole number; none when it does not fit a 32-bit code, which no row can have.
 std::optional<qint64> chave(double codigo)
@@ -34,9 +34,9 @@ Busca busca(const char *tabela, const char *campo, const char *chave, const QStr
 QVariant ler(const Busca &b, qint64 key) { return BuscaValor(b.tabela, b.campo, b.chave, b.condicao, key); }
 
 // The name a read gives a code, or the not-found refusal.
-RespostaCodigo nomeOuRecusa(double codigo, const Busca &b, const QString &notFound, const QString &allText)
+CodeAnswer nomeOuRecusa(double codigo, const Busca &b, const QString &notFound, const QString &allText)
 {
-    if (ChecadorCodigo::vazio(codigo))
+    if (CodeChecker::vazio(codigo))
         return {allText, {}};
     const std::optional<qint64> key = chave(codigo);
     const QVariant name = key ? ler(b, *key) : QVariant();
@@ -50,7 +50,7 @@ Busca buscaFamilia() { return busca("KORVA_MAT.Familia", "Nome", "Codigo_Familia
 
 Busca buscaGrupo(double familia)
 {
-    const QString f = ChecadorCodigo::numero(familia);
+    const QString f = CodeChecker::numero(familia);
     return busca("KORVA_MAT.Grupo", "Nome", "Codigo_Grupo",
                  QStringLiteral("codigo_familia = decode(") + f + QStringLiteral(", 0, codigo_familia, ") + f +
                      QStringLiteral(")"));
@@ -58,8 +58,8 @@ Busca buscaGrupo(double familia)
 
 Busca buscaMaterial(double familia, double grupo)
 {
-    const QString f = ChecadorCodigo::numero(familia);
-    const QString g = ChecadorCodigo::numero(grupo);
+    const QString f = CodeChecker::numero(familia);
+    const QString g = CodeChecker::numero(grupo);
     return busca("KORVA_MAT.Material", "Nome", "Codigo_Material",
                  QStringLiteral(" codigo_grupo = decode(") + g + QStringLiteral(",0,codigo_grupo,") + g +
                      QStringLiteral(") and ") + QStringLiteral(" codigo_familia = decode(") + f +
@@ -79,7 +79,7 @@ Busca buscaMoeda() { return busca("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDIC
 
 } // namespace
 
-QList<ChecadorCodigo::Empresa> ChecadorCodigo::empresas(db::Query &empresas)
+QList<CodeChecker::Empresa> CodeChecker::empresas(db::Query &empresas)
 {
     empresas.close();
     empresas.open();
@@ -90,33 +90,33 @@ QList<ChecadorCodigo::Empresa> ChecadorCodigo::empresas(db::Query &empresas)
     return lista;
 }
 
-bool ChecadorCodigo::vazio(double codigo) { return std::trunc(codigo) == 0; }
+bool CodeChecker::vazio(double codigo) { return std::trunc(codigo) == 0; }
 
-QString ChecadorCodigo::numero(double codigo) { return QString::number(std::trunc(codigo), 'f', 0); }
+QString CodeChecker::numero(double codigo) { return QString::number(std::trunc(codigo), 'f', 0); }
 
-RespostaCodigo ChecadorCodigo::fornecedor(double codigo)
+CodeAnswer CodeChecker::fornecedor(double codigo)
 {
     return nomeOuRecusa(codigo, buscaFornecedor(), QStringLiteral("O Fornecedor informado não foi encontrado!"),
                         kTodos);
 }
 
-RespostaCodigo ChecadorCodigo::familia(double codigo)
+CodeAnswer CodeChecker::familia(double codigo)
 {
     return nomeOuRecusa(codigo, buscaFamilia(), QStringLiteral("A Familia informada não foi encontrada!"), kTodos);
 }
 
-RespostaCodigo ChecadorCodigo::grupo(double codigo, double familia)
+CodeAnswer CodeChecker::grupo(double codigo, double familia)
 {
     return nomeOuRecusa(codigo, buscaGrupo(familia), QStringLiteral("O Grupo informado não foi encontrado!"), kTodos);
 }
 
-RespostaCodigo ChecadorCodigo::material(double codigo, double familia, double grupo)
+CodeAnswer CodeChecker::material(double codigo, double familia, double grupo)
 {
     return nomeOuRecusa(codigo, buscaMaterial(familia, grupo),
                         QStringLiteral("O Material informado não foi encontrado!"), kTodos);
 }
 
-RespostaCodigo ChecadorCodigo::categoria(double codigo)
+CodeAnswer CodeChecker::categoria(double codigo)
 {
     if (vazio(codigo))
         return {kTodos, {}};
@@ -142,12 +142,12 @@ RespostaCodigo ChecadorCodigo::categoria(double codigo)
     return {descricao.toString(), {}};
 }
 
-RespostaCodigo ChecadorCodigo::moeda(double codigo)
+CodeAnswer CodeChecker::moeda(double codigo)
 {
     return nomeOuRecusa(codigo, buscaMoeda(), QStringLiteral("O Indice informado não foi encontrado!"), kTodas);
 }
 
-QList<std::pair<QString, ChecadorCodigo::Busca>> ChecadorCodigo::buscas(double familia, double grupo)
+QList<std::pair<QString, CodeChecker::Busca>> CodeChecker::buscas(double familia, double grupo)
 {
     return {{QStringLiteral("fornecedor"), buscaFornecedor()},
             {QStringLiteral("familia"), buscaFamilia()},
