@@ -115,7 +115,7 @@ int KorvaReportPdf(int argc, const char *const *argv)
                 throw korva::Error(QStringLiteral("The argument \"%1\" is not UTF-8 text and cannot be used as given")
                                        .arg(arguments.last()));
         }
-        return ReportCommandLine::run(arguments);
+        return korva::report::ReportCommandLine::run(arguments);
     });
 }
 

@@ -24,8 +24,7 @@
 #include <tuple>
 #include <unistd.h>
 
-using korva::report::CodeAnswer;
-using korva::report::CodeChecker;
+namespace korva::report {
 
 namespace {
 
@@ -101,7 +100,7 @@ QString campoDaLinha(QString texto)
     return texto;
 }
 
-QString linhaDoArquivo(const korva::report::ArquivosPorGrupo::Arquivo &arquivo)
+QString linhaDoArquivo(const ArquivosPorGrupo::Arquivo &arquivo)
 {
     return QStringList{campoDaLinha(arquivo.codigo), campoDaLinha(arquivo.nome), QString::number(arquivo.paginas),
                        campoDaLinha(arquivo.caminho)}
@@ -111,15 +110,15 @@ QString linhaDoArquivo(const korva::report::ArquivosPorGrupo::Arquivo &arquivo)
 // Writes the file the request names; false with the refusal in `recusas`. On a terminal, unless
 // asked to be quiet, one line of standard error tells how far it has come; it ends before any
 // message that follows.
-bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
+bool gerar(const ReportCommandLine::Request &p, QStringList &recusas)
 {
-    korva::report::AnaliticoRun run;
+    AnaliticoRun run;
     // A signal stops the query while the server computes it, not only between pages.
     run.espera = korva::InterruptionScope::wait;
     korva::TerminalLine linha(STDERR_FILENO);
     QElapsedTimer decorrido;
     decorrido.start();
-    if (!p.quieto && linha.active()) {
+    if (!p.quiet && linha.active()) {
         const auto segundos = [&decorrido] { return double(decorrido.elapsed()) / 1000.0; };
         run.pdfProgress = [&](const korva::reporting::PdfProgress &progresso) {
             linha.show(QStringLiteral("%1: %2 rows read, %3 pages written, %4 s")
@@ -136,32 +135,31 @@ bool gerar(const ReportCommandLine::Pedido &p, QStringList &recusas)
         };
     }
     const auto recusa = [&recusas](const QString &text, korva::ui::MessageIcon) { recusas << text; };
-    if (!p.porGrupo)
-        return run.executar(p.filtros, p.destination, recusa, p.arquivo);
-    if (!QFileInfo(p.arquivo).isDir())
-        throw korva::Error(QStringLiteral("%1 is not a folder").arg(p.arquivo));
+    if (!p.perGroup)
+        return run.executar(p.filters, p.destination, recusa, p.file);
+    if (!QFileInfo(p.file).isDir())
+        throw korva::Error(QStringLiteral("%1 is not a folder").arg(p.file));
     // A line per file as soon as it is in place, for a scheduler that mails each one.
-    return run.executarPorGrupo(p.filtros, p.destination, recusa, p.arquivo,
-                                [](const korva::report::ArquivosPorGrupo::Arquivo &arquivo) {
-                                    std::printf("%s\n", qPrintable(linhaDoArquivo(arquivo)));
-                                    std::fflush(stdout);
-                                });
+    return run.executarPorGrupo(p.filters, p.destination, recusa, p.file, [](const ArquivosPorGrupo::Arquivo &arquivo) {
+        std::printf("%s\n", qPrintable(linhaDoArquivo(arquivo)));
+        std::fflush(stdout);
+    });
 }
 
 } // namespace
 
-int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
+int ReportCommandLine::request(const QStringList &arguments, Request &request)
 {
-    korva::report::ReportFilters &filtros = pedido.filtros;
+    ReportFilters &filtros = request.filters;
     qint32 empresa = 0;
     try {
         const korva::CommandOptions opcoes = lerOpcoes(arguments);
         const QStringList saida = opcoes.arguments(saidas);
-        pedido.destination = saida.at(0) == QLatin1String("--report-csv")    ? korva::report::Destination::CsvFile
-                             : saida.at(0) == QLatin1String("--report-xlsx") ? korva::report::Destination::XlsxFile
-                                                                             : korva::report::Destination::PdfFile;
-        pedido.arquivo = saida.at(1);
-        pedido.quieto = opcoes.contains(QStringLiteral("--quiet"));
+        request.destination = saida.at(0) == QLatin1String("--report-csv")    ? Destination::CsvFile
+                              : saida.at(0) == QLatin1String("--report-xlsx") ? Destination::XlsxFile
+                                                                              : Destination::PdfFile;
+        request.file = saida.at(1);
+        request.quiet = opcoes.contains(QStringLiteral("--quiet"));
         filtros.compras = escolha(opcoes, QStringLiteral("--compras"),
                                   {QStringLiteral("estoque"), QStringLiteral("aplicacao"), QStringLiteral("ambas")}, 2);
         const QStringList quebras = {QStringLiteral("fornecedor"), QStringLiteral("material"),
@@ -173,12 +171,12 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
             if (opcoes.contains(QStringLiteral("--agrupar")) && filtros.quebra != separar)
                 throw OpcaoInvalida{
                     QStringLiteral("--separar-por %1 writes the layout --agrupar %1").arg(quebras.at(separar))};
-            if (pedido.destination == korva::report::Destination::CsvFile)
+            if (request.destination == Destination::CsvFile)
                 throw OpcaoInvalida{QStringLiteral("--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER")};
-            if (pedido.arquivo == QLatin1String("-"))
+            if (request.file == QLatin1String("-"))
                 throw OpcaoInvalida{QStringLiteral("--separar-por writes files into a folder, not to standard output")};
             filtros.quebra = separar;
-            pedido.porGrupo = true;
+            request.perGroup = true;
         }
         if (opcoes.contains(QStringLiteral("--periodo"))) {
             // The day the run starts, in the machine's time zone.
@@ -207,7 +205,7 @@ int ReportCommandLine::pedido(const QStringList &arguments, Pedido &pedido)
 
     // The window offers only the companies the user may see; the command line names one.
     korva::db::Query empresas;
-    empresas.setSql(korva::report::sql::empresas());
+    empresas.setSql(sql::empresas());
     const QList<CodeChecker::Empresa> oferecidas = CodeChecker::empresas(empresas);
     const auto escolhida = std::find_if(oferecidas.begin(), oferecidas.end(),
                                         [&](const CodeChecker::Empresa &e) { return e.codigo == empresa; });
@@ -280,13 +278,13 @@ int ReportCommandLine::run(const QStringList &arguments)
         if (session)
             session->interrupt(korva::Interrupted(signal).message());
     });
-    Pedido p;
+    Request p;
     const auto interrompido = [&p](const korva::Interrupted &interrupted) {
-        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), p.arquivo));
+        erro(QStringLiteral("%1: %2 was not written").arg(interrupted.message(), p.file));
         return 128 + interrupted.signal();
     };
     try {
-        if (const int status = pedido(arguments, p))
+        if (const int status = request(arguments, p))
             return status;
         QStringList recusas;
         if (!gerar(p, recusas)) {
@@ -305,3 +303,5 @@ int ReportCommandLine::run(const QStringList &arguments)
         return 1;
     }
 }
+
+} // namespace korva::report

@@ -6,6 +6,8 @@
 #include <QDate>
 #include <QStringList>
 
+namespace korva::report {
+
 // The report run for scheduled use: korva-host's report options become the window's filters
 // (each code checked by the window's own checker, the company among those the window offers),
 // and the chosen layout goes to a PDF file, its item rows to a CSV file, or the report to a
@@ -41,14 +43,14 @@ public:
 
     // What the options ask for: the file and the filters, each code checked and named as the
     // window does. 0 when taken; otherwise the run's exit status, its message printed.
-    struct Pedido {
-        korva::report::Destination destination = korva::report::Destination::PdfFile;
-        QString arquivo;
-        bool quieto = false;   // no progress line
-        bool porGrupo = false; // --separar-por: `arquivo` is a folder
-        korva::report::ReportFilters filtros;
+    struct Request {
+        Destination destination = Destination::PdfFile;
+        QString file;
+        bool quiet = false;    // no progress line
+        bool perGroup = false; // --separar-por: `file` is a folder
+        ReportFilters filters;
     };
-    static int pedido(const QStringList &arguments, Pedido &pedido);
+    static int request(const QStringList &arguments, Request &request);
 
     // The dates of a named period, counted from `hoje`: "hoje", "ontem", "semana-anterior"
     // (Monday to Sunday of the week before this one), "mes-atual" and "ano-atual" (from their
@@ -56,3 +58,5 @@ public:
     // 36600, today the last). False for any other word.
     static bool periodo(const QString &nome, QDate hoje, QDate &inicio, QDate &fim);
 };
+
+} // namespace korva::report

@@ -30,7 +30,7 @@ protected:
     int run(const QStringList &arguments)
     {
         ::testing::internal::CaptureStderr();
-        const int status = ReportCommandLine::run(arguments);
+        const int status = report::ReportCommandLine::run(arguments);
         stderrText = QString::fromStdString(::testing::internal::GetCapturedStderr()).trimmed();
         return status;
     }
@@ -133,26 +133,26 @@ TEST(ReportCommandLinePeriodo, NamedPeriodsCountFromTheDayOfTheRun)
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.hoje) + " " + c.nome);
         QDate inicio, fim;
-        ASSERT_TRUE(ReportCommandLine::periodo(QString::fromUtf8(c.nome), d(c.hoje), inicio, fim));
+        ASSERT_TRUE(report::ReportCommandLine::periodo(QString::fromUtf8(c.nome), d(c.hoje), inicio, fim));
         EXPECT_EQ(inicio, d(c.inicio));
         EXPECT_EQ(fim, d(c.fim));
     }
     for (const char *nome :
          {"amanha", "ultimos-0-dias", "ultimos-36601-dias", "ultimos-x-dias", "ultimos-7", "Hoje", ""}) {
         QDate inicio, fim;
-        EXPECT_FALSE(ReportCommandLine::periodo(QString::fromUtf8(nome), d("31/03/2024"), inicio, fim)) << nome;
+        EXPECT_FALSE(report::ReportCommandLine::periodo(QString::fromUtf8(nome), d("31/03/2024"), inicio, fim)) << nome;
     }
 }
 
 TEST_P(ReportCommandLineTest, APeriodByNameTakesThePlaceOfTheDates)
 {
     const QString file = dir.filePath("periodo.pdf");
-    ReportCommandLine::Pedido pedido;
-    ASSERT_EQ(ReportCommandLine::pedido({"--report-pdf", file, "--periodo", "mes-anterior"}, pedido), 0);
+    report::ReportCommandLine::Request request;
+    ASSERT_EQ(report::ReportCommandLine::request({"--report-pdf", file, "--periodo", "mes-anterior"}, request), 0);
     QDate inicio, fim;
-    ASSERT_TRUE(ReportCommandLine::periodo("mes-anterior", QDate::currentDate(), inicio, fim));
-    EXPECT_EQ(pedido.filtros.inicio, inicio);
-    EXPECT_EQ(pedido.filtros.fim, fim);
+    ASSERT_TRUE(report::ReportCommandLine::periodo("mes-anterior", QDate::currentDate(), inicio, fim));
+    EXPECT_EQ(request.filters.inicio, inicio);
+    EXPECT_EQ(request.filters.fim, fim);
 
     const struct {
         QStringList arguments;
@@ -266,13 +266,13 @@ TEST_P(ReportCommandLineTest, TheWindowAndTheCommandLineLayOutTheSamePages)
     form->cxRGQuebra()->setItemIndex(1);
     form->CHK_Suprimir()->setChecked(false);
 
-    ReportCommandLine::Pedido pedido;
+    report::ReportCommandLine::Request request;
     ::testing::internal::CaptureStderr();
-    const int status =
-        ReportCommandLine::pedido({"--report-pdf", dir.filePath("igual.pdf"), "--inicio", "01/03/2024", "--fim",
-                                   "31/03/2024", "--empresa", "1", "--fornecedor", "20", "--familia", "2", "--moeda",
-                                   "2", "--compras", "estoque", "--agrupar", "material", "--nao-suprimir"},
-                                  pedido);
+    const int status = report::ReportCommandLine::request(
+        {"--report-pdf", dir.filePath("igual.pdf"), "--inicio", "01/03/2024", "--fim", "31/03/2024", "--empresa", "1",
+         "--fornecedor", "20", "--familia", "2", "--moeda", "2", "--compras", "estoque", "--agrupar", "material",
+         "--nao-suprimir"},
+        request);
     ASSERT_EQ(status, 0) << ::testing::internal::GetCapturedStderr();
     ::testing::internal::GetCapturedStderr();
 
@@ -281,7 +281,7 @@ TEST_P(ReportCommandLineTest, TheWindowAndTheCommandLineLayOutTheSamePages)
     for (int tentativa = 0; tentativa < 2; ++tentativa) {
         const QTime antes = QTime::currentTime();
         janela = descricaoPaginas(form->filtros());
-        linhaDeComando = descricaoPaginas(pedido.filtros);
+        linhaDeComando = descricaoPaginas(request.filters);
         if (QTime::currentTime().minute() == antes.minute())
             break;
     }
