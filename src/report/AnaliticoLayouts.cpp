@@ -190,9 +190,9 @@ std::map<Col, std::pair<double, double>> posicoes(const std::vector<Col> &column
 
 } // namespace
 
-const AnaliticoLayouts::Moedas &AnaliticoLayouts::moedas(int quebra)
+const AnaliticoLayouts::Currencies &AnaliticoLayouts::moedas(int quebra)
 {
-    static const std::array<Moedas, 4> table = {{
+    static const std::array<Currencies, 4> table = {{
         {{"lblCifraNacionalForn", "lblCifraEstrangeira1Forn", "lblCifraEstrangeira2Forn"},
          {"calcCifraNacionalForn", "calcCifraEstrangeira1Forn", "calcCifraEstrangeira2Forn"},
          {"lblCifraNacionalForn1", "lblCifraEstrangeira1Forn1", "lblCifraEstrangeira2Forn1"},
@@ -217,9 +217,9 @@ const AnaliticoLayouts::Moedas &AnaliticoLayouts::moedas(int quebra)
     return table.at(size_t(quebra));
 }
 
-const AnaliticoLayouts::Cabecalho &AnaliticoLayouts::cabecalho(int quebra)
+const AnaliticoLayouts::Header &AnaliticoLayouts::cabecalho(int quebra)
 {
-    static const std::array<Cabecalho, 4> table = {{
+    static const std::array<Header, 4> table = {{
         {"ppLEmpresa_Fornecedor", "ppLPeriodo_Fornecedor", "ppLFornecedor_Fornecedor", "ppLFamilia_Fornecedor",
          "ppLGrupo_Fornecedor", "ppLMaterial_Fornecedor", "ppLCategoria_Fornecedor", "ppLabelCompras2", "ppImage4",
          "ppLabel31"},
@@ -307,8 +307,8 @@ void AnaliticoLayouts::ocultarEstrangeiras(Report &report, const PrintContext &c
 std::unique_ptr<Report> AnaliticoLayouts::build(int quebra)
 {
     const Definicao &def = definicoes().at(size_t(quebra));
-    const Cabecalho &cab = cabecalho(quebra);
-    const Moedas &moe = moedas(quebra);
+    const Header &cab = cabecalho(quebra);
+    const Currencies &moe = moedas(quebra);
     auto report = std::make_unique<Report>(QString::fromUtf8(def.name));
     report->pageSetup = PageSetup::a4Landscape();
     report->setDataset(&m_dataset);

@@ -35,7 +35,7 @@ public:
 
     // Names of the currency components of one layout: footer (grouped layouts only) and
     // summary sets, each national, foreign 1, foreign 2; and the summary's three rules.
-    struct Moedas {
+    struct Currencies {
         QStringList footerCaptions;
         QStringList footerTotals;
         QStringList summaryCaptions;
@@ -57,7 +57,7 @@ public:
     };
 
     // Names of the header's value labels and logo of one layout.
-    struct Cabecalho {
+    struct Header {
         QString empresa, periodo, fornecedor, familia, grupo, material, categoria, compras, logo, titulo;
     };
 
@@ -72,8 +72,8 @@ public:
     reporting::Report &ppRel_Principal() { return *m_layouts[Nenhum]; }
     reporting::Report &layout(int quebra) { return *m_layouts.at(size_t(quebra)); }
 
-    static const Moedas &moedas(int quebra);
-    static const Cabecalho &cabecalho(int quebra);
+    static const Currencies &moedas(int quebra);
+    static const Header &cabecalho(int quebra);
     // The note fields under the repeated-value switch.
     static QStringList camposNota(int quebra);
     static QList<Coluna> colunas(int quebra);

@@ -9,8 +9,8 @@
 #include "platform/reporting/Report.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoSql.h"
-#include "report/PlanilhaRelatorio.h"
-#include "report/RelatorioCsv.h"
+#include "report/ReportCsv.h"
+#include "report/ReportWorkbook.h"
 
 #include <QScopeGuard>
 #include <QSet>
@@ -26,14 +26,14 @@ int quebraDe(const ReportFilters &filtros)
 }
 
 // The fields that name a grouped layout's outer group, for a file each.
-struct Separacao {
+struct GroupFields {
     const char *codigo;
     const char *nome;
 };
 
-const Separacao &separacao(int quebra)
+const GroupFields &separacao(int quebra)
 {
-    static const Separacao separacoes[] = {
+    static const GroupFields separacoes[] = {
         {"CODIGO_FORNECEDOR", "RAZAO_SOCIAL"},
         {"CODIGO_MATERIAL", "MATERIAL"},
         {"CODIGO_FAMILIA", "FAMILIA"},
@@ -139,7 +139,7 @@ void AnaliticoRun::prepararMoedas(int quebra)
     const QString simbolos[] = {nacional, estrangeira1, estrangeira2};
     for (int q = 0; q < 4; ++q) {
         reporting::Report &report = m_layouts->layout(q);
-        const AnaliticoLayouts::Moedas &m = AnaliticoLayouts::moedas(q);
+        const AnaliticoLayouts::Currencies &m = AnaliticoLayouts::moedas(q);
         for (const QStringList *names : {&m.footerCaptions, &m.footerTotals, &m.summaryCaptions, &m.summaryTotals})
             for (int i = 1; i < int(names->size()); ++i)
                 report.findElement((*names)[i])->visible = visivel[i];
@@ -157,7 +157,7 @@ void AnaliticoRun::prepararMoedas(int quebra)
 void AnaliticoRun::preencherCabecalho(const ReportFilters &filtros, int quebra)
 {
     reporting::Report &report = m_layouts->layout(quebra);
-    const AnaliticoLayouts::Cabecalho &c = AnaliticoLayouts::cabecalho(quebra);
+    const AnaliticoLayouts::Header &c = AnaliticoLayouts::cabecalho(quebra);
     const std::pair<const QString &, QString> values[] = {
         {c.empresa, filtros.textoEmpresa},
         {c.periodo, filtros.inicio.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" a ") +
@@ -172,7 +172,7 @@ void AnaliticoRun::preencherCabecalho(const ReportFilters &filtros, int quebra)
         report.find<reporting::Label>(name)->text = text;
 }
 
-bool AnaliticoRun::preparar(const ReportFilters &filtros, const Mensagens &mensagens, const QString &ordenacao)
+bool AnaliticoRun::preparar(const ReportFilters &filtros, const Refusals &mensagens, const QString &ordenacao)
 {
     if (filtros.fim < filtros.inicio) {
         mensagens(QStringLiteral("Data inicial não pode ser maior que a final!"), ui::MessageIcon::Warning);
@@ -211,8 +211,8 @@ bool AnaliticoRun::preparar(const ReportFilters &filtros, const Mensagens &mensa
     return true;
 }
 
-bool AnaliticoRun::executar(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
-                            const QString &arquivo, const Janela &janela)
+bool AnaliticoRun::executar(const ReportFilters &filtros, Destination destination, const Refusals &mensagens,
+                            const QString &arquivo, const WindowOutput &janela)
 {
     m_quebra = quebraDe(filtros);
     if (!preparar(filtros, mensagens, sql::ordenacao(m_quebra)))
@@ -229,7 +229,7 @@ bool AnaliticoRun::executar(const ReportFilters &filtros, Destination destinatio
     case Destination::PdfFile:
         return report.print(printJob(reporting::PrintJob::Device::PdfFile, arquivo));
     case Destination::CsvFile: {
-        RelatorioCsv csv(arquivo, AnaliticoLayouts::colunas(m_quebra));
+        ReportCsv csv(arquivo, AnaliticoLayouts::colunas(m_quebra));
         percorrerLinhas(true, [&csv](db::Query &q, const QString &contas) { csv.linha(q, contas); });
         csv.concluir();
         return true;
@@ -241,9 +241,9 @@ bool AnaliticoRun::executar(const ReportFilters &filtros, Destination destinatio
     return false;
 }
 
-bool AnaliticoRun::executarPorGrupo(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
+bool AnaliticoRun::executarPorGrupo(const ReportFilters &filtros, Destination destination, const Refusals &mensagens,
                                     const QString &pasta,
-                                    const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
+                                    const std::function<void(const FilesPerGroup::File &)> &escrito)
 {
     m_quebra = quebraDe(filtros);
     if (m_quebra == AnaliticoLayouts::Nenhum)
@@ -252,8 +252,7 @@ bool AnaliticoRun::executarPorGrupo(const ReportFilters &filtros, Destination de
         throw Error(QStringLiteral("A file per group is a PDF file or a workbook"));
     if (!preparar(filtros, mensagens, sql::ordenacaoPorGrupo(m_quebra)))
         return false;
-    ArquivosPorGrupo arquivos(pasta,
-                              destination == Destination::PdfFile ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
+    FilesPerGroup arquivos(pasta, destination == Destination::PdfFile ? QStringLiteral("pdf") : QStringLiteral("xlsx"));
     if (destination == Destination::PdfFile)
         pdfsPorGrupo(arquivos, escrito);
     else
@@ -273,17 +272,17 @@ reporting::PrintJob AnaliticoRun::printJob(reporting::PrintJob::Device device, c
             .pdfProgress = pdfProgress};
 }
 
-ArquivosPorGrupo::Arquivo AnaliticoRun::grupoAtual() const
+FilesPerGroup::File AnaliticoRun::grupoAtual() const
 {
-    const Separacao &s = separacao(m_quebra);
+    const GroupFields &s = separacao(m_quebra);
     const db::Field codigo = m_relatorio->fieldByName(QLatin1String(s.codigo));
-    const std::optional<qint64> numero = RelatorioCsv::codigo(codigo);
+    const std::optional<qint64> numero = ReportCsv::codigo(codigo);
     return {numero ? QString::number(*numero) : codigo.asString(),
             m_relatorio->fieldByName(QLatin1String(s.nome)).asString(), 0, QString()};
 }
 
-void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
-                                const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
+void AnaliticoRun::pdfsPorGrupo(FilesPerGroup &arquivos,
+                                const std::function<void(const FilesPerGroup::File &)> &escrito)
 {
     reporting::Report &report = m_layouts->layout(m_quebra);
     reporting::Dataset &linhas = *report.dataset();
@@ -296,7 +295,7 @@ void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
     const int chave = linhas.columnIndex(QLatin1String(separacao(m_quebra).codigo));
     for (qsizetype inicio = 0; linhas.moveTo(inicio);) {
         reporting::GroupRows grupo(linhas, inicio, chave);
-        ArquivosPorGrupo::Arquivo arquivo = grupoAtual();
+        FilesPerGroup::File arquivo = grupoAtual();
         arquivo.caminho = arquivos.caminho(arquivo.codigo, arquivo.nome);
         reporting::PrintJob job = printJob(reporting::PrintJob::Device::PdfFile, arquivo.caminho);
         job.readAhead = false; // the query reads ahead already
@@ -312,18 +311,18 @@ void AnaliticoRun::pdfsPorGrupo(ArquivosPorGrupo &arquivos,
     }
 }
 
-void AnaliticoRun::planilhasPorGrupo(ArquivosPorGrupo &arquivos,
-                                     const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito)
+void AnaliticoRun::planilhasPorGrupo(FilesPerGroup &arquivos,
+                                     const std::function<void(const FilesPerGroup::File &)> &escrito)
 {
-    std::unique_ptr<PlanilhaRelatorio> planilha;
-    ArquivosPorGrupo::Arquivo arquivo;
+    std::unique_ptr<ReportWorkbook> planilha;
+    FilesPerGroup::File arquivo;
     const auto concluir = [&] {
         planilha->concluir();
         escrito(arquivo);
     };
     const QStringList cabecalho = linhasCabecalho();
     percorrerLinhas(true, [&](db::Query &q, const QString &contas) {
-        const ArquivosPorGrupo::Arquivo grupo = grupoAtual();
+        const FilesPerGroup::File grupo = grupoAtual();
         if (!planilha || grupo.codigo != arquivo.codigo) {
             if (planilha)
                 concluir();
@@ -344,23 +343,22 @@ void AnaliticoRun::planilha(const QString &arquivo)
     escreverPlanilha(arquivo, false);
 }
 
-std::unique_ptr<PlanilhaRelatorio> AnaliticoRun::novaPlanilha(const QString &arquivo,
-                                                              const QStringList &cabecalho) const
+std::unique_ptr<ReportWorkbook> AnaliticoRun::novaPlanilha(const QString &arquivo, const QStringList &cabecalho) const
 {
     static const char *const campos[] = {"V_MOEDA_NACIONAL", "V_MOEDA_ESTRANGEIRA1", "V_MOEDA_ESTRANGEIRA2"};
-    QList<PlanilhaRelatorio::Moeda> moedas;
+    QList<ReportWorkbook::Currency> moedas;
     for (int m = 0; m < 3; ++m) {
         if (m == 0 || !m_cifras3.value(m).isEmpty())
             moedas.append({m_cifras3.value(m), QLatin1String(campos[m])});
     }
-    auto planilha = std::make_unique<PlanilhaRelatorio>(arquivo, m_quebra, cabecalho, moedas);
+    auto planilha = std::make_unique<ReportWorkbook>(arquivo, m_quebra, cabecalho, moedas);
     planilha->linhasPorFolha = linhasPorFolha;
     return planilha;
 }
 
 void AnaliticoRun::escreverPlanilha(const QString &arquivo, bool umaVez)
 {
-    const std::unique_ptr<PlanilhaRelatorio> planilha = novaPlanilha(arquivo, linhasCabecalho());
+    const std::unique_ptr<ReportWorkbook> planilha = novaPlanilha(arquivo, linhasCabecalho());
     percorrerLinhas(umaVez, [&planilha](db::Query &q, const QString &contas) { planilha->linha(q, contas); });
     planilha->concluir();
 }

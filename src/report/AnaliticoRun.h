@@ -3,7 +3,7 @@
 #include "platform/db/Session.h"
 #include "platform/reporting/PrintJob.h"
 #include "platform/ui/MessageBox.h"
-#include "report/ArquivosPorGrupo.h"
+#include "report/FilesPerGroup.h"
 #include "report/ReportFilters.h"
 
 #include <QHash>
@@ -22,7 +22,7 @@ class Report;
 namespace korva::report {
 
 class AnaliticoLayouts;
-class PlanilhaRelatorio;
+class ReportWorkbook;
 
 // Where a run sends its layout: the preview, the printer, a PDF file, the item rows as CSV, the
 // report as a workbook, or the export dialog.
@@ -35,10 +35,10 @@ enum class Destination { Screen, Printer, PdfFile, CsvFile, XlsxFile, ExportDial
 class AnaliticoRun {
 public:
     // A refusal of the run, with the icon of its box.
-    using Mensagens = std::function<void(const QString &text, ui::MessageIcon icon)>;
+    using Refusals = std::function<void(const QString &text, ui::MessageIcon icon)>;
     // What the window does with a layout ready to go out: shows it (Screen) or offers its exports
     // (ExportDialog).
-    using Janela = std::function<void(reporting::Report &)>;
+    using WindowOutput = std::function<void(reporting::Report &)>;
 
     AnaliticoRun();
     ~AnaliticoRun();
@@ -47,12 +47,12 @@ public:
 
     // Sends the layout of `filtros.quebra` to `destination` (the screen or the export dialog through
     // `janela`, the printer through its dialog, the PDF file `arquivo`, the layout's item rows to
-    // the CSV file `arquivo` (RelatorioCsv), or the report to the workbook `arquivo`
-    // (PlanilhaRelatorio)). false when it stopped at one of its two refusals (told to
+    // the CSV file `arquivo` (ReportCsv), or the report to the workbook `arquivo`
+    // (ReportWorkbook)). false when it stopped at one of its two refusals (told to
     // `mensagens`) or the output was cancelled. The screen and the export dialog keep every row:
     // they may go over them again.
-    bool executar(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
-                  const QString &arquivo = {}, const Janela &janela = {});
+    bool executar(const ReportFilters &filtros, Destination destination, const Refusals &mensagens,
+                  const QString &arquivo = {}, const WindowOutput &janela = {});
 
     // The workbook of the run that `executar` has prepared, from its rows held (the export
     // dialog's "Excel", while the run's window is open).
@@ -60,11 +60,11 @@ public:
 
     // One whole report per group of the layout of `filtros.quebra` (supplier, material or family;
     // not the general one), each with its own pages, header and summary: PDF files (PdfFile)
-    // or workbooks (XlsxFile) in the folder `pasta` (ArquivosPorGrupo), from one query. Each
+    // or workbooks (XlsxFile) in the folder `pasta` (FilesPerGroup), from one query. Each
     // file is told to `escrito` once it is in place; a failure keeps the files finished before
     // it. false as executar gives it.
-    bool executarPorGrupo(const ReportFilters &filtros, Destination destination, const Mensagens &mensagens,
-                          const QString &pasta, const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
+    bool executarPorGrupo(const ReportFilters &filtros, Destination destination, const Refusals &mensagens,
+                          const QString &pasta, const std::function<void(const FilesPerGroup::File &)> &escrito);
 
     // The cost accounts of the note of Q_Relatorio's current row, ", "-separated.
     QString listar_contas();
@@ -101,7 +101,7 @@ public:
     qsizetype notasLembradasAgora() const { return m_contasNota.size(); }
     // Told after each page of a PDF file.
     reporting::PdfProgressFunction pdfProgress;
-    // Rows a workbook's sheet takes before the report goes on in another (PlanilhaRelatorio).
+    // Rows a workbook's sheet takes before the report goes on in another (ReportWorkbook).
     int linhasPorFolha = 1'048'576;
     // Told the rows written to a CSV file or a workbook so far, every kLinhasPorAviso rows.
     static constexpr qint64 kLinhasPorAviso = 1024;
@@ -115,20 +115,18 @@ public:
 private:
     // The checks and the query of a run, with the query's order `ordenacao`, and the layout's
     // captions; false at a refusal, told to `mensagens`.
-    bool preparar(const ReportFilters &filtros, const Mensagens &mensagens, const QString &ordenacao);
+    bool preparar(const ReportFilters &filtros, const Refusals &mensagens, const QString &ordenacao);
     // The printer's or a PDF file's job (to `arquivo`), which reads each row once.
     reporting::PrintJob printJob(reporting::PrintJob::Device device, const QString &arquivo = {}) const;
     // The group of the report query's current row: its code and name.
-    ArquivosPorGrupo::Arquivo grupoAtual() const;
-    void pdfsPorGrupo(ArquivosPorGrupo &arquivos,
-                      const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
-    void planilhasPorGrupo(ArquivosPorGrupo &arquivos,
-                           const std::function<void(const ArquivosPorGrupo::Arquivo &)> &escrito);
+    FilesPerGroup::File grupoAtual() const;
+    void pdfsPorGrupo(FilesPerGroup &arquivos, const std::function<void(const FilesPerGroup::File &)> &escrito);
+    void planilhasPorGrupo(FilesPerGroup &arquivos, const std::function<void(const FilesPerGroup::File &)> &escrito);
     // Each row of the report query, with its note's accounts, to `linha`. `umaVez`: the rows are
     // read ahead and released behind as the printer's and PDF's are; otherwise they stay held.
     void percorrerLinhas(bool umaVez, const std::function<void(db::Query &, const QString &contas)> &linha);
     void escreverPlanilha(const QString &arquivo, bool umaVez);
-    std::unique_ptr<PlanilhaRelatorio> novaPlanilha(const QString &arquivo, const QStringList &cabecalho) const;
+    std::unique_ptr<ReportWorkbook> novaPlanilha(const QString &arquivo, const QStringList &cabecalho) const;
     // What the page header of the layout says, a line each, for a workbook.
     QStringList linhasCabecalho();
     // The purchase kind the filters chose, as the header names it.

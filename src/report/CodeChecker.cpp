@@ -15,7 +15,7 @@ const QString CodeChecker::kTodas = QStringLiteral("< Todas >");
 
 namespace {
 
-using Busca = CodeChecker::Busca;
+using Lookup = CodeChecker::Lookup;
 
 // The code as a whole number; none when it does not fit a 32-bit code, which no row can have.
 std::optional<qint64> chave(double codigo)
@@ -26,15 +26,15 @@ std::optional<qint64> chave(double codigo)
     return qint64(value);
 }
 
-Busca busca(const char *tabela, const char *campo, const char *chave, const QString &condicao = QString())
+Lookup busca(const char *tabela, const char *campo, const char *chave, const QString &condicao = QString())
 {
     return {QString::fromUtf8(tabela), QString::fromUtf8(campo), QString::fromUtf8(chave), condicao};
 }
 
-QVariant ler(const Busca &b, qint64 key) { return BuscaValor(b.tabela, b.campo, b.chave, b.condicao, key); }
+QVariant ler(const Lookup &b, qint64 key) { return BuscaValor(b.tabela, b.campo, b.chave, b.condicao, key); }
 
 // The name a read gives a code, or the not-found refusal.
-CodeAnswer nomeOuRecusa(double codigo, const Busca &b, const QString &notFound, const QString &allText)
+CodeAnswer nomeOuRecusa(double codigo, const Lookup &b, const QString &notFound, const QString &allText)
 {
     if (CodeChecker::vazio(codigo))
         return {allText, {}};
@@ -45,10 +45,10 @@ CodeAnswer nomeOuRecusa(double codigo, const Busca &b, const QString &notFound, 
     return {allText, notFound, ui::MessageIcon::Error};
 }
 
-Busca buscaFornecedor() { return busca("KORVA_MAT.Fornecedor", "Razao_Social", "Codigo_Fornecedor"); }
-Busca buscaFamilia() { return busca("KORVA_MAT.Familia", "Nome", "Codigo_Familia"); }
+Lookup buscaFornecedor() { return busca("KORVA_MAT.Fornecedor", "Razao_Social", "Codigo_Fornecedor"); }
+Lookup buscaFamilia() { return busca("KORVA_MAT.Familia", "Nome", "Codigo_Familia"); }
 
-Busca buscaGrupo(double familia)
+Lookup buscaGrupo(double familia)
 {
     const QString f = CodeChecker::numero(familia);
     return busca("KORVA_MAT.Grupo", "Nome", "Codigo_Grupo",
@@ -56,7 +56,7 @@ Busca buscaGrupo(double familia)
                      QStringLiteral(")"));
 }
 
-Busca buscaMaterial(double familia, double grupo)
+Lookup buscaMaterial(double familia, double grupo)
 {
     const QString f = CodeChecker::numero(familia);
     const QString g = CodeChecker::numero(grupo);
@@ -66,16 +66,16 @@ Busca buscaMaterial(double familia, double grupo)
                      QStringLiteral(",0,codigo_familia,") + f + QStringLiteral(")"));
 }
 
-Busca buscaPermissaoCategoria()
+Lookup buscaPermissaoCategoria()
 {
     return busca("KORVA_MAT.CATEGORIA_NOTA_ENTRADA", "UTILIZA_PERMISSAO_USUARIO", "SEQUENCIAL_CATEGORIA_ENTRADA");
 }
 
-Busca buscaCategoria()
+Lookup buscaCategoria()
 {
     return busca("Korva_Mat.Categoria_Nota_Entrada", "Descricao", "sequencial_categoria_entrada ");
 }
-Busca buscaMoeda() { return busca("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE"); }
+Lookup buscaMoeda() { return busca("KORVA_FIN.INDICE", "DESCRICAO", "CODIGO_INDICE"); }
 
 } // namespace
 
@@ -147,7 +147,7 @@ CodeAnswer CodeChecker::moeda(double codigo)
     return nomeOuRecusa(codigo, buscaMoeda(), QStringLiteral("O Indice informado não foi encontrado!"), kTodas);
 }
 
-QList<std::pair<QString, CodeChecker::Busca>> CodeChecker::buscas(double familia, double grupo)
+QList<std::pair<QString, CodeChecker::Lookup>> CodeChecker::buscas(double familia, double grupo)
 {
     return {{QStringLiteral("fornecedor"), buscaFornecedor()},
             {QStringLiteral("familia"), buscaFamilia()},

@@ -32,14 +32,14 @@ public:
     static CodeAnswer moeda(double codigo);
 
     // What a check reads: `campo` of `tabela` where `chave` is the code, and `condicao` too.
-    struct Busca {
+    struct Lookup {
         QString tabela;
         QString campo;
         QString chave;
         QString condicao;
     };
     // Every read of the checks, named, for the family and group given (the statement list).
-    static QList<std::pair<QString, Busca>> buscas(double familia, double grupo);
+    static QList<std::pair<QString, Lookup>> buscas(double familia, double grupo);
 
     // The companies the user may choose, in the order of the company query (`empresas`, which
     // is opened anew); a company outside them is not offered.

@@ -31,7 +31,7 @@ namespace {
 void erro(const QString &text) { korva::printProgramMessage(text); }
 
 // Thrown when an option cannot be read; the text says which.
-struct OpcaoInvalida {
+struct BadOption {
     QString text;
 };
 
@@ -48,14 +48,14 @@ korva::CommandOptions lerOpcoes(const QStringList &arguments)
     QString erro;
     std::optional<korva::CommandOptions> opcoes = korva::CommandOptions::read(arguments, comValor, sozinhas, erro);
     if (!opcoes)
-        throw OpcaoInvalida{erro};
+        throw BadOption{erro};
     const QStringList dadas = opcoes->arguments(saidas);
     if (dadas.isEmpty())
-        throw OpcaoInvalida{QStringLiteral("--report-pdf FILE, --report-csv FILE or --report-xlsx FILE is required")};
+        throw BadOption{QStringLiteral("--report-pdf FILE, --report-csv FILE or --report-xlsx FILE is required")};
     if (dadas.size() > 2)
-        throw OpcaoInvalida{QStringLiteral("%1 and %2: give one of them").arg(dadas.at(0), dadas.at(2))};
+        throw BadOption{QStringLiteral("%1 and %2: give one of them").arg(dadas.at(0), dadas.at(2))};
     if (dadas.at(1).isEmpty())
-        throw OpcaoInvalida{QStringLiteral("%1 needs a file name").arg(dadas.at(0))};
+        throw BadOption{QStringLiteral("%1 needs a file name").arg(dadas.at(0))};
     return *std::move(opcoes);
 }
 
@@ -65,7 +65,7 @@ int escolha(const korva::CommandOptions &opcoes, const QString &option, const QS
         return absent;
     const int index = int(words.indexOf(opcoes.value(option)));
     if (index < 0)
-        throw OpcaoInvalida{QStringLiteral("%1 takes one of: %2").arg(option, words.join(QLatin1Char('|')))};
+        throw BadOption{QStringLiteral("%1 takes one of: %2").arg(option, words.join(QLatin1Char('|')))};
     return index;
 }
 
@@ -75,7 +75,7 @@ QDate data(const korva::CommandOptions &opcoes, const QString &option)
         return QDate::currentDate();
     const QDate date = QDate::fromString(opcoes.value(option), QStringLiteral("dd/MM/yyyy"));
     if (!date.isValid())
-        throw OpcaoInvalida{QStringLiteral("%1 takes a date dd/mm/yyyy").arg(option)};
+        throw BadOption{QStringLiteral("%1 takes a date dd/mm/yyyy").arg(option)};
     return date;
 }
 
@@ -85,9 +85,9 @@ qint32 codigo(const korva::CommandOptions &opcoes, const QString &option)
 {
     const std::optional<qint32> value = korva::CommandOptions::wholeNumber(opcoes.value(option, QStringLiteral("0")));
     if (!value)
-        throw OpcaoInvalida{QStringLiteral("%1 takes a whole number from 0 to %2 (0 for all)")
-                                .arg(option)
-                                .arg(std::numeric_limits<qint32>::max())};
+        throw BadOption{QStringLiteral("%1 takes a whole number from 0 to %2 (0 for all)")
+                            .arg(option)
+                            .arg(std::numeric_limits<qint32>::max())};
     return *value;
 }
 
@@ -100,7 +100,7 @@ QString campoDaLinha(QString texto)
     return texto;
 }
 
-QString linhaDoArquivo(const ArquivosPorGrupo::Arquivo &arquivo)
+QString linhaDoArquivo(const FilesPerGroup::File &arquivo)
 {
     return QStringList{campoDaLinha(arquivo.codigo), campoDaLinha(arquivo.nome), QString::number(arquivo.paginas),
                        campoDaLinha(arquivo.caminho)}
@@ -140,7 +140,7 @@ bool gerar(const ReportCommandLine::Request &p, QStringList &recusas)
     if (!QFileInfo(p.file).isDir())
         throw korva::Error(QStringLiteral("%1 is not a folder").arg(p.file));
     // A line per file as soon as it is in place, for a scheduler that mails each one.
-    return run.executarPorGrupo(p.filters, p.destination, recusa, p.file, [](const ArquivosPorGrupo::Arquivo &arquivo) {
+    return run.executarPorGrupo(p.filters, p.destination, recusa, p.file, [](const FilesPerGroup::File &arquivo) {
         std::printf("%s\n", qPrintable(linhaDoArquivo(arquivo)));
         std::fflush(stdout);
     });
@@ -169,12 +169,12 @@ int ReportCommandLine::request(const QStringList &arguments, Request &request)
             // A file per group of the layout that has those groups.
             const int separar = escolha(opcoes, QStringLiteral("--separar-por"), quebras.mid(0, 3), 0);
             if (opcoes.contains(QStringLiteral("--agrupar")) && filtros.quebra != separar)
-                throw OpcaoInvalida{
+                throw BadOption{
                     QStringLiteral("--separar-por %1 writes the layout --agrupar %1").arg(quebras.at(separar))};
             if (request.destination == Destination::CsvFile)
-                throw OpcaoInvalida{QStringLiteral("--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER")};
+                throw BadOption{QStringLiteral("--separar-por takes --report-pdf FOLDER or --report-xlsx FOLDER")};
             if (request.file == QLatin1String("-"))
-                throw OpcaoInvalida{QStringLiteral("--separar-por writes files into a folder, not to standard output")};
+                throw BadOption{QStringLiteral("--separar-por writes files into a folder, not to standard output")};
             filtros.quebra = separar;
             request.perGroup = true;
         }
@@ -182,10 +182,10 @@ int ReportCommandLine::request(const QStringList &arguments, Request &request)
             // The day the run starts, in the machine's time zone.
             const QString nome = opcoes.value(QStringLiteral("--periodo"));
             if (opcoes.contains(QStringLiteral("--inicio")) || opcoes.contains(QStringLiteral("--fim")))
-                throw OpcaoInvalida{QStringLiteral("--periodo replaces --inicio and --fim: give one or the others")};
+                throw BadOption{QStringLiteral("--periodo replaces --inicio and --fim: give one or the others")};
             if (!ReportCommandLine::periodo(nome, QDate::currentDate(), filtros.inicio, filtros.fim))
-                throw OpcaoInvalida{QStringLiteral("--periodo takes one of: hoje|ontem|semana-anterior|mes-atual|"
-                                                   "mes-anterior|ano-atual|ano-anterior|ultimos-N-dias")};
+                throw BadOption{QStringLiteral("--periodo takes one of: hoje|ontem|semana-anterior|mes-atual|"
+                                               "mes-anterior|ano-atual|ano-anterior|ultimos-N-dias")};
         } else {
             filtros.inicio = data(opcoes, QStringLiteral("--inicio"));
             filtros.fim = data(opcoes, QStringLiteral("--fim"));
@@ -198,7 +198,7 @@ int ReportCommandLine::request(const QStringList &arguments, Request &request)
         filtros.material = codigo(opcoes, QStringLiteral("--material"));
         filtros.categoria = codigo(opcoes, QStringLiteral("--categoria"));
         filtros.moeda = codigo(opcoes, QStringLiteral("--moeda"));
-    } catch (const OpcaoInvalida &invalid) {
+    } catch (const BadOption &invalid) {
         erro(invalid.text);
         return 2;
     }

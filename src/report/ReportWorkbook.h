@@ -27,15 +27,15 @@ namespace korva::report {
 //   a SUBTOTAL over the group's rows that also carries its value;
 // - the summary's totals last, SUBTOTALs over every row.
 // Printed landscape, fitted to the page's width, the titles on every page.
-class PlanilhaRelatorio {
+class ReportWorkbook {
 public:
-    struct Moeda {
+    struct Currency {
         QString simbolo;
         QString campo; // V_MOEDA_NACIONAL, V_MOEDA_ESTRANGEIRA1, V_MOEDA_ESTRANGEIRA2
     };
 
     // `moedas`: the national currency first, then the configured foreign ones.
-    PlanilhaRelatorio(const QString &arquivo, int quebra, const QStringList &cabecalho, QList<Moeda> moedas);
+    ReportWorkbook(const QString &arquivo, int quebra, const QStringList &cabecalho, QList<Currency> moedas);
 
     // The current row of `relatorio`; `contas` is its note's account text.
     void linha(db::Query &relatorio, const QString &contas);
@@ -81,7 +81,7 @@ private:
     int m_folha = 0;
     int m_quebra;
     QList<AnaliticoLayouts::Coluna> m_colunas;
-    QList<Moeda> m_moedas;
+    QList<Currency> m_moedas;
     std::vector<int> m_indices; // each column's field in the query; -1 for the accounts
     std::vector<int> m_somadas; // the columns whose totals are printed: taxes, charges, currencies
     int m_colunaCifra = -1;

@@ -1,7 +1,7 @@
-#include "report/PlanilhaRelatorio.h"
+#include "report/ReportWorkbook.h"
 
 #include "platform/db/Query.h"
-#include "report/RelatorioCsv.h"
+#include "report/ReportCsv.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -48,7 +48,7 @@ QString letras(int coluna)
 
 } // namespace
 
-QString PlanilhaRelatorio::nomeDaFolha(int quebra, int numero)
+QString ReportWorkbook::nomeDaFolha(int quebra, int numero)
 {
     const QString titulo = AnaliticoLayouts::titulo(quebra);
     const qsizetype abre = titulo.lastIndexOf(u'(');
@@ -56,14 +56,13 @@ QString PlanilhaRelatorio::nomeDaFolha(int quebra, int numero)
     return numero == 1 ? nome : QStringLiteral("%1 (%2)").arg(nome).arg(numero);
 }
 
-PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const QStringList &cabecalho,
-                                     QList<Moeda> moedas)
+ReportWorkbook::ReportWorkbook(const QString &arquivo, int quebra, const QStringList &cabecalho, QList<Currency> moedas)
     : m_livro(arquivo, forms::XlsxWorkbook::Writing::Alongside), m_cabecalho(cabecalho), m_quebra(quebra),
       m_colunas(AnaliticoLayouts::colunas(quebra)), m_moedas(std::move(moedas)),
       m_chaveCampos(agrupamento(quebra).chave)
 {
     m_primeiraMoeda = int(m_colunas.size());
-    for (const Moeda &moeda : std::as_const(m_moedas))
+    for (const Currency &moeda : std::as_const(m_moedas))
         m_colunas.append({QStringLiteral("Total %1").arg(moeda.simbolo).trimmed(), moeda.campo, Tipo::Valor});
     m_somasGrupo.assign(size_t(m_colunas.size()), 0);
     m_somasTotal.assign(size_t(m_colunas.size()), 0);
@@ -94,7 +93,7 @@ PlanilhaRelatorio::PlanilhaRelatorio(const QString &arquivo, int quebra, const Q
     novaFolha();
 }
 
-void PlanilhaRelatorio::novaFolha()
+void ReportWorkbook::novaFolha()
 {
     m_nomes.push_back(nomeDaFolha(m_quebra, int(m_folhas.size()) + 1));
     m_folha = m_livro.addWorksheet(m_nomes.back());
@@ -116,7 +115,7 @@ void PlanilhaRelatorio::novaFolha()
     m_trechosTotal.push_back({m_folha, m_linha, -1});
 }
 
-int PlanilhaRelatorio::proximaLinha()
+int ReportWorkbook::proximaLinha()
 {
     if (m_linha >= linhasPorFolha) {
         // The ranges open now go on in the new sheet.
@@ -132,19 +131,19 @@ int PlanilhaRelatorio::proximaLinha()
     return m_linha++;
 }
 
-void PlanilhaRelatorio::fecharTrecho(std::vector<Trecho> &trechos) const
+void ReportWorkbook::fecharTrecho(std::vector<Trecho> &trechos) const
 {
     if (!trechos.empty() && trechos.back().ultima < 0)
         trechos.back().ultima = m_ultimaEscrita;
 }
 
-void PlanilhaRelatorio::largura(int coluna, qsizetype caracteres)
+void ReportWorkbook::largura(int coluna, qsizetype caracteres)
 {
     qsizetype &atual = m_larguras[size_t(coluna)];
     atual = std::max(atual, std::min(caracteres, kLarguraMaxima));
 }
 
-QString PlanilhaRelatorio::intervalos(int coluna, const std::vector<Trecho> &trechos) const
+QString ReportWorkbook::intervalos(int coluna, const std::vector<Trecho> &trechos) const
 {
     QStringList partes;
     for (const Trecho &t : trechos) {
@@ -162,7 +161,7 @@ QString PlanilhaRelatorio::intervalos(int coluna, const std::vector<Trecho> &tre
     return partes.join(u',');
 }
 
-void PlanilhaRelatorio::abrirGrupo(db::Query &relatorio)
+void ReportWorkbook::abrirGrupo(db::Query &relatorio)
 {
     const QString texto = agrupamento(m_quebra).cabecalho(relatorio);
     m_livro.writeText(m_folha, proximaLinha(), 0, texto, m_f.grupo);
@@ -171,7 +170,7 @@ void PlanilhaRelatorio::abrirGrupo(db::Query &relatorio)
     std::fill(m_somasGrupo.begin(), m_somasGrupo.end(), 0.0);
 }
 
-void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
+void ReportWorkbook::linha(db::Query &relatorio, const QString &contas)
 {
     if (m_indices.empty()) {
         for (const AnaliticoLayouts::Coluna &coluna : std::as_const(m_colunas))
@@ -225,7 +224,7 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
             break;
         }
         case Tipo::Codigo:
-            if (const std::optional<qint64> numero = RelatorioCsv::codigo(field)) {
+            if (const std::optional<qint64> numero = ReportCsv::codigo(field)) {
                 m_livro.writeNumber(m_folha, row, c, double(*numero), m_f.codigo);
                 largura(c, QString::number(*numero).size());
                 break;
@@ -240,8 +239,8 @@ void PlanilhaRelatorio::linha(db::Query &relatorio, const QString &contas)
     }
 }
 
-void PlanilhaRelatorio::totais(const std::vector<Trecho> &trechos, const std::vector<double> &somas,
-                               const QString &rotulo, bool estrangeirasZeradas)
+void ReportWorkbook::totais(const std::vector<Trecho> &trechos, const std::vector<double> &somas, const QString &rotulo,
+                            bool estrangeirasZeradas)
 {
     const auto subtotal = [&](int linha, int coluna, int origem, int formato) {
         m_livro.writeFormula(m_folha, linha, coluna, QStringLiteral("=SUBTOTAL(9,%1)").arg(intervalos(origem, trechos)),
@@ -267,7 +266,7 @@ void PlanilhaRelatorio::totais(const std::vector<Trecho> &trechos, const std::ve
     }
 }
 
-void PlanilhaRelatorio::concluir()
+void ReportWorkbook::concluir()
 {
     if (m_grupoAberto) {
         fecharTrecho(m_trechosGrupo);

@@ -7,17 +7,17 @@ namespace korva::report {
 
 // The files of a run split by the layout's group (one report per supplier, material or family)
 // in one folder: each named "<code> - <name>.<extension>", the name made safe for a file name.
-class ArquivosPorGrupo {
+class FilesPerGroup {
 public:
     // What a finished file holds, for whoever takes it on (a scheduler's mail step).
-    struct Arquivo {
+    struct File {
         QString codigo;
         QString nome;
         qint64 paginas = 0; // a PDF's pages; a workbook's item rows
         QString caminho;
     };
 
-    ArquivosPorGrupo(QString pasta, QString extensao);
+    FilesPerGroup(QString pasta, QString extensao);
 
     // The path of the group's file. Throws when the code had a file already: its rows came in two
     // runs, and the second file would replace the first.

@@ -1,4 +1,4 @@
-#include "report/ArquivosPorGrupo.h"
+#include "report/FilesPerGroup.h"
 
 #include "platform/core/Error.h"
 
@@ -7,7 +7,7 @@
 namespace korva::test {
 namespace {
 
-TEST(ArquivosPorGrupo, NamesAreSafeForAFileAndFitItsLength)
+TEST(FilesPerGroup, NamesAreSafeForAFileAndFitItsLength)
 {
     const QString longo = QString(300, QChar(u'ã'));
     const struct {
@@ -20,11 +20,11 @@ TEST(ArquivosPorGrupo, NamesAreSafeForAFileAndFitItsLength)
         {"10", "../../etc/passwd", "10 - .._.._etc_passwd.pdf"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(report::ArquivosPorGrupo::nomeDeArquivo(c.codigo, c.nome, "pdf"), c.esperado) << c.nome.toStdString();
+        EXPECT_EQ(report::FilesPerGroup::nomeDeArquivo(c.codigo, c.nome, "pdf"), c.esperado) << c.nome.toStdString();
 
     // Cut to 255 bytes at a whole character: 'ã' is two bytes, an emoji four (two UTF-16 units).
     for (const QString &nome : {longo, QString(20, u'x') + QString::fromUtf8("😀").repeated(100)}) {
-        const QString nomeDoArquivo = report::ArquivosPorGrupo::nomeDeArquivo("123", nome, "xlsx");
+        const QString nomeDoArquivo = report::FilesPerGroup::nomeDeArquivo("123", nome, "xlsx");
         EXPECT_LE(nomeDoArquivo.toUtf8().size(), 255);
         EXPECT_GT(nomeDoArquivo.toUtf8().size(), 250);
         EXPECT_TRUE(nomeDoArquivo.endsWith(".xlsx"));
@@ -32,9 +32,9 @@ TEST(ArquivosPorGrupo, NamesAreSafeForAFileAndFitItsLength)
     }
 }
 
-TEST(ArquivosPorGrupo, ACodeThatComesBackIsRefusedRatherThanReplacingItsFile)
+TEST(FilesPerGroup, ACodeThatComesBackIsRefusedRatherThanReplacingItsFile)
 {
-    report::ArquivosPorGrupo arquivos("/pasta", "pdf");
+    report::FilesPerGroup arquivos("/pasta", "pdf");
     EXPECT_EQ(arquivos.caminho("1", "Um"), "/pasta/1 - Um.pdf");
     EXPECT_EQ(arquivos.caminho("2", "Um"), "/pasta/2 - Um.pdf");
     EXPECT_THROW(arquivos.caminho("1", "Um de novo"), Error);

@@ -1,4 +1,4 @@
-#include "report/ArquivosPorGrupo.h"
+#include "report/FilesPerGroup.h"
 
 #include "platform/core/Error.h"
 
@@ -14,11 +14,11 @@ bool inseguro(QChar c) { return c.category() == QChar::Other_Control || QStringV
 
 } // namespace
 
-ArquivosPorGrupo::ArquivosPorGrupo(QString pasta, QString extensao)
+FilesPerGroup::FilesPerGroup(QString pasta, QString extensao)
     : m_pasta(std::move(pasta)), m_extensao(std::move(extensao))
 {}
 
-QString ArquivosPorGrupo::caminho(const QString &codigo, const QString &nome)
+QString FilesPerGroup::caminho(const QString &codigo, const QString &nome)
 {
     if (m_codigos.contains(codigo))
         throw Error(QStringLiteral("The rows of %1 came apart: its file would be written twice").arg(codigo));
@@ -26,7 +26,7 @@ QString ArquivosPorGrupo::caminho(const QString &codigo, const QString &nome)
     return QDir(m_pasta).filePath(nomeDeArquivo(codigo, nome, m_extensao));
 }
 
-QString ArquivosPorGrupo::nomeDeArquivo(const QString &codigo, const QString &nome, const QString &extensao)
+QString FilesPerGroup::nomeDeArquivo(const QString &codigo, const QString &nome, const QString &extensao)
 {
     const auto seguro = [](QString texto) {
         for (QChar &c : texto)

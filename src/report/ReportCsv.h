@@ -22,9 +22,9 @@ namespace korva::report {
 // codes whole numbers where they are digits, dates ISO 8601 (yyyy-mm-dd). A field holding a
 // comma, a quote or a line break is quoted, its quotes doubled. The file replaces its target
 // only when whole (ReplacingFile; "-" is standard output).
-class RelatorioCsv {
+class ReportCsv {
 public:
-    RelatorioCsv(const QString &arquivo, QList<AnaliticoLayouts::Coluna> colunas);
+    ReportCsv(const QString &arquivo, QList<AnaliticoLayouts::Coluna> colunas);
 
     // The current row of `relatorio`; `contas` is its note's account text.
     void linha(db::Query &relatorio, const QString &contas);

@@ -6,7 +6,7 @@
 #include "platform/db/Session.h"
 #include "report/AnaliticoLayouts.h"
 #include "report/AnaliticoRun.h"
-#include "report/PlanilhaRelatorio.h"
+#include "report/ReportWorkbook.h"
 #include "support/WorkbookFacts.h"
 
 #include <QFileInfo>
@@ -18,10 +18,10 @@
 namespace korva::test {
 namespace {
 
-class PlanilhaRelatorioTest : public AnaliticoTest {
+class ReportWorkbookTest : public AnaliticoTest {
 protected:
     // The workbook of `quebra`, as an outside reader reads it (workbookFacts).
-    QJsonObject planilha(int quebra, int linhasPorFolha = report::PlanilhaRelatorio::kLinhasPorFolha)
+    QJsonObject planilha(int quebra, int linhasPorFolha = report::ReportWorkbook::kLinhasPorFolha)
     {
         report::ReportFilters filtros = filtrosMarco();
         filtros.quebra = quebra;
@@ -46,7 +46,7 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_P(PlanilhaRelatorioTest, EveryLayoutHasItsRowsGroupsAndTotals)
+TEST_P(ReportWorkbookTest, EveryLayoutHasItsRowsGroupsAndTotals)
 {
     const struct {
         int quebra;
@@ -81,7 +81,7 @@ TEST_P(PlanilhaRelatorioTest, EveryLayoutHasItsRowsGroupsAndTotals)
 // A group whose name is empty (a supplier saved without one) is still a group: its header, rows
 // and totals in the workbook, and a file of its own, named by its code, when the report is
 // written a file per supplier.
-TEST_P(PlanilhaRelatorioTest, AGroupWithoutANameKeepsItsRowsItsTotalsAndItsOwnFile)
+TEST_P(ReportWorkbookTest, AGroupWithoutANameKeepsItsRowsItsTotalsAndItsOwnFile)
 {
     run(QStringLiteral("update korva_mat.fornecedor set razao_social = '' where codigo_fornecedor = 30"));
     const QJsonObject facts = planilha(report::AnaliticoLayouts::Fornecedor);
@@ -95,7 +95,7 @@ TEST_P(PlanilhaRelatorioTest, AGroupWithoutANameKeepsItsRowsItsTotalsAndItsOwnFi
     ASSERT_TRUE(analitico.executarPorGrupo(
         filtros, report::Destination::PdfFile,
         [](const QString &text, ui::MessageIcon) { ADD_FAILURE() << text.toStdString(); }, dir.path(),
-        [&](const report::ArquivosPorGrupo::Arquivo &arquivo) {
+        [&](const report::FilesPerGroup::File &arquivo) {
             files << QFileInfo(arquivo.caminho).fileName();
             EXPECT_TRUE(QFileInfo(arquivo.caminho).isFile()) << "told once in place";
         }));
@@ -105,7 +105,7 @@ TEST_P(PlanilhaRelatorioTest, AGroupWithoutANameKeepsItsRowsItsTotalsAndItsOwnFi
 
 // A sheet that is full goes on in the next, under the same header and titles, and the totals of
 // a group cut by the sheet's end and of the whole report reach over both.
-TEST_P(PlanilhaRelatorioTest, AReportLongerThanASheetGoesOnInTheNextWithTheTotalsOverBoth)
+TEST_P(ReportWorkbookTest, AReportLongerThanASheetGoesOnInTheNextWithTheTotalsOverBoth)
 {
     const QJsonObject facts = planilha(report::AnaliticoLayouts::Fornecedor, 20);
     const QStringList sheets = facts.value("sheets").toVariant().toStringList();
@@ -115,7 +115,7 @@ TEST_P(PlanilhaRelatorioTest, AReportLongerThanASheetGoesOnInTheNextWithTheTotal
     expectTotals(facts);
 }
 
-KORVA_INSTANTIATE_ENGINES(PlanilhaRelatorioTest);
+KORVA_INSTANTIATE_ENGINES(ReportWorkbookTest);
 
 } // namespace
 } // namespace korva::test

@@ -1,4 +1,4 @@
-#include "report/RelatorioCsv.h"
+#include "report/ReportCsv.h"
 
 #include "platform/db/Query.h"
 
@@ -26,7 +26,7 @@ QString numero(double value, int decimals)
 
 } // namespace
 
-RelatorioCsv::RelatorioCsv(const QString &arquivo, QList<AnaliticoLayouts::Coluna> colunas)
+ReportCsv::ReportCsv(const QString &arquivo, QList<AnaliticoLayouts::Coluna> colunas)
     : m_arquivo(arquivo), m_colunas(std::move(colunas))
 {
     m_buffer.reserve(kBuffer + 4096);
@@ -35,8 +35,8 @@ RelatorioCsv::RelatorioCsv(const QString &arquivo, QList<AnaliticoLayouts::Colun
     m_buffer.append("\r\n");
 }
 
-QString RelatorioCsv::texto(const AnaliticoLayouts::Coluna &coluna, db::Query &relatorio, int indice,
-                            const QString &contas)
+QString ReportCsv::texto(const AnaliticoLayouts::Coluna &coluna, db::Query &relatorio, int indice,
+                         const QString &contas)
 {
     if (coluna.tipo == Tipo::Contas)
         return contas;
@@ -59,7 +59,7 @@ QString RelatorioCsv::texto(const AnaliticoLayouts::Coluna &coluna, db::Query &r
     }
 }
 
-std::optional<qint64> RelatorioCsv::codigo(const db::Field &field)
+std::optional<qint64> ReportCsv::codigo(const db::Field &field)
 {
     bool ok = false;
     const double value = field.asString().toDouble(&ok);
@@ -67,7 +67,7 @@ std::optional<qint64> RelatorioCsv::codigo(const db::Field &field)
                                                                       : std::nullopt;
 }
 
-void RelatorioCsv::linha(db::Query &relatorio, const QString &contas)
+void ReportCsv::linha(db::Query &relatorio, const QString &contas)
 {
     if (m_indices.isEmpty()) {
         for (const AnaliticoLayouts::Coluna &coluna : std::as_const(m_colunas))
@@ -80,7 +80,7 @@ void RelatorioCsv::linha(db::Query &relatorio, const QString &contas)
         escrever();
 }
 
-void RelatorioCsv::campo(const QString &text, bool primeiro)
+void ReportCsv::campo(const QString &text, bool primeiro)
 {
     if (!primeiro)
         m_buffer.append(',');
@@ -95,7 +95,7 @@ void RelatorioCsv::campo(const QString &text, bool primeiro)
     m_buffer.append('"');
 }
 
-void RelatorioCsv::escrever()
+void ReportCsv::escrever()
 {
     const char *data = m_buffer.constData();
     qsizetype left = m_buffer.size();
@@ -112,7 +112,7 @@ void RelatorioCsv::escrever()
     m_buffer.clear();
 }
 
-void RelatorioCsv::concluir()
+void ReportCsv::concluir()
 {
     escrever();
     m_arquivo.commit();
