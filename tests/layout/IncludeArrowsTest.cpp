@@ -52,7 +52,7 @@ TEST(IncludeArrows, ChecksEachIncludeOfAPlantedTree)
         const char *upward; // the finding, or "" where the include is allowed
     };
     const Case cases[] = {
-        {"src/platform/db/Query.cpp", R"(#include "report/Filtros.h")",
+        {"src/platform/db/Query.cpp", R"(#include "report/ReportFilters.h")",
          "src/platform/db/Query.cpp:2: platform/db -> report"},
         {"src/platform/core/Error.h", R"(  #  include "platform/db/Query.h" // spaced)",
          "src/platform/core/Error.h:2: platform/core -> platform/db"},
@@ -60,16 +60,17 @@ TEST(IncludeArrows, ChecksEachIncludeOfAPlantedTree)
         {"src/lookup/Grid.cpp", R"(#include "forms/NumEdit.h")", "src/lookup/Grid.cpp:2: lookup -> forms"},
         {"src/data/Rotinas.cpp", R"(#include "errors/Erro.h")", "src/data/Rotinas.cpp:2: data -> errors"},
         {"server/Schema.cpp", R"(#include "host/korva_host.h")", "server/Schema.cpp:2: server -> host"},
-        {"host/KorvaHost.cpp", R"(#include "report/Filtros.h")", "host/KorvaHost.cpp:2: host -> report"},
+        {"host/KorvaHost.cpp", R"(#include "report/ReportFilters.h")", "host/KorvaHost.cpp:2: host -> report"},
         {"src/forms/Export.cpp", R"(#include "Missing.h")", "src/forms/Export.cpp:2: forms -> Missing.h"},
         {"src/extra/New.cpp", R"(#include "platform/core/Error.h")", "src/extra/New.cpp:2: extra -> platform/core"},
-        {"src/forms/Relative.cpp", R"(#include "../report/Filtros.h")", "src/forms/Relative.cpp:2: forms -> report"},
+        {"src/forms/Relative.cpp", R"(#include "../report/ReportFilters.h")",
+         "src/forms/Relative.cpp:2: forms -> report"},
         // Allowed: the own folder, a direct arrow, one reached through others, a file beside it.
         {"src/forms/NumEdit.cpp", R"(#include "forms/NumEdit.h")", ""},
-        {"src/report/Filtros.cpp", R"(#include "lookup/Instances.h")", ""},
+        {"src/report/ReportFilters.cpp", R"(#include "lookup/Instances.h")", ""},
         {"src/module/Load.cpp", R"(#include "platform/core/Error.h")", ""},
         {"host/main.cpp", R"(#include "platform/text/Conversions.h")", ""},
-        {"src/report/Beside.cpp", R"(#include "Filtros.h")", ""},
+        {"src/report/Beside.cpp", R"(#include "ReportFilters.h")", ""},
         {"src/errors/Commented.cpp", R"(// #include "module/EntryPoints.h")", ""},
     };
     const IncludeArrows arrows(IncludeArrows::project());
@@ -78,7 +79,7 @@ TEST(IncludeArrows, ChecksEachIncludeOfAPlantedTree)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         const fs::path root = dir.path().toStdString();
-        for (const fs::path &relative : {fs::path(c.file), fs::path("src/report/Filtros.h")}) {
+        for (const fs::path &relative : {fs::path(c.file), fs::path("src/report/ReportFilters.h")}) {
             fs::create_directories((root / relative).parent_path());
             std::ofstream(root / relative) << "#include <vector>\n" << (relative == c.file ? c.include : "") << "\n";
         }
